@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "shell/plugin.h"
+
+namespace shell {
+
+struct notification_settings {
+    std::string app_name;
+    std::string icon_path;
+};
+
+// Desktop notifications through org.freedesktop.Notifications on the session bus.
+plugin make_notification_plugin(notification_settings);
+
+}  // namespace shell
