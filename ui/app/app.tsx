@@ -1,0 +1,13 @@
+import { useMemo } from 'react'
+import { createBrowserRouter, RouterProvider } from 'react-router'
+import { setNavigator } from '../core'
+import { routes } from './routes'
+
+export function App() {
+  const router = useMemo(() => {
+    const created = createBrowserRouter(routes)
+    setNavigator((path) => created.navigate(path))
+    return created
+  }, [])
+  return <RouterProvider router={router} />
+}

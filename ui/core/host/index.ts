@@ -1,0 +1,6 @@
+export type { HostEvent, HostBridge } from './bridge'
+export { insideHost } from './bridge'
+export { invoke, HostUnavailableError } from './invoke'
+export { listen, type Unlisten } from './listen'
+export { platformKind, platformKindFor, type PlatformKind } from './platform'
+export { hostVersion } from './app-version'

@@ -1,0 +1,3 @@
+export * from './api'
+export * from './host'
+export { displayName, displayInitial, type NamedPerson } from './model/display-name'
