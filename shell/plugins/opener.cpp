@@ -1,12 +1,54 @@
 #include "shell/plugins/opener.h"
 
-#include "shell/plugins/unsupported.h"
+#include <gio/gio.h>
+#include <gio/gdesktopappinfo.h>
+
+#include "shell/plugins/guarded.h"
+#include "shell/plugins/url_rules.h"
 
 namespace shell {
+namespace {
+
+result<void> check_open_args(const json& args) {
+    if (!args.is_object() || !args.contains("url") || !args["url"].is_string())
+        return make_error("`url` must be text");
+    if (auto with = args.find("with"); with != args.end() && !with->is_null() && !with->is_string())
+        return make_error("`with` must be the desktop id of a program");
+    return check_external_url(args["url"].get_ref<const std::string&>());
+}
+
+// `with` names an installed program by its desktop entry id, never a path or a command line.
+result<void> launch_with(const std::string& desktop_id, const std::string& url) {
+    if (desktop_id.find('/') != std::string::npos) return make_error("`with` must be a desktop entry id");
+    std::string id = desktop_id.ends_with(".desktop") ? desktop_id : desktop_id + ".desktop";
+    g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new(id.c_str());
+    if (!app) return make_error("no program " + id + " is installed");
+    GList uris{const_cast<char*>(url.c_str()), nullptr, nullptr};
+    g_autoptr(GError) failure = nullptr;
+    if (!g_app_info_launch_uris(G_APP_INFO(app), &uris, nullptr, &failure))
+        return make_error(std::string("could not open the URL: ") + failure->message);
+    return {};
+}
+
+result<json> open_url(const command_call& call) {
+    if (auto ok = check_open_args(call.args); !ok) return ok.failure();
+    const std::string& url = call.args["url"].get_ref<const std::string&>();
+    if (auto with = call.args.find("with"); with != call.args.end() && with->is_string() && !with->get_ref<const std::string&>().empty()) {
+        if (auto ok = launch_with(with->get<std::string>(), url); !ok) return ok.failure();
+        return json(nullptr);
+    }
+    g_autoptr(GError) failure = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &failure))
+        return make_error(std::string("could not open the URL: ") + failure->message);
+    return json(nullptr);
+}
+
+}  // namespace
 
 plugin make_opener_plugin() {
     plugin p{"opener", {}};
-    plugins::add_unsupported(p, {"open_url"});
+    p.commands.emplace("open_url",
+                       command{plugins::guarded("plugin:opener|open_url", open_url), check_open_args, thread_affinity::pool});
     return p;
 }
 
