@@ -1,0 +1,143 @@
+// One isolated desktop per test file: a private session bus, fresh home directories, optional peers,
+// and the host binary under WebKitWebDriver or launched directly.
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { CleanupStack } from './cleanup.mjs';
+import { startNotificationServer, startTrayWatcher, x11Windows } from './peers.mjs';
+import { startProcess } from './process.mjs';
+import { busNameOwnerPid, startSessionBus } from './session-bus.mjs';
+import { waitFor } from './wait.mjs';
+import { createSession, startWebDriver } from './webdriver.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const DESK_BIN = process.env.QUELT_DESK_BIN || path.join(ROOT, 'build', 'test', 'src', 'quelt-desk');
+export const APP_ID = 'io.quelt.queltdesk';
+export const APP_ORIGIN = 'quelt://app';
+
+export class DeskEnvironment {
+  constructor() {
+    this.cleanup = new CleanupStack();
+    this.home = mkdtempSync(path.join(tmpdir(), 'quelt-desk-home-'));
+    this.cleanup.add(() => rmSync(this.home, { recursive: true, force: true }));
+  }
+
+  static async start({ watcher = false, notifications = false, env = {} } = {}) {
+    const desk = new DeskEnvironment();
+    try {
+      const bus = await startSessionBus();
+      desk.cleanup.add(() => bus.stop());
+      desk.busAddress = bus.address;
+      desk.env = desk.#environment(env);
+      if (watcher) desk.watcher = desk.#track(await startTrayWatcher(desk.env));
+      if (notifications) desk.notifications = desk.#track(await startNotificationServer(desk.env));
+    } catch (error) {
+      await desk.stop();
+      throw error;
+    }
+    return desk;
+  }
+
+  #environment(extra) {
+    const dirs = {};
+    for (const [variable, dir] of [['XDG_CONFIG_HOME', 'config'], ['XDG_DATA_HOME', 'data'],
+      ['XDG_CACHE_HOME', 'cache'], ['XDG_RUNTIME_DIR', 'runtime']]) {
+      dirs[variable] = path.join(this.home, dir);
+      mkdirSync(dirs[variable], { recursive: true, mode: 0o700 });
+    }
+    return {
+      ...process.env,
+      ...dirs,
+      HOME: this.home,
+      DBUS_SESSION_BUS_ADDRESS: this.busAddress,
+      // Keep the private bus free of accessibility, settings and VFS services it would otherwise start.
+      NO_AT_BRIDGE: '1',
+      GTK_A11Y: 'none',
+      GSETTINGS_BACKEND: 'memory',
+      GIO_USE_VFS: 'local',
+      ...extra,
+    };
+  }
+
+  #track(peer) {
+    this.cleanup.add(() => peer.stop());
+    return peer;
+  }
+
+  // The host under WebDriver; resolves once the entry document has loaded and the bridge is present.
+  async startDesk({ binary = DESK_BIN, args = ['--automation'] } = {}) {
+    const driver = await startWebDriver({ env: this.env });
+    this.cleanup.add(() => driver.stop());
+    const session = await createSession(driver, { binary, args });
+    this.cleanup.add(() => session.delete());
+    const desk = new DeskSession(session, this, driver);
+    desk.pid = await waitFor(() => busNameOwnerPid(this.busAddress, APP_ID), { what: `the host to own ${APP_ID}` });
+    await waitFor(() => session.execute('return document.readyState === "complete" && !!window.__QUELT__'),
+      { what: 'the entry document and the bridge' });
+    return desk;
+  }
+
+  // The host binary started directly, as a desktop launcher would.
+  launch(args = [], { binary = DESK_BIN, name = 'quelt-desk' } = {}) {
+    const child = startProcess(binary, args, { name, env: this.env });
+    this.cleanup.add(() => child.stop());
+    return child;
+  }
+
+  windows(pid) {
+    return x11Windows(pid, this.env);
+  }
+
+  async stop() {
+    await this.cleanup.run();
+  }
+}
+
+export class DeskSession {
+  constructor(session, environment, driver) {
+    this.session = session;
+    this.environment = environment;
+    this.driver = driver;
+  }
+
+  // Calls a bridge command from the page: {ok: true, value} or {ok: false, error}.
+  invoke(cmd, args) {
+    return this.session.executeAsync(`
+      const [cmd, args, done] = arguments;
+      window.__QUELT__.invoke(cmd, args).then(
+        (value) => done({ ok: true, value: value === undefined ? null : value }),
+        (error) => done({ ok: false, error: String(error && error.message || error) }));`, [cmd, args ?? {}]);
+  }
+
+  // Starts recording the payloads of a host event in the page; read them with recorded(event).
+  async record(event) {
+    const result = await this.session.executeAsync(`
+      const [event, done] = arguments;
+      window.__recorded = window.__recorded || {};
+      window.__recorded[event] = [];
+      window.__QUELT__.listen(event, (e) => window.__recorded[event].push(e.payload))
+        .then(() => done({ ok: true }), (error) => done({ ok: false, error: String(error && error.message || error) }));`,
+    [event]);
+    if (!result.ok) throw new Error(`listen ${event}: ${result.error}`);
+  }
+
+  recorded(event) {
+    return this.session.execute('return (window.__recorded || {})[arguments[0]] || null', [event]);
+  }
+
+  async mainWindow() {
+    const windows = await this.environment.windows(this.pid);
+    if (windows.length !== 1) throw new Error(`expected one top-level window, found ${JSON.stringify(windows)}`);
+    return windows[0];
+  }
+
+  async waitForVisibility(viewable, what) {
+    return waitFor(async () => (await this.mainWindow()).viewable === viewable && (await this.mainWindow()),
+      { what: what ?? `the main window to be ${viewable ? 'shown' : 'hidden'}` });
+  }
+
+  describe() {
+    return this.driver.process.describe();
+  }
+}
