@@ -1,0 +1,83 @@
+// The interface in a plain browser: ui/dist served on a loopback port, Debian's Chromium via playwright-core.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const UI_DIST = path.join(ROOT, 'ui', 'dist');
+export const CHROMIUM = '/usr/bin/chromium';
+
+const MEDIA_TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml', '.png': 'image/png', '.jpg': 'image/jpeg', '.json': 'application/json',
+  '.txt': 'text/plain; charset=utf-8', '.webmanifest': 'application/manifest+json', '.wasm': 'application/wasm',
+};
+
+// The same global the host injects before any page script, so the interface reads one config either way.
+function withConfig(html, config) {
+  const json = JSON.stringify(config).replace(/</g, '\\u003c');
+  const script = `<script>window.__QUELT_CONFIG__ = ${json};</script>`;
+  return html.includes('<head>') ? html.replace('<head>', `<head>${script}`) : script + html;
+}
+
+async function fileFor(dist, urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath);
+  } catch {
+    return undefined;
+  }
+  if (decoded.includes('\0')) return undefined;
+  const candidate = path.resolve(dist, `.${decoded}`);
+  if (candidate !== dist && !candidate.startsWith(dist + path.sep)) return undefined;
+  try {
+    return (await stat(candidate)).isFile() ? candidate : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+// Serves `dist`; every path that is not a file gets the entry document, like the host's scheme.
+export async function serveUi({ dist = UI_DIST, config = {} } = {}) {
+  const entry = withConfig(await readFile(path.join(dist, 'index.html'), 'utf8'), config);
+  const server = createServer(async (req, res) => {
+    const { pathname } = new URL(req.url, 'http://localhost');
+    const file = await fileFor(dist, pathname);
+    if (!file || path.basename(file) === 'index.html') {
+      res.writeHead(200, { 'content-type': MEDIA_TYPES['.html'], 'cache-control': 'no-store' });
+      res.end(entry);
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'content-type': MEDIA_TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      res.end(body);
+    } catch (error) {
+      res.writeHead(500, { 'content-type': 'text/plain' });
+      res.end(String(error.message));
+    }
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  const url = `http://127.0.0.1:${server.address().port}`;
+  return {
+    url,
+    stop: () => new Promise((resolve) => {
+      server.closeAllConnections();
+      server.close(() => resolve());
+    }),
+  };
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
