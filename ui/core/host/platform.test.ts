@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest'
+import { applicationVersion } from './app-version'
 import { invoke } from './invoke'
 import { platformKind, platformKindFor } from './platform'
 
@@ -44,5 +45,24 @@ describe('host bridge', () => {
 
   it('fails clearly in a plain browser', async () => {
     await expect(invoke('plugin:app|version')).rejects.toThrow('plugin:app|version needs the desktop host')
+  })
+})
+
+describe('application version', () => {
+  afterEach(() => {
+    delete window.__QUELT__
+  })
+
+  it.each([
+    { name: 'the host answer', answer: () => Promise.resolve('0.1.20'), version: '0.1.20' },
+    { name: 'the fallback on a refused call', answer: () => Promise.reject(new Error('plugin:app|version not allowed')), version: '0.1.16' },
+    { name: 'the fallback on a non-text answer', answer: () => Promise.resolve(null), version: '0.1.16' },
+  ])('reports $name', async ({ answer, version }) => {
+    window.__QUELT__ = { invoke: answer, listen: async () => () => undefined }
+    expect(await applicationVersion()).toEqual({ version })
+  })
+
+  it('reports the fallback in a plain browser', async () => {
+    expect(await applicationVersion()).toEqual({ version: '0.1.16' })
   })
 })
