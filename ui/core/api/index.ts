@@ -32,3 +32,14 @@ export { authorizedRequest, targetWorkspaceId } from './authorized-request'
 export { socketToken } from './socket-token'
 export { accessTokenRequest, acceptJsonRequest, uploadRequest } from './direct-requests'
 export { currentUser, setCurrentUser, subscribeUser, useCurrentUser, userOrClaims, type UserRecord } from './user-record'
+export { op, json, form, file, type Operation, type OpArgs, type OpDecl, type QueryDecl, type QueryKey, type DirectKind } from './op'
+export * from './operations'
+export {
+  recordRequests,
+  operationNames,
+  RECORDED_NICKNAME,
+  RECORDED_WORKSPACE_ID,
+  type RequestRecorder,
+  type SentRequest,
+  type SentBodyKind,
+} from './testing/request-recorder'

@@ -70,13 +70,22 @@ type PathParams<P extends string> = P extends `${string}{${infer K}}${infer Rest
   : never
 
 type KeyOf<D> = D extends string ? D : D extends QueryKey<infer K> ? K : never
-type IsCallerKey<D> = D extends { fixed: unknown } ? false : KeyOf<D> extends 'organization_id' ? false : true
+// Strings are tested first: String.prototype has a `fixed` method, so 'page' extends { fixed: unknown }.
+type IsCallerKey<D> = KeyOf<D> extends 'organization_id'
+  ? false
+  : D extends string
+    ? true
+    : D extends { fixed: unknown }
+      ? false
+      : true
 type IsRequired<D> = D extends string
   ? true
   : D extends { default: unknown } | { optional: unknown } | { trim: true } | { flag: true } | { unless: unknown }
     ? false
     : true
-type ValueOf<D> = D extends { flag: true }
+type ValueOf<D> = D extends string
+  ? QueryValue
+  : D extends { flag: true }
   ? boolean
   : D extends { repeated: true }
     ? QueryValue | readonly QueryValue[]
@@ -100,7 +109,7 @@ export type OpArgs<P extends string, Q extends readonly QueryDecl[], B> = Flatte
 /** An operation: workspace nickname first, then its arguments; throws "Organization not found" before sending. */
 export type Operation<A> = (
   nickname: string,
-  ...args: Record<string, never> extends A ? [args?: A] : [args: A]
+  ...args: [keyof A] extends [never] ? [args?: Record<string, never>] : Record<string, never> extends A ? [args?: A] : [args: A]
 ) => Promise<Response>
 
 export function op<const P extends string, const Q extends readonly QueryDecl[] = readonly [], B = never>(

@@ -1,0 +1,3 @@
+export * from './api'
+export * from './model/contact'
+export * from './model/custom-fields'

@@ -1,0 +1,1 @@
+export { dashboardApi, insightsApi } from './insights-api'

@@ -1,0 +1,21 @@
+import { form, json, op } from '../../core'
+import type { MessageEdit, UploadCompleteRequest, UploadGrantRequest } from '../model/chat'
+
+const MESSAGE = '/api/organizations/{wid}/tickets/{ticket_id}/messages/{message_id}'
+
+export const chatApi = {
+  messages: op({
+    method: 'GET',
+    path: '/api/chat/{ticket_id}/messages',
+    query: [{ key: 'page', default: 1 }, { key: 'limit', default: 50 }],
+  }),
+  upload: op({ method: 'POST', path: '/api/chat/{ticket_id}/upload', body: form, direct: 'upload' }),
+  uploadGrant: op({ method: 'POST', path: '/api/chat/{ticket_id}/upload-grant', body: json<UploadGrantRequest>() }),
+  uploadComplete: op({
+    method: 'POST',
+    path: '/api/chat/{ticket_id}/upload-complete',
+    body: json<UploadCompleteRequest>(),
+  }),
+  editMessage: op({ method: 'PUT', path: MESSAGE, body: json<MessageEdit>() }),
+  deleteMessage: op({ method: 'DELETE', path: MESSAGE }),
+}

@@ -1,0 +1,119 @@
+import { afterEach, beforeEach, expect, it } from 'vitest'
+import {
+  operationNames,
+  recordRequests,
+  RECORDED_NICKNAME as N,
+  RECORDED_WORKSPACE_ID as W,
+  type RequestRecorder,
+  type SentBodyKind,
+} from '../../core'
+import {
+  chatApi,
+  participantsApi,
+  projectsApi,
+  slaPoliciesApi,
+  ticketLinksApi,
+  ticketSettingsApi,
+  ticketStatusApi,
+  ticketsApi,
+} from './index'
+
+const T = 'TK-1'
+const SORT = 'sort_by=last_message_at&sort_order=desc'
+const policy = {
+  name: 'Gold',
+  priority: 2,
+  response_time: 30,
+  resolution_time: 240,
+  warn_before_minutes: 60,
+  only_in_business_hours: false,
+} as const
+const status = { name: 'In Review', order_number: 2, system_status: 1 } as const
+
+type Row = [name: string, call: () => Promise<Response>, line: string, body?: SentBodyKind]
+const rows: Row[] = [
+  ['tickets.list', () => ticketsApi.list(N, { page: 2, limit: 20, filter_type: 'open_status', sla_breached: 'any', sla_policy_id: '' }),
+    `GET /api/tickets?organization_id=${W}&page=2&limit=20&filter_type=open_status&${SORT}&sla_breached=any`],
+  ['tickets.search', () => ticketsApi.search(N, { q: 'printer jam', filter_type: 'all', page: 1, limit: 10, ticket_status_ids: 's1,s2' }),
+    `GET /api/tickets/search?organization_id=${W}&q=printer%20jam&filter_type=all&page=1&limit=10&ticket_status_ids=s1%2Cs2`],
+  ['tickets.unread', () => ticketsApi.unread(N), `GET /api/tickets/unread?organization_id=${W}&page=1&limit=10`],
+  ['tickets.counts', () => ticketsApi.counts(N), `GET /api/tickets/counts?organization_id=${W}`],
+  ['tickets.create', () => ticketsApi.create(N, { body: { title: 'a', description: '', priority: 1, ticket_status_id: 's', ticket_number: '' } }),
+    `POST /api/tickets?organization_id=${W}`, 'json'],
+  ['tickets.get', () => ticketsApi.get(N, { ticket_id: T }), `GET /api/tickets/${T}?organization_id=${W}`],
+  ['tickets.update', () => ticketsApi.update(N, { ticket_id: T, body: { contact_id: null } }), `PUT /api/tickets/${T}?organization_id=${W}`, 'json'],
+  ['tickets.open', () => ticketsApi.open(N, { ticket_id: T }), `POST /api/tickets/${T}/open?organization_id=${W}`],
+  ['tickets.markAsRead', () => ticketsApi.markAsRead(N, { ticket_id: T }), `PUT /api/tickets/${T}/read?organization_id=${W}`],
+  ['tickets.assignSelf', () => ticketsApi.assignSelf(N, { ticket_id: T }), `POST /api/tickets/${T}/assign-self?organization_id=${W}`],
+  ['tickets.assign', () => ticketsApi.assign(N, { ticket_id: T, agent_id: 'A7' }), `PUT /api/tickets/${T}/assign/A7?organization_id=${W}`],
+  ['tickets.updateStatus', () => ticketsApi.updateStatus(N, { ticket_id: T, status_id: 'S3' }), `PUT /api/tickets/${T}/status/S3?organization_id=${W}`],
+  ['tickets.statusHistory', () => ticketsApi.statusHistory(N, { ticket_id: T }), `GET /api/tickets/${T}/status-history?organization_id=${W}`],
+  ['tickets.getNextTicket', () => ticketsApi.getNextTicket(N), `GET /api/tickets/next-number?organization_id=${W}`],
+  ['tickets.contactTickets', () => ticketsApi.contactTickets(N, { contact_id: 'C1', page: 3, limit: 5 }),
+    `GET /api/tickets/contact/C1?organization_id=${W}&page=3&limit=5`],
+  ['tickets.createFromContact', () => ticketsApi.createFromContact(N, { contact_id: 'C1', body: { title: 't', description: 'd', priority: 0, ticket_status_id: 's' } }),
+    `POST /api/tickets/contact/C1?organization_id=${W}`, 'json'],
+  ['tickets.organizationTickets', () => ticketsApi.organizationTickets(N, { customer_organization_id: 'O1', page: 1, limit: 10 }),
+    `GET /api/tickets/organization/O1?organization_id=${W}&page=1&limit=10`],
+  ['tickets.report', () => ticketsApi.report(N, { filter_type: 'all', assigned_agent_id: '  A7 ', priority: 0, created_after: '2026-01-01T00:00:00.000Z', created_before: ' ' }),
+    `GET /api/tickets/report?organization_id=${W}&page=1&limit=100&filter_type=all&assigned_agent_id=A7&priority=0&created_after=2026-01-01T00%3A00%3A00.000Z`],
+  ['ticketStatus.list', () => ticketStatusApi.list(N, { page: 1, limit: 200 }), `GET /api/ticket-status?organization_id=${W}&page=1&limit=200`],
+  ['ticketStatus.filter', () => ticketStatusApi.filter(N, { page: 1, limit: 100 }), `GET /api/ticket-status/filter?organization_id=${W}&page=1&limit=100`],
+  ['ticketStatus.get', () => ticketStatusApi.get(N, { status_id: 'S1' }), `GET /api/ticket-status/S1?organization_id=${W}`],
+  ['ticketStatus.update', () => ticketStatusApi.update(N, { status_id: 'S1', body: status }), `PUT /api/ticket-status/S1?organization_id=${W}`, 'json'],
+  ['ticketStatus.delete', () => ticketStatusApi.delete(N, { status_id: 'S1' }), `DELETE /api/ticket-status/S1?organization_id=${W}`],
+  ['ticketStatus.create', () => ticketStatusApi.create(N, { body: status }), `POST /api/ticket-status/create?organization_id=${W}`, 'json'],
+  ['slaPolicies.list', () => slaPoliciesApi.list(N), `GET /api/sla-policies?organization_id=${W}`],
+  ['slaPolicies.create', () => slaPoliciesApi.create(N, { body: policy }), `POST /api/sla-policies?organization_id=${W}`, 'json'],
+  ['slaPolicies.get', () => slaPoliciesApi.get(N, { policy_id: 'P1' }), `GET /api/sla-policies/P1?organization_id=${W}`],
+  ['slaPolicies.update', () => slaPoliciesApi.update(N, { policy_id: 'P1', body: policy }), `PUT /api/sla-policies/P1?organization_id=${W}`, 'json'],
+  ['slaPolicies.delete', () => slaPoliciesApi.delete(N, { policy_id: 'P1' }), `DELETE /api/sla-policies/P1?organization_id=${W}`],
+  ['ticketSettings.get', () => ticketSettingsApi.get(N), `GET /api/ticket-settings?organization_id=${W}`],
+  ['ticketSettings.update', () => ticketSettingsApi.update(N, { body: { assign_status_id: null } }), `PUT /api/ticket-settings?organization_id=${W}`, 'json'],
+  ['chat.messages', () => chatApi.messages(N, { ticket_id: T }), `GET /api/chat/${T}/messages?page=1&limit=50`],
+  ['chat.upload', () => chatApi.upload(N, { ticket_id: T, body: new FormData() }), `POST /api/chat/${T}/upload`, 'multipart'],
+  ['chat.uploadGrant', () => chatApi.uploadGrant(N, { ticket_id: T, body: { files: [] } }), `POST /api/chat/${T}/upload-grant`, 'json'],
+  ['chat.uploadComplete', () => chatApi.uploadComplete(N, { ticket_id: T, body: { content: 'x', files: [] } }), `POST /api/chat/${T}/upload-complete`, 'json'],
+  ['chat.editMessage', () => chatApi.editMessage(N, { ticket_id: T, message_id: 'M1', body: { content: 'fixed' } }),
+    `PUT /api/organizations/${W}/tickets/${T}/messages/M1`, 'json'],
+  ['chat.deleteMessage', () => chatApi.deleteMessage(N, { ticket_id: T, message_id: 'M1' }), `DELETE /api/organizations/${W}/tickets/${T}/messages/M1`],
+  ['participants.listAgents', () => participantsApi.listAgents(N, { search: 'ann' }), `GET /api/organizations/${W}/participants/agents?search=ann`],
+  ['participants.listRequesters', () => participantsApi.listRequesters(N, { search: '' }), 'GET /api/participants/requesters'],
+  ['participants.listTicketParticipants', () => participantsApi.listTicketParticipants(N, { ticket_id: T, limit: 50 }),
+    `GET /api/organizations/${W}/tickets/${T}/participants?page=1&limit=50`],
+  ['participants.addTicketParticipant', () => participantsApi.addTicketParticipant(N, { ticket_id: T, body: { type: 0, user_id: 'R1' } }),
+    `POST /api/organizations/${W}/tickets/${T}/participants`, 'json'],
+  ['participants.deleteTicketParticipant', () => participantsApi.deleteTicketParticipant(N, { ticket_id: T, participant_id: 'PP1' }),
+    `DELETE /api/organizations/${W}/tickets/${T}/participants/PP1`],
+  ['ticketLinks.list', () => ticketLinksApi.list(N, { ticket_id: T }), `GET /api/organizations/${W}/tickets/${T}/links`],
+  ['ticketLinks.remote', () => ticketLinksApi.remote(N, { ticket_id: T, link_id: 'L1' }), `GET /api/organizations/${W}/tickets/${T}/links/L1/remote`],
+  ['projects.projects', () => projectsApi.projects(N), `GET /api/organizations/${W}/projects`],
+  ['projects.pass', () => projectsApi.pass(N, { ticket_id: T, body: { project_id: 'PR', title: 'Bug', description: '' } }),
+    `POST /api/tickets/${T}/pass-to-project?organization_id=${W}`, 'json'],
+]
+
+let recorder: RequestRecorder
+beforeEach(() => {
+  localStorage.clear()
+  recorder = recordRequests()
+})
+afterEach(() => recorder.restore())
+
+it.each(rows)('%s sends the indexed request', async (_name, call, line, body = 'none') => {
+  await call()
+  expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, body]])
+})
+
+it('lists every ticket operation', () => {
+  const groups = {
+    tickets: ticketsApi,
+    ticketStatus: ticketStatusApi,
+    slaPolicies: slaPoliciesApi,
+    ticketSettings: ticketSettingsApi,
+    chat: chatApi,
+    participants: participantsApi,
+    ticketLinks: ticketLinksApi,
+    projects: projectsApi,
+  }
+  expect(rows.map(([name]) => name).sort()).toEqual(operationNames(groups).sort())
+})

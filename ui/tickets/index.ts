@@ -1,0 +1,5 @@
+export * from './api'
+export * from './model/ticket'
+export * from './model/ticket-admin'
+export * from './model/people-and-links'
+export * from './model/chat'
