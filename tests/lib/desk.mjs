@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { CleanupStack } from './cleanup.mjs';
-import { startNotificationServer, startTrayWatcher, x11Windows } from './peers.mjs';
+import { startNotificationServer, startTrayWatcher, x11RequestClose, x11Windows } from './peers.mjs';
 import { startProcess } from './process.mjs';
 import { busNameOwnerPid, startSessionBus } from './session-bus.mjs';
 import { waitFor } from './wait.mjs';
@@ -19,6 +19,7 @@ export const APP_ORIGIN = 'quelt://app';
 export class DeskEnvironment {
   constructor() {
     this.cleanup = new CleanupStack();
+    this.processes = [];
     this.home = mkdtempSync(path.join(tmpdir(), 'quelt-desk-home-'));
     this.cleanup.add(() => rmSync(this.home, { recursive: true, force: true }));
   }
@@ -61,6 +62,7 @@ export class DeskEnvironment {
   }
 
   #track(peer) {
+    this.processes.push(peer.process);
     this.cleanup.add(() => peer.stop());
     return peer;
   }
@@ -68,6 +70,7 @@ export class DeskEnvironment {
   // The host under WebDriver; resolves once the entry document has loaded and the bridge is present.
   async startDesk({ binary = DESK_BIN, args = ['--automation'] } = {}) {
     const driver = await startWebDriver({ env: this.env });
+    this.processes.push(driver.process);
     this.cleanup.add(() => driver.stop());
     const session = await createSession(driver, { binary, args });
     this.cleanup.add(() => session.delete());
@@ -81,6 +84,7 @@ export class DeskEnvironment {
   // The host binary started directly, as a desktop launcher would.
   launch(args = [], { binary = DESK_BIN, name = 'quelt-desk' } = {}) {
     const child = startProcess(binary, args, { name, env: this.env });
+    this.processes.push(child);
     this.cleanup.add(() => child.stop());
     return child;
   }
@@ -89,8 +93,25 @@ export class DeskEnvironment {
     return x11Windows(pid, this.env);
   }
 
+  // The one top-level window of `pid`, once its X map state says shown (true) or hidden (false).
+  waitForWindow(pid, viewable, what) {
+    return waitFor(async () => {
+      const windows = await this.windows(pid);
+      if (windows.length > 1) throw new Error(`more than one top-level window: ${JSON.stringify(windows)}`);
+      return windows.length === 1 && windows[0].viewable === viewable && windows[0];
+    }, { what: what ?? `the window of pid ${pid} to be ${viewable ? 'shown' : 'hidden'}` });
+  }
+
+  requestClose(pid) {
+    return x11RequestClose(pid, this.env);
+  }
+
   async stop() {
     await this.cleanup.run();
+  }
+
+  describe() {
+    return this.processes.filter((p) => p.describe).map((p) => p.describe()).join('\n');
   }
 }
 
@@ -132,12 +153,29 @@ export class DeskSession {
     return windows[0];
   }
 
-  async waitForVisibility(viewable, what) {
-    return waitFor(async () => (await this.mainWindow()).viewable === viewable && (await this.mainWindow()),
-      { what: what ?? `the main window to be ${viewable ? 'shown' : 'hidden'}` });
+  waitForVisibility(viewable, what) {
+    return this.environment.waitForWindow(this.pid, viewable, what);
+  }
+
+  // What a click on the title bar's close button does.
+  requestClose() {
+    return this.environment.requestClose(this.pid);
   }
 
   describe() {
     return this.driver.process.describe();
   }
+}
+
+// Wraps a test body so that a failure carries the output of every process the environment started.
+export function withDiagnostics(environment, body) {
+  return async (t) => {
+    try {
+      await body(t);
+    } catch (error) {
+      const env = environment();
+      if (env) error.message += `\n${env.describe()}`;
+      throw error;
+    }
+  };
 }
