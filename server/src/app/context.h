@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/services.h"
+#include "http/message.h"
+#include "http/router.h"
+#include "storage/workspace_store.h"
+
+namespace quelt {
+
+// The signed-in user as the bearer token names them.
+struct identity {
+    std::string user_id;
+    std::string first_name;
+    std::string last_name;
+    std::string username;
+    std::string email;
+    std::optional<std::string> org_id;  // set on workspace tokens
+};
+
+// What a handler receives: the request, path parameters, and what its guard resolved.
+struct context {
+    const http::request& req;
+    const http::route_params& params;
+    services& svc;
+    std::optional<identity> user;            // guard::user and guard::workspace
+    std::optional<workspace_record> workspace;  // guard::workspace
+    std::optional<membership_record> membership;
+
+    const std::string& param(std::string_view name) const;
+    int64_t now() const { return svc.now(); }
+    // An empty body reads as {}; anything but a JSON object is a 400.
+    http::outcome<nlohmann::json> json_body() const;
+    http::outcome<http::query_map> form_body() const;
+};
+
+}  // namespace quelt

@@ -1,0 +1,62 @@
+#include "app/guards.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "auth/tokens.h"
+
+namespace quelt {
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::optional<std::string> bearer_token(const http::request& req) {
+    auto header = req.header("Authorization");
+    if (!header || header->size() < 8) return std::nullopt;
+    if (lower(header->substr(0, 7)) != "bearer ") return std::nullopt;
+    auto token = header->substr(7);
+    token.erase(0, token.find_first_not_of(' '));
+    if (token.empty()) return std::nullopt;
+    return token;
+}
+
+std::optional<std::string> requested_workspace(const context& ctx) {
+    if (auto it = ctx.params.find("wid"); it != ctx.params.end()) return it->second;
+    auto query = ctx.req.query_value("organization_id");
+    if (query && !query->empty()) return query;
+    return ctx.user->org_id;
+}
+
+}  // namespace
+
+http::outcome<identity> resolve_user(const http::request& req, services& svc) {
+    auto token = bearer_token(req);
+    if (!token) return http::http_error{401, "Missing bearer token"};
+    auto checked = svc.signer.verify(*token, svc.now());
+    if (checked.failure == jwt_failure::expired) return http::http_error{401, "Token expired"};
+    if (!checked.ok()) return http::http_error{401, "Invalid token"};
+    auto who = identity_from_claims(checked.claims);
+    if (!who) return http::http_error{401, "Invalid token"};
+    return std::move(*who);
+}
+
+http::outcome<bool> resolve_workspace(context& ctx) {
+    auto target = requested_workspace(ctx);
+    if (!target) return http::http_error{403, "A workspace token or organization_id is required"};
+    auto id = lower(*target);
+    if (ctx.user->org_id && lower(*ctx.user->org_id) != id) {
+        return http::http_error{403, "Token belongs to another organization"};
+    }
+    auto workspace = ctx.svc.store.workspaces().find_workspace(id);
+    if (!workspace) return http::http_error{404, "Organization not found"};
+    auto membership = ctx.svc.store.workspaces().find_membership(id, ctx.user->user_id);
+    if (!membership) return http::http_error{403, "You are not a member of this organization"};
+    ctx.workspace = std::move(workspace);
+    ctx.membership = std::move(membership);
+    return true;
+}
+
+}  // namespace quelt

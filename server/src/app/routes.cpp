@@ -1,0 +1,18 @@
+#include "app/routes.h"
+
+#include "admin/routes.h"
+#include "auth/routes.h"
+#include "directory/routes.h"
+#include "updates/routes.h"
+
+namespace quelt {
+
+void register_all_routes(router& r) {
+    r.get("/api/health", guard::none, [](context&) { return http::json_response(200, {{"status", "ok"}}); });
+    auth::register_routes(r);
+    admin::register_routes(r);
+    directory::register_routes(r);
+    updates::register_routes(r);
+}
+
+}  // namespace quelt

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "auth/jwt.h"
+#include "settings.h"
+#include "storage/storage.h"
+
+namespace quelt {
+
+// What every controller may use: settings, storage, the token signer and the clock.
+struct services {
+    settings config;
+    storage& store;
+    jwt_signer signer;
+    // Seconds since the epoch; tests substitute a fake clock.
+    std::function<int64_t()> now;
+
+    // The deep link plus "<origin>/auth/callback" for each configured web origin.
+    std::vector<std::string> redirect_uris() const;
+    // The app-scheme origin plus the configured web origins.
+    std::vector<std::string> cors_origins() const;
+};
+
+int64_t system_now();
+
+}  // namespace quelt

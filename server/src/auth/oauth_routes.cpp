@@ -1,0 +1,194 @@
+#include <algorithm>
+
+#include "auth/crypto.h"
+#include "auth/passwords.h"
+#include "auth/pkce.h"
+#include "auth/routes.h"
+#include "auth/sign_in_page.h"
+#include "auth/tokens.h"
+#include "http/url.h"
+
+namespace quelt::auth {
+namespace {
+
+constexpr const char* session_cookie = "quelt_session";
+const char* const authorize_fields[] = {"response_type", "client_id",      "redirect_uri",         "state",
+                                        "scope",         "code_challenge", "code_challenge_method"};
+
+struct authorize_request {
+    http::query_map fields;
+    std::string get(const char* name) const {
+        auto it = fields.find(name);
+        return it == fields.end() ? std::string() : it->second;
+    }
+    bool has(const char* name) const { return fields.find(name) != fields.end(); }
+};
+
+form_fields hidden_fields(const authorize_request& a) {
+    form_fields out;
+    for (const char* name : authorize_fields) {
+        if (a.has(name)) out.emplace_back(name, a.get(name));
+    }
+    return out;
+}
+
+std::string with_query(const std::string& uri, const form_fields& fields) {
+    return uri + (uri.find('?') == std::string::npos ? "?" : "&") + http::encode_form(fields);
+}
+
+// Where the client or redirect URI cannot be trusted, nothing is sent back to it.
+std::optional<std::string> untrusted_target(const services& svc, const authorize_request& a) {
+    if (a.get("client_id") != client_id) return "Unknown client_id.";
+    auto allowed = svc.redirect_uris();
+    if (std::find(allowed.begin(), allowed.end(), a.get("redirect_uri")) == allowed.end()) {
+        return "The redirect_uri is not registered for this client.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::string>> protocol_error(const authorize_request& a) {
+    if (a.get("response_type") != "code") return {{"unsupported_response_type", "response_type must be code"}};
+    if (a.get("code_challenge_method") != "S256") {
+        return {{"invalid_request", "code_challenge_method must be S256"}};
+    }
+    if (a.get("code_challenge").size() < 43) return {{"invalid_request", "code_challenge is missing or malformed"}};
+    return std::nullopt;
+}
+
+http::response redirect_with(const authorize_request& a, form_fields fields) {
+    if (a.has("state")) fields.emplace_back("state", a.get("state"));
+    return http::redirect_response(with_query(a.get("redirect_uri"), fields));
+}
+
+http::response issue_code(context& ctx, const authorize_request& a, const std::string& user_id) {
+    std::string code = random_token();
+    auth_code_record record{secret_digest(code), a.get("client_id"), a.get("redirect_uri"), a.get("code_challenge"),
+                            a.get("scope"),      user_id,            ctx.now() + ctx.svc.config.auth_code_ttl};
+    ctx.svc.store.auth().save_auth_code(record);
+    return redirect_with(a, {{"code", code}});
+}
+
+std::string session_cookie_header(const services& svc, const std::string& value, int64_t max_age) {
+    std::string cookie = std::string(session_cookie) + "=" + value + "; Path=/oauth; HttpOnly; SameSite=Lax; Max-Age=" +
+                         std::to_string(max_age);
+    if (svc.config.public_url.rfind("https:", 0) == 0) cookie += "; Secure";
+    return cookie;
+}
+
+// Validates what every authorize request must carry; answers the refusal when it fails.
+std::optional<http::response> refuse_authorize(const services& svc, const authorize_request& a) {
+    if (auto untrusted = untrusted_target(svc, a)) return http::html_response(400, sign_in_error_page(*untrusted));
+    if (auto error = protocol_error(a)) {
+        return redirect_with(a, {{"error", error->first}, {"error_description", error->second}});
+    }
+    return std::nullopt;
+}
+
+http::response authorize_page(context& ctx) {
+    authorize_request a{ctx.req.query};
+    if (auto refused = refuse_authorize(ctx.svc, a)) return *refused;
+    // A browser that signed in recently is not asked again unless the client insists.
+    auto session = ctx.req.cookie(session_cookie);
+    if (session && ctx.req.query_value("prompt").value_or("") != "login") {
+        if (auto user = ctx.svc.store.auth().browser_session_user(secret_digest(*session), ctx.now())) {
+            return issue_code(ctx, a, *user);
+        }
+    }
+    return http::html_response(200, sign_in_page(hidden_fields(a), "", ""));
+}
+
+http::response authorize_submit(context& ctx) {
+    auto form = ctx.form_body();
+    if (!form) return http::html_response(400, sign_in_error_page(form.error().message));
+    authorize_request a{*form};
+    if (auto refused = refuse_authorize(ctx.svc, a)) return *refused;
+    std::string login = a.fields.count("login") ? a.fields.find("login")->second : "";
+    std::string password = a.fields.count("password") ? a.fields.find("password")->second : "";
+    auto user = login.empty() ? std::nullopt : ctx.svc.store.auth().find_user_by_login(login);
+    if (!user || !verify_password(password, user->password_hash)) {
+        return http::html_response(401, sign_in_page(hidden_fields(a), login, "Invalid email or password."));
+    }
+    std::string session = random_token();
+    auto ttl = ctx.svc.config.browser_session_ttl;
+    ctx.svc.store.auth().create_browser_session(secret_digest(session), user->id, ctx.now() + ttl);
+    auto res = issue_code(ctx, a, user->id);
+    res.set_header("Set-Cookie", session_cookie_header(ctx.svc, session, ttl));
+    return res;
+}
+
+http::response token_error(int status, const char* error, const std::string& description) {
+    auto res = http::json_response(status, {{"error", error}, {"error_description", description}, {"message", description}});
+    res.set_header("Cache-Control", "no-store");
+    return res;
+}
+
+std::string field(const http::query_map& form, const char* name) {
+    auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+}
+
+http::response token_exchange(context& ctx) {
+    auto form = ctx.form_body();
+    if (!form) return token_error(400, "invalid_request", form.error().message);
+    if (field(*form, "grant_type") != "authorization_code") {
+        return token_error(400, "unsupported_grant_type", "grant_type must be authorization_code");
+    }
+    if (field(*form, "client_id") != client_id) return token_error(401, "invalid_client", "Unknown client_id");
+    auto code = field(*form, "code");
+    if (code.empty()) return token_error(400, "invalid_request", "code is required");
+    auto& auth = ctx.svc.store.auth();
+    auto code_hash = secret_digest(code);
+    auto redeemed = auth.redeem_auth_code(code_hash, ctx.now());
+    if (redeemed.result == code_redemption::kind::already_used) {
+        // A replayed code may have leaked: what it produced is revoked too.
+        auth.revoke_family_of_code(code_hash, ctx.now());
+        return token_error(400, "invalid_grant", "Authorization code already used");
+    }
+    if (redeemed.result == code_redemption::kind::unknown) {
+        return token_error(400, "invalid_grant", "Unknown authorization code");
+    }
+    const auto& c = redeemed.code;
+    if (ctx.now() >= c.expires_at) return token_error(400, "invalid_grant", "Authorization code expired");
+    if (c.client_id != field(*form, "client_id") || c.redirect_uri != field(*form, "redirect_uri")) {
+        return token_error(400, "invalid_grant", "redirect_uri or client_id does not match the authorization request");
+    }
+    if (!pkce_matches(field(*form, "code_verifier"), c.code_challenge)) {
+        return token_error(400, "invalid_grant", "code_verifier does not match the code challenge");
+    }
+    auto user = auth.find_user(c.user_id);
+    if (!user) return token_error(400, "invalid_grant", "The account no longer exists");
+    std::string refresh = random_token();
+    auto now = ctx.now();
+    auth.start_sign_in({new_uuid(), user->id, c.client_id, secret_digest(refresh), now,
+                        now + ctx.svc.config.refresh_token_ttl},
+                       code_hash);
+    auto res = http::json_response(200, {{"access_token", issue_access_token(ctx.svc, *user)},
+                                         {"refresh_token", refresh},
+                                         {"token_type", "Bearer"},
+                                         {"expires_in", ctx.svc.config.access_token_ttl},
+                                         {"scope", c.scope}});
+    res.set_header("Cache-Control", "no-store");
+    return res;
+}
+
+http::response logout(context& ctx) {
+    auto form = ctx.form_body();
+    if (!form) return http::error_response(400, form.error().message);
+    auto refresh = field(*form, "refresh_token");
+    if (!refresh.empty()) ctx.svc.store.auth().revoke_refresh_token(secret_digest(refresh), ctx.now());
+    if (auto session = ctx.req.cookie(session_cookie)) ctx.svc.store.auth().delete_browser_session(secret_digest(*session));
+    auto res = http::json_response(200, {{"success", true}, {"message", "Signed out"}});
+    res.set_header("Set-Cookie", session_cookie_header(ctx.svc, "", 0));
+    return res;
+}
+
+}  // namespace
+
+void register_oauth_routes(router& r) {
+    r.get("/oauth/authorize", guard::none, authorize_page);
+    r.post("/oauth/authorize", guard::none, authorize_submit);
+    r.post("/oauth/token", guard::none, token_exchange);
+    r.post("/oauth/logout", guard::none, logout);
+}
+
+}  // namespace quelt::auth

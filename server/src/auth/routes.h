@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/router.h"
+
+namespace quelt::auth {
+
+inline constexpr const char* client_id = "queltesk-front";
+
+void register_oauth_routes(router& r);
+void register_account_routes(router& r);
+
+inline void register_routes(router& r) {
+    register_oauth_routes(r);
+    register_account_routes(r);
+}
+
+}  // namespace quelt::auth

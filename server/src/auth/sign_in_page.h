@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quelt {
+
+using form_fields = std::vector<std::pair<std::string, std::string>>;
+
+// The hosted sign-in form: the authorize query travels as hidden fields and is posted back.
+std::string sign_in_page(const form_fields& hidden, const std::string& login, const std::string& error);
+std::string sign_in_error_page(const std::string& message);
+
+}  // namespace quelt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "app/services.h"
+
+namespace quelt {
+
+// Ids of the seeded records, for the areas that add their own demo data on top.
+struct demo_ids {
+    std::string demo_workspace;
+    std::string northwind_workspace;
+    std::string admin_user;
+    std::string agent_users[2];
+    std::string northwind_owner;
+};
+
+// Seeds the demo workspaces once; on every start, sets the demo users' password to `password`.
+void seed_demo(services& svc, const std::string& password);
+
+// Areas' demo seeders, run once right after the core records exist (see demo/seed.cpp).
+void seed_demo_contacts(services& svc, const demo_ids& ids);
+
+}  // namespace quelt

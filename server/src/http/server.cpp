@@ -1,0 +1,245 @@
+#include <utility>
+#include <boost/asio.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "http/server.h"
+
+#include <atomic>
+#include <chrono>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace quelt::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto idle_timeout = 60s;
+constexpr auto drain_deadline = 10s;
+
+request to_request(bhttp::request<bhttp::string_body>& in) {
+    request out;
+    out.method = std::string(in.method_string());
+    std::string_view target = in.target();
+    auto q = target.find('?');
+    out.path = std::string(target.substr(0, q));
+    if (q != std::string_view::npos) out.query_string = std::string(target.substr(q + 1));
+    for (const auto& field : in) {
+        auto [it, inserted] = out.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+        if (!inserted) it->second += ", " + std::string(field.value());
+    }
+    out.body = std::move(in.body());
+    return out;
+}
+
+bhttp::response<bhttp::string_body> to_beast(response&& in, unsigned version, bool keep_alive) {
+    bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(in.status), version};
+    out.set(bhttp::field::server, "quelt-server");
+    for (auto& [name, value] : in.headers) out.insert(name, value);
+    out.body() = std::move(in.body);
+    out.keep_alive(keep_alive);
+    out.prepare_payload();
+    return out;
+}
+
+response plain_error(int status, std::string_view message) { return error_response(status, message); }
+
+}  // namespace
+
+struct server::impl {
+    asio::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    server_options options;
+    request_handler handler;
+    std::atomic<bool> draining{false};
+
+    // Connections that are waiting for a request can be closed at once when draining.
+    struct connection {
+        beast::tcp_stream* stream;
+        bool busy = false;
+    };
+    std::mutex connections_mutex;
+    std::list<connection> connections;
+
+    asio::awaitable<void> accept_loop();
+    asio::awaitable<void> session(tcp::socket socket);
+    asio::awaitable<void> write_and_linger(beast::tcp_stream& stream, response res, unsigned version);
+    void start_drain();
+    void close_idle_connections();
+    bool mark(std::list<connection>::iterator it, bool busy);
+};
+
+asio::awaitable<void> server::impl::accept_loop() {
+    while (!draining) {
+        boost::system::error_code ec;
+        tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(ioc),
+                                                             asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) {
+            if (draining || ec == asio::error::operation_aborted) break;
+            continue;
+        }
+        auto executor = socket.get_executor();
+        asio::co_spawn(executor, session(std::move(socket)), asio::detached);
+    }
+}
+
+bool server::impl::mark(std::list<connection>::iterator it, bool busy) {
+    std::lock_guard lock(connections_mutex);
+    it->busy = busy;
+    return !draining;
+}
+
+asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, response res, unsigned version) {
+    // The client may still be sending the refused body; reading it off before closing keeps the
+    // kernel from resetting the connection before the client has read the answer.
+    boost::system::error_code ec;
+    auto out = to_beast(std::move(res), version, false);
+    co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    std::array<char, 16384> sink;
+    size_t drained = 0;
+    stream.expires_after(2s);
+    while (!ec && drained < 64 * 1024 * 1024) {
+        drained += co_await stream.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+    }
+}
+
+asio::awaitable<void> server::impl::session(tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    std::list<connection>::iterator self;
+    {
+        std::lock_guard lock(connections_mutex);
+        self = connections.insert(connections.end(), connection{&stream, false});
+    }
+    beast::flat_buffer buffer;
+    for (;;) {
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.body_limit(options.max_body);
+        parser.header_limit(64 * 1024);
+        stream.expires_after(idle_timeout);
+        boost::system::error_code ec;
+        co_await bhttp::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec) {
+            mark(self, true);
+            co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        }
+        if (ec == bhttp::error::body_limit) {
+            co_await write_and_linger(stream, plain_error(413, "Request body too large"), 11);
+            break;
+        }
+        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted ||
+            ec == asio::error::connection_reset || ec == asio::error::eof) {
+            break;
+        }
+        if (ec) {
+            if (parser.is_header_done() || buffer.size() > 0) {
+                co_await write_and_linger(stream, plain_error(400, "Malformed HTTP request"), 11);
+            }
+            break;
+        }
+        auto& raw = parser.get();
+        unsigned version = raw.version();
+        bool keep_alive = raw.keep_alive();
+        request req = to_request(raw);
+        response res = handler(req);
+        bool still_serving = mark(self, false);
+        auto out = to_beast(std::move(res), version, keep_alive && still_serving);
+        co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec || !out.keep_alive()) break;
+    }
+    boost::system::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream.socket().close(ignored);
+    std::lock_guard lock(connections_mutex);
+    connections.erase(self);
+}
+
+void server::impl::close_idle_connections() {
+    std::lock_guard lock(connections_mutex);
+    for (auto& c : connections) {
+        if (c.busy) continue;
+        auto* stream = c.stream;
+        asio::post(stream->get_executor(), [stream] { stream->cancel(); });
+    }
+}
+
+void server::impl::start_drain() {
+    draining = true;
+    asio::post(acceptor.get_executor(), [this] {
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+    });
+    close_idle_connections();
+}
+
+server::server(std::unique_ptr<impl> state) : m_impl(std::move(state)) {}
+server::~server() = default;
+
+std::unique_ptr<server> server::bind(const server_options& options, std::string& error) {
+    auto state = std::make_unique<impl>();
+    state->options = options;
+    boost::system::error_code ec;
+    auto address = asio::ip::make_address(options.host, ec);
+    if (ec) {
+        error = "invalid listen address " + options.host;
+        return nullptr;
+    }
+    tcp::endpoint endpoint{address, options.port};
+    state->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) state->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) state->acceptor.bind(endpoint, ec);
+    if (!ec) state->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
+        return nullptr;
+    }
+    return std::unique_ptr<server>(new server(std::move(state)));
+}
+
+uint16_t server::port() const { return m_impl->acceptor.local_endpoint().port(); }
+
+void server::run(request_handler handler) {
+    auto& s = *m_impl;
+    s.handler = std::move(handler);
+    asio::signal_set signals(s.ioc, SIGINT, SIGTERM);
+    asio::steady_timer deadline(s.ioc);
+    asio::steady_timer poll(s.ioc);
+    std::function<void()> wait_for_idle = [&] {
+        bool empty;
+        {
+            std::lock_guard lock(s.connections_mutex);
+            empty = s.connections.empty();
+        }
+        if (empty) {
+            s.ioc.stop();
+            return;
+        }
+        s.close_idle_connections();
+        poll.expires_after(20ms);
+        poll.async_wait([&](boost::system::error_code) { wait_for_idle(); });
+    };
+    signals.async_wait([&](boost::system::error_code ec, int) {
+        if (ec) return;
+        s.start_drain();
+        deadline.expires_after(drain_deadline);
+        deadline.async_wait([&](boost::system::error_code e) {
+            if (!e) s.ioc.stop();
+        });
+        wait_for_idle();
+    });
+    asio::co_spawn(s.ioc, s.accept_loop(), asio::detached);
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < std::max(1u, s.options.threads); ++i) pool.emplace_back([&] { s.ioc.run(); });
+    s.ioc.run();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace quelt::http

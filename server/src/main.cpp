@@ -1,0 +1,74 @@
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+#include "app/routes.h"
+#include "auth/crypto.h"
+#include "auth/signing_key.h"
+#include "demo/seed.h"
+#include "http/pipeline.h"
+#include "http/server.h"
+#include "settings.h"
+
+namespace {
+
+std::optional<std::string> read_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "quelt-server: %s\n", message.c_str());
+    return 1;
+}
+
+int serve(quelt::settings config) {
+    unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    auto store = quelt::open_sqlite_storage(config.data_dir, threads + 2);
+    std::string error;
+    auto key = quelt::load_or_create_signing_key(config.data_dir, error);
+    if (!key) return fail(error);
+
+    auto listener = quelt::http::server::bind({config.listen_host, config.listen_port, config.max_body, threads}, error);
+    if (!listener) return fail(error);
+    std::string bound = "http://" + config.listen_host + ":" + std::to_string(listener->port());
+    if (config.public_url.empty()) config.public_url = bound;
+
+    quelt::services svc{config, *store, quelt::jwt_signer(*key), quelt::system_now};
+    if (config.demo) {
+        std::string password = config.demo_password.empty() ? quelt::random_token(12) : config.demo_password;
+        quelt::seed_demo(svc, password);
+        if (config.demo_password.empty()) std::printf("demo sign-in: admin@demo.test / %s\n", password.c_str());
+    }
+    quelt::router routes;
+    quelt::register_all_routes(routes);
+
+    std::printf("quelt-server listening on %s\n", bound.c_str());
+    std::fflush(stdout);
+    listener->run(quelt::http::make_pipeline(quelt::http::cors_policy(svc.cors_origins()),
+                                             [&](quelt::http::request& req) { return routes.dispatch(req, svc); }));
+    std::fprintf(stderr, "quelt-server stopped\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!quelt::crypto_init()) return fail("libsodium failed to initialise");
+    std::string error;
+    auto config = quelt::parse_settings(argc, argv, read_env, error);
+    if (!config) {
+        bool help = error.rfind("usage:", 0) == 0;
+        std::fprintf(help ? stdout : stderr, "%s\n", error.c_str());
+        return help ? 0 : 2;
+    }
+    try {
+        return serve(std::move(*config));
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}

@@ -1,0 +1,172 @@
+#include "settings.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace quelt {
+namespace {
+
+struct option {
+    const char* flag;  // without the leading dashes
+    bool takes_value;
+    std::function<bool(settings&, const std::string&)> apply;
+    const char* help;
+};
+
+template <class T>
+bool parse_number(const std::string& text, T& out, T min) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < min) return false;
+    out = value;
+    return true;
+}
+
+bool parse_listen(settings& s, const std::string& value) {
+    auto colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    uint32_t port = 0;
+    if (!parse_number(value.substr(colon + 1), port, 0u) || port > 65535) return false;
+    s.listen_host = value.substr(0, colon);
+    s.listen_port = static_cast<uint16_t>(port);
+    return true;
+}
+
+bool strip_trailing_slash(std::string& url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return !url.empty();
+}
+
+const std::vector<option>& options() {
+    static const std::vector<option> all = {
+        {"listen", true, parse_listen, "ADDR:PORT to listen on (default 127.0.0.1:8470; port 0 picks one)"},
+        {"public-url", true, [](settings& s, const std::string& v) { s.public_url = v; return strip_trailing_slash(s.public_url); },
+         "base URL announced as server_url (default http://<listen>)"},
+        {"data-dir", true, [](settings& s, const std::string& v) { s.data_dir = v; return !v.empty(); },
+         "directory of the database and signing key (default ./quelt-data)"},
+        {"demo", false, [](settings& s, const std::string&) { s.demo = true; return true; }, "seed demo data"},
+        {"demo-password", true, [](settings& s, const std::string& v) { s.demo_password = v; return !v.empty(); },
+         "password of the demo users (default: generated and printed)"},
+        {"web-origin", true, [](settings& s, const std::string& v) {
+             std::string origin = v;
+             if (!strip_trailing_slash(origin)) return false;
+             s.web_origins.push_back(origin);
+             return true;
+         }, "allowed browser origin for CORS and sign-in redirects (repeatable)"},
+        {"access-token-ttl", true, [](settings& s, const std::string& v) { return parse_number(v, s.access_token_ttl, int64_t{0}); },
+         "access token lifetime in seconds (default 900)"},
+        {"refresh-grace", true, [](settings& s, const std::string& v) { return parse_number(v, s.refresh_grace, int64_t{0}); },
+         "seconds a rotated refresh token is only refused, not treated as stolen (default 30)"},
+        {"auth-code-ttl", true, [](settings& s, const std::string& v) { return parse_number(v, s.auth_code_ttl, int64_t{0}); },
+         "authorization code lifetime in seconds (default 60)"},
+        {"max-body", true, [](settings& s, const std::string& v) { return parse_number(v, s.max_body, size_t{1}); },
+         "largest accepted request body in bytes (default 10485760)"},
+        {"app-id", true, [](settings& s, const std::string& v) { s.app_id = v; return !v.empty(); },
+         "id of this product's application (default 7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47)"},
+        {"updates-dir", true, [](settings& s, const std::string& v) { s.updates_dir = v; return !v.empty(); },
+         "directory served under /downloads/desk/updater/"},
+    };
+    return all;
+}
+
+std::string env_name(const char* flag) {
+    std::string name = "QUELT_SERVER_";
+    for (const char* p = flag; *p; ++p) name.push_back(*p == '-' ? '_' : static_cast<char>(std::toupper(*p)));
+    return name;
+}
+
+const option* find_option(std::string_view flag) {
+    for (const auto& o : options()) {
+        if (flag == o.flag) return &o;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    std::string text = "usage: quelt-server [options]\n";
+    for (const auto& o : options()) {
+        text += "  --" + std::string(o.flag) + (o.takes_value ? " VALUE" : "") + "\n      " + o.help + " [env " +
+                env_name(o.flag) + "]\n";
+    }
+    return text;
+}
+
+std::optional<settings> parse_settings(int argc, const char* const* argv, env_lookup env, std::string& error) {
+    settings s;
+    for (const auto& o : options()) {
+        auto value = env(env_name(o.flag).c_str());
+        if (!value || value->empty()) continue;
+        if (!o.takes_value) {
+            if (*value == "1" || *value == "true") o.apply(s, *value);
+            continue;
+        }
+        // Repeatable settings take a comma-separated list from the environment.
+        if (std::string_view(o.flag) == "web-origin") {
+            size_t start = 0;
+            while (start <= value->size()) {
+                auto comma = value->find(',', start);
+                auto item = value->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!item.empty() && !o.apply(s, item)) {
+                    error = "invalid " + env_name(o.flag) + ": " + *value;
+                    return std::nullopt;
+                }
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+            continue;
+        }
+        if (!o.apply(s, *value)) {
+            error = "invalid " + env_name(o.flag) + ": " + *value;
+            return std::nullopt;
+        }
+    }
+    bool origins_from_flags = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            error = usage_text();
+            return std::nullopt;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            error = "unexpected argument " + arg + "\n" + usage_text();
+            return std::nullopt;
+        }
+        std::string flag = arg.substr(2);
+        std::optional<std::string> inline_value;
+        if (auto eq = flag.find('='); eq != std::string::npos) {
+            inline_value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        const option* o = find_option(flag);
+        if (!o) {
+            error = "unknown option --" + flag + "\n" + usage_text();
+            return std::nullopt;
+        }
+        std::string value;
+        if (o->takes_value) {
+            if (inline_value) {
+                value = *inline_value;
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                error = "--" + flag + " needs a value";
+                return std::nullopt;
+            }
+        }
+        // Flags replace the environment's origin list instead of adding to it.
+        if (flag == "web-origin" && !origins_from_flags) {
+            s.web_origins.clear();
+            origins_from_flags = true;
+        }
+        if (!o->apply(s, value)) {
+            error = "invalid value for --" + flag + ": " + value;
+            return std::nullopt;
+        }
+    }
+    return s;
+}
+
+}  // namespace quelt

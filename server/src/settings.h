@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelt {
+
+inline constexpr const char* default_app_id = "7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47";
+
+struct settings {
+    std::string listen_host = "127.0.0.1";
+    uint16_t listen_port = 8470;
+    std::string public_url;  // empty: http://<listen address> once bound
+    std::filesystem::path data_dir = "./quelt-data";
+    bool demo = false;
+    std::string demo_password;  // empty: generated at start
+    std::vector<std::string> web_origins;
+    int64_t access_token_ttl = 900;
+    int64_t refresh_grace = 30;
+    int64_t auth_code_ttl = 60;
+    int64_t refresh_token_ttl = 30 * 24 * 3600;
+    int64_t browser_session_ttl = 12 * 3600;
+    size_t max_body = 10 * 1024 * 1024;
+    std::string app_id = default_app_id;
+    std::filesystem::path updates_dir;
+};
+
+using env_lookup = std::optional<std::string> (*)(const char* name);
+
+// Flags win over their QUELT_SERVER_<NAME> environment twins, which win over defaults.
+// Returns the settings, or fills `error` (usage text for --help).
+std::optional<settings> parse_settings(int argc, const char* const* argv, env_lookup env, std::string& error);
+std::string usage_text();
+
+}  // namespace quelt

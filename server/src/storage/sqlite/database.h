@@ -1,0 +1,133 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quelt::sqlite {
+
+// Unexpected storage failures (disk full, corruption); the dispatcher turns them into a 500.
+struct storage_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class statement {
+public:
+    statement(sqlite3_stmt* stmt);
+    ~statement();
+    statement(const statement&) = delete;
+    statement& operator=(const statement&) = delete;
+
+    statement& bind(int index, std::string_view text);
+    statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    statement& bind(int index, int64_t number);
+    statement& bind(int index, int number) { return bind(index, static_cast<int64_t>(number)); }
+    statement& bind(int index, std::nullptr_t);
+    statement& bind(int index, const std::optional<std::string>& text);
+
+    // True while a row is available.
+    bool step();
+    // For statements that return no rows.
+    void run();
+    int changes() const;
+
+    std::string text(int column) const;
+    std::optional<std::string> optional_text(int column) const;
+    int64_t integer(int column) const;
+    bool is_null(int column) const;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+// One SQLite connection with its prepared statements kept for reuse.
+class connection {
+public:
+    explicit connection(const std::filesystem::path& path);
+    ~connection();
+    connection(const connection&) = delete;
+    connection& operator=(const connection&) = delete;
+
+    statement prepare(std::string_view sql);
+    void exec(std::string_view sql);
+
+private:
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_cache;
+};
+
+// A small pool of connections to one WAL database; each thread borrows one for a unit of work.
+class database {
+public:
+    explicit database(std::filesystem::path path, size_t max_connections = 16);
+
+    class lease {
+    public:
+        lease(database& owner, std::unique_ptr<connection> conn) : m_owner(&owner), m_conn(std::move(conn)) {}
+        lease(lease&&) = default;
+        ~lease();
+        connection* operator->() { return m_conn.get(); }
+        connection& operator*() { return *m_conn; }
+
+    private:
+        database* m_owner;
+        std::unique_ptr<connection> m_conn;
+    };
+
+    lease acquire();
+
+    template <class F>
+    auto read(F&& work) {
+        auto conn = acquire();
+        return work(*conn);
+    }
+
+    // Runs work inside BEGIN IMMEDIATE ... COMMIT; any exception rolls back, so nothing half-written stays.
+    template <class F>
+    auto write(F&& work) {
+        auto conn = acquire();
+        conn->exec("BEGIN IMMEDIATE");
+        try {
+            if constexpr (std::is_void_v<decltype(work(*conn))>) {
+                work(*conn);
+                conn->exec("COMMIT");
+            } else {
+                auto result = work(*conn);
+                conn->exec("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            try {
+                conn->exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    void give_back(std::unique_ptr<connection> conn);
+
+    std::filesystem::path m_path;
+    size_t m_max;
+    size_t m_open = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_available;
+    std::vector<std::unique_ptr<connection>> m_idle;
+};
+
+}  // namespace quelt::sqlite

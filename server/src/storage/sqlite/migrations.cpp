@@ -1,0 +1,29 @@
+#include "storage/sqlite/migrations.h"
+
+#include <ctime>
+
+namespace quelt::sqlite {
+
+std::vector<int> migrate(database& db, const std::vector<migration>& all) {
+    db.write([](connection& c) {
+        c.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+               "applied_at INTEGER NOT NULL)");
+    });
+    std::vector<int> applied;
+    for (const auto& m : all) {
+        bool done = db.write([&](connection& c) {
+            auto check = c.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
+            check.bind(1, m.version);
+            if (check.step()) return false;
+            c.exec(m.sql);
+            auto record = c.prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)");
+            record.bind(1, m.version).bind(2, m.name).bind(3, static_cast<int64_t>(std::time(nullptr)));
+            record.run();
+            return true;
+        });
+        if (done) applied.push_back(m.version);
+    }
+    return applied;
+}
+
+}  // namespace quelt::sqlite

@@ -1,0 +1,37 @@
+#include <system_error>
+
+#include "storage/sqlite/migrations.h"
+#include "storage/sqlite/stores.h"
+
+namespace quelt {
+namespace {
+
+class sqlite_storage final : public storage {
+public:
+    sqlite_storage(const std::filesystem::path& file, size_t max_connections)
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db) {
+        sqlite::migrate(m_db, sqlite::embedded_migrations());
+    }
+    auth_store& auth() override { return m_auth; }
+    workspace_store& workspaces() override { return m_workspaces; }
+    event_store& events() override { return m_events; }
+    contact_store& contacts() override { return m_contacts; }
+
+private:
+    sqlite::database m_db;
+    sqlite::sqlite_auth_store m_auth;
+    sqlite::sqlite_workspace_store m_workspaces;
+    sqlite::sqlite_event_store m_events;
+    sqlite::sqlite_contact_store m_contacts;
+};
+
+}  // namespace
+
+std::unique_ptr<storage> open_sqlite_storage(const std::filesystem::path& data_dir, size_t max_connections) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) throw sqlite::storage_error("cannot create " + data_dir.string() + ": " + ec.message());
+    return std::make_unique<sqlite_storage>(data_dir / "quelt.db", max_connections);
+}
+
+}  // namespace quelt

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "storage/storage.h"
+#include "storage/sqlite/database.h"
+
+namespace quelt::sqlite {
+
+class sqlite_auth_store final : public auth_store {
+public:
+    explicit sqlite_auth_store(database& db) : m_db(db) {}
+    std::optional<user_record> find_user(const std::string& id) override;
+    std::optional<user_record> find_user_by_login(const std::string& login) override;
+    void create_user(const user_record& user, int64_t now) override;
+    void set_password_hash(const std::string& user_id, const std::string& hash) override;
+    void save_auth_code(const auth_code_record& code) override;
+    code_redemption redeem_auth_code(const std::string& code_hash, int64_t now) override;
+    void start_sign_in(const new_sign_in& sign_in, const std::string& code_hash) override;
+    void revoke_family_of_code(const std::string& code_hash, int64_t now) override;
+    refresh_outcome rotate_refresh_token(const std::string& old_hash, const std::string& new_hash,
+                                         const refresh_policy& policy, int64_t now) override;
+    void revoke_refresh_token(const std::string& token_hash, int64_t now) override;
+    void create_browser_session(const std::string& session_hash, const std::string& user_id,
+                                int64_t expires_at) override;
+    std::optional<std::string> browser_session_user(const std::string& session_hash, int64_t now) override;
+    void delete_browser_session(const std::string& session_hash) override;
+
+private:
+    database& m_db;
+};
+
+class sqlite_workspace_store final : public workspace_store {
+public:
+    explicit sqlite_workspace_store(database& db) : m_db(db) {}
+    std::optional<workspace_record> find_workspace(const std::string& id) override;
+    std::optional<workspace_record> find_workspace_by_nick(const std::string& nick_name) override;
+    std::vector<workspace_record> workspaces_of_user(const std::string& user_id, const std::string& app_id) override;
+    std::optional<membership_record> find_membership(const std::string& workspace_id,
+                                                     const std::string& user_id) override;
+    std::vector<permission_record> member_permissions(const std::string& workspace_id,
+                                                      const std::string& user_id) override;
+    std::vector<permission_record> permission_catalogue() override;
+    void create_workspace(const workspace_record& workspace, int64_t now) override;
+    void create_role(const role_record& role, const std::vector<std::string>& permission_ids, int64_t now) override;
+    void add_member(const std::string& workspace_id, const std::string& user_id,
+                    const std::optional<std::string>& role_id, int64_t now) override;
+
+private:
+    database& m_db;
+};
+
+class sqlite_event_store final : public event_store {
+public:
+    explicit sqlite_event_store(database& db) : m_db(db) {}
+    int64_t next_sequence(const std::string& workspace_id) override;
+    int64_t last_sequence(const std::string& workspace_id) override;
+
+private:
+    database& m_db;
+};
+
+class sqlite_contact_store final : public contact_store {
+public:
+    explicit sqlite_contact_store(database& db) : m_db(db) {}
+    void create_contact(const contact_record& contact, int64_t now) override;
+    contact_page list_contacts(const std::string& workspace_id, const std::vector<int>& types, int page,
+                               int limit) override;
+
+private:
+    database& m_db;
+};
+
+}  // namespace quelt::sqlite

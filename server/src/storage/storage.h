@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "storage/auth_store.h"
+#include "storage/contact_store.h"
+#include "storage/event_store.h"
+#include "storage/workspace_store.h"
+
+namespace quelt {
+
+// Everything the handlers may ask of storage; each area reaches only its own store. A store for
+// another database implements these same interfaces.
+class storage {
+public:
+    virtual ~storage() = default;
+    virtual auth_store& auth() = 0;
+    virtual workspace_store& workspaces() = 0;
+    virtual event_store& events() = 0;
+    virtual contact_store& contacts() = 0;
+};
+
+// Opens (creating and migrating) the SQLite store in data_dir.
+std::unique_ptr<storage> open_sqlite_storage(const std::filesystem::path& data_dir, size_t max_connections);
+
+}  // namespace quelt
