@@ -219,7 +219,9 @@ result<json> run_download_and_install(updater_state& state, const command_call& 
     return run_install(state, call);
 }
 
-result<void> check_settings(const updater_settings& settings, updater_state& state) {
+// An empty endpoint or key is a build without updates configured: checks then answer why.
+result<void> check_settings(updater_settings& settings, updater_state& state) {
+    std::erase(settings.endpoints, std::string());
     for (const auto& endpoint : settings.endpoints)
         if (auto ok = check_update_url(endpoint, settings.allow_loopback_http); !ok) return ok;
     auto current = parse_semver(settings.current_version);

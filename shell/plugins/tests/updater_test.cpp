@@ -198,5 +198,20 @@ TEST(updater_settings_check, malformed_settings_stop_start_up) {
     EXPECT_TRUE(make_updater_plugin({{"https://dl.quelt.example/latest.json"}, key, "0.1.20"}).ok());
 }
 
+TEST(updater_settings_check, a_build_without_update_settings_starts_and_says_why_it_cannot_check) {
+    auto made = make_updater_plugin({{""}, "", "0.1.20", false});
+    ASSERT_TRUE(made.ok()) << made.error_message();
+    fake_app app;
+    auto answer = call(*made, "check", {{"timeout", 100}}, app);
+    ASSERT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error_message(), "no update public key is configured");
+    std::string key = minisign::public_key_setting(minisign::public_half(minisign::generate_key()));
+    auto keyed = make_updater_plugin({{}, key, "0.1.20", false});
+    ASSERT_TRUE(keyed.ok());
+    auto unkeyed_answer = call(*keyed, "check", {{"timeout", 100}}, app);
+    ASSERT_FALSE(unkeyed_answer.ok());
+    EXPECT_EQ(unkeyed_answer.error_message(), "no update endpoint is configured");
+}
+
 }  // namespace
 }  // namespace shell
