@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { authorizedRequest } from './authorized-request'
 import { AuthenticationError, TransientRefreshError } from './errors'
-import { validateMembership } from './membership'
+import { validateMembership, validateWorkspaceMembership } from './membership'
 import { obtainWorkspaceToken } from './workspace-token'
 import { setNavigator } from './navigation'
 import { refresh } from './refresh'
@@ -301,5 +301,26 @@ describe('obtain workspace token', () => {
     const [token] = await settle([obtainWorkspaceToken()])
     expect(token).toBeNull()
     expect(workspaceToken()).toBeNull()
+  })
+})
+
+describe('membership check for the workspace shell', () => {
+  it.each([
+    { name: 'granted', refresh: { kind: 'rotate' } as RefreshMode, status: 200, hasBody: true, navigated: [] as string[] },
+    { name: 'finished sign-in', refresh: { kind: 'status', status: 401 } as RefreshMode, status: 401, hasBody: false, navigated: ['/login'] },
+  ])('$name answers $status', async ({ refresh: mode, status, hasBody, navigated }) => {
+    service.refreshMode = mode
+    const [response] = await settle([validateWorkspaceMembership('demo', DEMO_ID)])
+    expect(response?.status).toBe(status)
+    const text = await response?.text()
+    expect(text !== '').toBe(hasBody)
+    expect(navigations).toEqual(navigated)
+  })
+
+  it('lets a transient renewal failure reach the caller', async () => {
+    service.refreshMode = { kind: 'network' }
+    const [outcome] = await settle([validateWorkspaceMembership('demo', DEMO_ID).catch((err: unknown) => err)])
+    expect(outcome).toEqual(new TransientRefreshError('network'))
+    expect(accessToken()).toBe(OLD_ACCESS)
   })
 })
