@@ -39,6 +39,8 @@ export {
   operationNames,
   RECORDED_NICKNAME,
   RECORDED_WORKSPACE_ID,
+  RECORDED_ACCESS_TOKEN,
+  RECORDED_WORKSPACE_TOKEN,
   type RequestRecorder,
   type SentRequest,
   type SentBodyKind,

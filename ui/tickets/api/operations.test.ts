@@ -1,7 +1,9 @@
-import { afterEach, beforeEach, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import {
   operationNames,
   recordRequests,
+  RECORDED_ACCESS_TOKEN,
+  RECORDED_WORKSPACE_TOKEN,
   RECORDED_NICKNAME as N,
   RECORDED_WORKSPACE_ID as W,
   type RequestRecorder,
@@ -102,6 +104,23 @@ afterEach(() => recorder.restore())
 it.each(rows)('%s sends the indexed request', async (_name, call, line, body = 'none') => {
   await call()
   expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, body]])
+})
+
+describe('token and headers', () => {
+  const cases: [name: string, call: () => Promise<Response>, bearer: string, contentType: string | null, accept: string | null][] = [
+    ['tickets.open goes through the workspace token', () => ticketsApi.open(N, { ticket_id: T }), RECORDED_WORKSPACE_TOKEN, 'application/json', 'application/json'],
+    ['tickets.assignSelf uses the access token alone', () => ticketsApi.assignSelf(N, { ticket_id: T }), RECORDED_ACCESS_TOKEN, null, null],
+    ['chat.upload uses the socket token', () => chatApi.upload(N, { ticket_id: T, body: new FormData() }), RECORDED_WORKSPACE_TOKEN, null, null],
+  ]
+  it.each(cases)('%s', async (_name, call, bearer, contentType, accept) => {
+    recorder.restore()
+    recorder = recordRequests({ workspaceToken: true })
+    await call()
+    const [sent] = recorder.sent
+    expect(sent?.headers.get('Authorization')).toBe(`Bearer ${bearer}`)
+    expect(sent?.headers.get('Content-Type')).toBe(contentType)
+    expect(sent?.headers.get('Accept')).toBe(accept)
+  })
 })
 
 it('lists every ticket operation', () => {
