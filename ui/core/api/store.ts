@@ -40,3 +40,14 @@ export function removeKey(key: string): void {
     // Nothing to remove from a store we cannot reach.
   }
 }
+
+// A stored JSON object, or null for anything else (absent, unparsable, an array, a scalar).
+export function parseRecord<T extends object>(text: string | null): T | null {
+  if (!text) return null
+  try {
+    const value: unknown = JSON.parse(text)
+    return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as T) : null
+  } catch {
+    return null
+  }
+}

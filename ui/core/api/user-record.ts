@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react'
 import { tokenClaims } from './jwt'
-import { readKey, removeKey, USER_KEY, writeKey } from './store'
+import { parseRecord, readKey, removeKey, USER_KEY, writeKey } from './store'
 import { accessToken } from './tokens'
 
 export interface UserRecord {
@@ -17,16 +17,6 @@ export interface UserRecord {
 type Listener = () => void
 const listeners = new Set<Listener>()
 
-function parse(text: string | null): UserRecord | null {
-  if (!text) return null
-  try {
-    const value: unknown = JSON.parse(text)
-    return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as UserRecord) : null
-  } catch {
-    return null
-  }
-}
-
 let cachedText: string | null = null
 let cached: UserRecord | null = null
 
@@ -35,7 +25,7 @@ export function currentUser(): UserRecord | null {
   const text = readKey(USER_KEY)
   if (text !== cachedText) {
     cachedText = text
-    cached = parse(text)
+    cached = parseRecord<UserRecord>(text)
   }
   return cached
 }

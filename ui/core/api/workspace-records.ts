@@ -1,4 +1,4 @@
-import { readKey, workspaceRecordKey, writeKey } from './store'
+import { parseRecord, readKey, workspaceRecordKey, writeKey } from './store'
 
 export interface WorkspaceRecord {
   id: string
@@ -13,14 +13,7 @@ export const ORGANIZATION_NOT_FOUND = 'Organization not found'
 
 export function workspaceRecord(nickname: string): WorkspaceRecord | null {
   if (!nickname) return null
-  const text = readKey(workspaceRecordKey(nickname))
-  if (!text) return null
-  try {
-    const value: unknown = JSON.parse(text)
-    return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as WorkspaceRecord) : null
-  } catch {
-    return null
-  }
+  return parseRecord<WorkspaceRecord>(readKey(workspaceRecordKey(nickname)))
 }
 
 export function saveWorkspaceRecord(record: WorkspaceRecord): void {
