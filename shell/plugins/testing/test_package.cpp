@@ -1,10 +1,11 @@
-#include "test_package.h"
+#include "shell/plugins/testing/test_package.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <glib.h>
+#include <sodium.h>
 
 namespace shell::testing {
 namespace fs = std::filesystem;
@@ -33,9 +34,15 @@ void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-fs::path make_package(const fs::path& dir, const std::string& version, bool with_program) {
+fs::path make_package(const fs::path& dir, const std::string& version, bool with_program, std::size_t payload_bytes) {
     fs::path tree = dir / ("tree-" + version);
     write_file(tree / "share/quelt-desk/VERSION", version + "\n");
+    if (payload_bytes) {
+        std::string payload(payload_bytes, '\0');
+        if (sodium_init() < 0) throw std::runtime_error("libsodium is unusable");
+        randombytes_buf(payload.data(), payload.size());
+        write_file(tree / "share/quelt-desk/payload.bin", payload);
+    }
     if (with_program) {
         write_file(tree / "bin/quelt-desk", "#!/bin/sh\necho " + version + "\n");
         fs::permissions(tree / "bin/quelt-desk", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);

@@ -1,4 +1,4 @@
-#include "test_server.h"
+#include "shell/plugins/testing/test_server.h"
 
 #include <condition_variable>
 

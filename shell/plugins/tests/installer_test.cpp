@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_package.h"
+#include "shell/plugins/testing/test_package.h"
 
 namespace shell {
 namespace {

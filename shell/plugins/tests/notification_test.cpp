@@ -6,7 +6,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include "fake_app.h"
+#include "shell/plugins/testing/fake_app.h"
 
 namespace shell {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_app.h"
+#include "shell/plugins/testing/fake_app.h"
 #include "shell/plugins/installer.h"
 
 namespace shell {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 
-#include "fake_app.h"
+#include "shell/plugins/testing/fake_app.h"
 #include "shell/plugins/installer.h"
 #include "shell/plugins/minisign.h"
-#include "test_package.h"
-#include "test_server.h"
+#include "shell/plugins/testing/test_package.h"
+#include "shell/plugins/testing/test_server.h"
 
 namespace shell {
 namespace {
