@@ -8,18 +8,21 @@ const UA = {
   android: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36',
   iphone: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148',
   ipad: 'Mozilla/5.0 (iPad; CPU OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148',
+  mac: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko)',
 }
 
 describe('platform kind', () => {
   it.each([
     { hosted: true, ua: UA.linux, kind: 'Desktop' },
+    { hosted: true, ua: UA.mac, kind: 'Desktop' },
+    { hosted: true, ua: UA.mac, touch: 5, kind: 'iOS' },
     { hosted: true, ua: UA.android, kind: 'Android' },
     { hosted: true, ua: UA.iphone, kind: 'iOS' },
     { hosted: true, ua: UA.ipad, kind: 'iOS' },
     { hosted: false, ua: UA.linux, kind: 'Web' },
     { hosted: false, ua: UA.android, kind: 'Web' },
-  ])('hosted $hosted, $kind', ({ hosted, ua, kind }) => {
-    expect(platformKindFor(hosted, ua)).toBe(kind)
+  ])('hosted $hosted, $kind', ({ hosted, ua, touch, kind }: { hosted: boolean; ua: string; touch?: number; kind: string }) => {
+    expect(platformKindFor(hosted, ua, touch)).toBe(kind)
   })
 })
 
