@@ -1,12 +1,10 @@
 import { afterEach, beforeEach, expect, it } from 'vitest'
 import {
-  operationNames,
-  recordRequests,
+  operationTable,
   RECORDED_ACCESS_TOKEN,
   RECORDED_NICKNAME as N,
   RECORDED_WORKSPACE_ID as W,
-  type RequestRecorder,
-  type SentBodyKind,
+  type OperationRow,
 } from '../../core'
 import {
   agentsApi,
@@ -26,8 +24,7 @@ const article = { question: 'How?', answer: 'Thus.', link: '', tags: ['a'] }
 const invite = { email: 'a@b.test', role_id: 'R1', participant_type: 2 } as const
 const rule = { source_app: 'quelt-projects', source_event_type: 'issue.done', action_key: 'create_ticket', config: {}, enabled: true }
 
-type Row = [name: string, call: () => Promise<Response>, line: string, body?: SentBodyKind]
-const rows: Row[] = [
+const rows: OperationRow[] = [
   ['knowledgeBase.list', () => knowledgeBaseApi.list(N, { page: 1, q: '  reset password ', visibility: 'public', product: 'desk' }),
     `GET /api/knowledge-base?${O}&page=1&limit=10&q=reset%20password&visibility=public&product=desk`],
   ['knowledgeBase.list needing a product', () => knowledgeBaseApi.list(N, { page: 2, q: ' ', visibility: '', product: 'desk', needs_product: true }),
@@ -76,22 +73,22 @@ const rows: Row[] = [
   ['whatsappWebhook.events', () => whatsappWebhookApi.events(N), 'GET /api/admin/whatsapp/webhook/events?limit=20'],
 ]
 
-let recorder: RequestRecorder
-beforeEach(() => {
-  localStorage.clear()
-  recorder = recordRequests()
-})
-afterEach(() => recorder.restore())
-
-it.each(rows)('%s sends the indexed request', async (_name, call, line, body = 'none') => {
-  await call()
-  expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, body]])
-})
+const table = operationTable({ it, beforeEach, afterEach, expect }, {
+  knowledgeBase: knowledgeBaseApi,
+  agents: agentsApi,
+  agentTeams: agentTeamsApi,
+  availability: availabilityApi,
+  roles: rolesApi,
+  apiTokens: apiTokensApi,
+  integrationRules: integrationRulesApi,
+  integrationStatus: integrationStatusApi,
+  whatsappWebhook: whatsappWebhookApi,
+}, rows)
 
 it('fills the default check-in reason', async () => {
   await availabilityApi.set(N, { body: { available: false } })
   await availabilityApi.set(N, { body: { available: false, reason: 'idle' } })
-  expect(recorder.sent.map((s) => JSON.parse(String(s.body)))).toEqual([
+  expect(table.recorder.sent.map((s) => JSON.parse(String(s.body)))).toEqual([
     { available: false, reason: 'manual' },
     { available: false, reason: 'idle' },
   ])
@@ -102,27 +99,10 @@ it.each([
   ['subscribe', () => whatsappWebhookApi.subscribe(N)],
   ['events', () => whatsappWebhookApi.events(N)],
 ] as const)('webhook %s sends the access token with only an Accept header', async (_name, call) => {
-  recorder.restore()
-  recorder = recordRequests({ workspaceToken: true })
+  table.record({ workspaceToken: true })
   await call()
-  const headers = recorder.sent[0]?.headers
+  const headers = table.recorder.sent[0]?.headers
   expect(headers?.get('Authorization')).toBe(`Bearer ${RECORDED_ACCESS_TOKEN}`)
   expect(headers?.get('Accept')).toBe('application/json')
   expect(headers?.has('Content-Type')).toBe(false)
-})
-
-it('lists every administration operation', () => {
-  const groups = {
-    knowledgeBase: knowledgeBaseApi,
-    agents: agentsApi,
-    agentTeams: agentTeamsApi,
-    availability: availabilityApi,
-    roles: rolesApi,
-    apiTokens: apiTokensApi,
-    integrationRules: integrationRulesApi,
-    integrationStatus: integrationStatusApi,
-    whatsappWebhook: whatsappWebhookApi,
-  }
-  const named = new Set(rows.map(([name]) => name.split(' ')[0]))
-  expect([...named].sort()).toEqual(operationNames(groups).sort())
 })

@@ -34,9 +34,9 @@ export { accessTokenRequest, acceptJsonRequest, uploadRequest } from './direct-r
 export { currentUser, setCurrentUser, subscribeUser, useCurrentUser, userOrClaims, type UserRecord } from './user-record'
 export { op, json, form, file, type Operation, type OpArgs, type OpDecl, type QueryDecl, type QueryKey, type DirectKind } from './op'
 export * from './operations'
+export { operationTable, type OperationRow, type OperationTable } from './testing/operation-table'
 export {
   recordRequests,
-  operationNames,
   RECORDED_NICKNAME,
   RECORDED_WORKSPACE_ID,
   RECORDED_ACCESS_TOKEN,

@@ -1,11 +1,9 @@
 import { afterEach, beforeEach, expect, it } from 'vitest'
 import {
-  operationNames,
-  recordRequests,
+  operationTable,
   RECORDED_NICKNAME as N,
   RECORDED_WORKSPACE_ID as W,
-  type RequestRecorder,
-  type SentBodyKind,
+  type OperationRow,
 } from '../../core'
 import {
   associatedContactsApi,
@@ -35,8 +33,7 @@ const definition: CustomFieldDefinitionWrite = {
   tooltip: '',
 }
 
-type Row = [name: string, call: () => Promise<Response>, line: string, body?: SentBodyKind]
-const rows: Row[] = [
+const rows: OperationRow[] = [
   ['contacts.list', () => contactsApi.list(N, { types: 1, page: 1, limit: 10 }), `GET /api/contacts?${O}&types=1&page=1&limit=10`],
   ['contacts.listAllTypes', () => contactsApi.listAllTypes(N, { page: 2, limit: 25 }), `GET /api/contacts?${O}&types=0&types=1&types=2&page=2&limit=25`],
   ['contacts.search', () => contactsApi.search(N, { page: 1, limit: 10, types: 0, q: 'Ann & Bob' }),
@@ -81,27 +78,12 @@ const rows: Row[] = [
   ['attributeTypes.getType', () => attributeTypesApi.getType(N, { type: 5 }), `GET /api/attribute/type?type=5&${O}`],
 ]
 
-let recorder: RequestRecorder
-beforeEach(() => {
-  localStorage.clear()
-  recorder = recordRequests()
-})
-afterEach(() => recorder.restore())
-
-it.each(rows)('%s sends the indexed request', async (_name, call, line, body = 'none') => {
-  await call()
-  expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, body]])
-})
-
-it('lists every directory operation', () => {
-  const groups = {
-    contacts: contactsApi,
-    associatedContacts: associatedContactsApi,
-    erpSync: erpSyncApi,
-    customFields: customFieldsApi,
-    customFieldValues: customFieldValuesApi,
-    attributes: attributesApi,
-    attributeTypes: attributeTypesApi,
-  }
-  expect(rows.map(([name]) => name).sort()).toEqual(operationNames(groups).sort())
-})
+operationTable({ it, beforeEach, afterEach, expect }, {
+  contacts: contactsApi,
+  associatedContacts: associatedContactsApi,
+  erpSync: erpSyncApi,
+  customFields: customFieldsApi,
+  customFieldValues: customFieldValuesApi,
+  attributes: attributesApi,
+  attributeTypes: attributeTypesApi,
+}, rows)

@@ -1,11 +1,15 @@
 import { afterEach, beforeEach, expect, it } from 'vitest'
-import { operationNames, recordRequests, RECORDED_NICKNAME as N, RECORDED_WORKSPACE_ID as W, type RequestRecorder } from '../../core'
+import {
+  operationTable,
+  RECORDED_NICKNAME as N,
+  RECORDED_WORKSPACE_ID as W,
+  type OperationRow,
+} from '../../core'
 import { dashboardApi, insightsApi } from './index'
 
 const O = `organization_id=${W}`
 
-type Row = [name: string, call: () => Promise<Response>, line: string]
-const rows: Row[] = [
+const rows: OperationRow[] = [
   ['dashboard.get', () => dashboardApi.get(N), `GET /api/dashboard?${O}`],
   ['insights.tickets', () => insightsApi.tickets(N, { range: '30d' }), `GET /api/insights/tickets?${O}&range=30d`],
   ['insights.ticketsByDay', () => insightsApi.ticketsByDay(N, { date: '2026-02-14' }), `GET /api/insights/tickets/day?${O}&date=2026-02-14`],
@@ -22,19 +26,4 @@ const rows: Row[] = [
   ['insights.sla', () => insightsApi.sla(N, { range: '30d' }), `GET /api/insights/sla?${O}&range=30d`],
 ]
 
-let recorder: RequestRecorder
-beforeEach(() => {
-  localStorage.clear()
-  recorder = recordRequests()
-})
-afterEach(() => recorder.restore())
-
-it.each(rows)('%s sends the indexed request', async (_name, call, line) => {
-  await call()
-  expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, 'none']])
-})
-
-it('lists every insights operation', () => {
-  const named = new Set(rows.map(([name]) => name.split(' ')[0]))
-  expect([...named].sort()).toEqual(operationNames({ dashboard: dashboardApi, insights: insightsApi }).sort())
-})
+operationTable({ it, beforeEach, afterEach, expect }, { dashboard: dashboardApi, insights: insightsApi }, rows)

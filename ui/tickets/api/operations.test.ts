@@ -1,13 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import {
-  operationNames,
-  recordRequests,
+  operationTable,
   RECORDED_ACCESS_TOKEN,
   RECORDED_WORKSPACE_TOKEN,
   RECORDED_NICKNAME as N,
   RECORDED_WORKSPACE_ID as W,
-  type RequestRecorder,
-  type SentBodyKind,
+  type OperationRow,
 } from '../../core'
 import {
   chatApi,
@@ -32,8 +30,7 @@ const policy = {
 } as const
 const status = { name: 'In Review', order_number: 2, system_status: 1 } as const
 
-type Row = [name: string, call: () => Promise<Response>, line: string, body?: SentBodyKind]
-const rows: Row[] = [
+const rows: OperationRow[] = [
   ['tickets.list', () => ticketsApi.list(N, { page: 2, limit: 20, filter_type: 'open_status', sla_breached: 'any', sla_policy_id: '' }),
     `GET /api/tickets?organization_id=${W}&page=2&limit=20&filter_type=open_status&${SORT}&sla_breached=any`],
   ['tickets.search', () => ticketsApi.search(N, { q: 'printer jam', filter_type: 'all', page: 1, limit: 10, ticket_status_ids: 's1,s2' }),
@@ -94,17 +91,16 @@ const rows: Row[] = [
     `POST /api/tickets/${T}/pass-to-project?organization_id=${W}`, 'json'],
 ]
 
-let recorder: RequestRecorder
-beforeEach(() => {
-  localStorage.clear()
-  recorder = recordRequests()
-})
-afterEach(() => recorder.restore())
-
-it.each(rows)('%s sends the indexed request', async (_name, call, line, body = 'none') => {
-  await call()
-  expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, body]])
-})
+const table = operationTable({ it, beforeEach, afterEach, expect }, {
+  tickets: ticketsApi,
+  ticketStatus: ticketStatusApi,
+  slaPolicies: slaPoliciesApi,
+  ticketSettings: ticketSettingsApi,
+  chat: chatApi,
+  participants: participantsApi,
+  ticketLinks: ticketLinksApi,
+  projects: projectsApi,
+}, rows)
 
 describe('token and headers', () => {
   const cases: [name: string, call: () => Promise<Response>, bearer: string, contentType: string | null, accept: string | null][] = [
@@ -113,26 +109,11 @@ describe('token and headers', () => {
     ['chat.upload uses the socket token', () => chatApi.upload(N, { ticket_id: T, body: new FormData() }), RECORDED_WORKSPACE_TOKEN, null, null],
   ]
   it.each(cases)('%s', async (_name, call, bearer, contentType, accept) => {
-    recorder.restore()
-    recorder = recordRequests({ workspaceToken: true })
+    table.record({ workspaceToken: true })
     await call()
-    const [sent] = recorder.sent
+    const [sent] = table.recorder.sent
     expect(sent?.headers.get('Authorization')).toBe(`Bearer ${bearer}`)
     expect(sent?.headers.get('Content-Type')).toBe(contentType)
     expect(sent?.headers.get('Accept')).toBe(accept)
   })
-})
-
-it('lists every ticket operation', () => {
-  const groups = {
-    tickets: ticketsApi,
-    ticketStatus: ticketStatusApi,
-    slaPolicies: slaPoliciesApi,
-    ticketSettings: ticketSettingsApi,
-    chat: chatApi,
-    participants: participantsApi,
-    ticketLinks: ticketLinksApi,
-    projects: projectsApi,
-  }
-  expect(rows.map(([name]) => name).sort()).toEqual(operationNames(groups).sort())
 })

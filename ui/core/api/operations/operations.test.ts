@@ -1,16 +1,9 @@
 import { afterEach, beforeEach, expect, it } from 'vitest'
-import {
-  operationNames,
-  recordRequests,
-  RECORDED_NICKNAME as N,
-  RECORDED_WORKSPACE_ID as W,
-  type RequestRecorder,
-  type SentBodyKind,
-} from '../testing/request-recorder'
+import { operationTable, type OperationRow } from '../testing/operation-table'
+import { RECORDED_NICKNAME as N, RECORDED_WORKSPACE_ID as W } from '../testing/request-recorder'
 import { countryApi, currencyApi, notificationsApi, permissionsApi, storageUsageApi, workspaceMembershipApi } from './index'
 
-type Row = [name: string, call: () => Promise<Response>, line: string, body?: SentBodyKind]
-const rows: Row[] = [
+const rows: OperationRow[] = [
   ['notifications.list', () => notificationsApi.list(N), `GET /api/notifications?organization_id=${W}&page=1&limit=50`],
   ['notifications.list unread', () => notificationsApi.list(N, { unread: true }), `GET /api/notifications?organization_id=${W}&page=1&limit=50&unread=true`],
   ['notifications.markRead', () => notificationsApi.markRead(N, { notification_id: 'n1' }), 'POST /api/notifications/n1/read'],
@@ -32,32 +25,16 @@ const rows: Row[] = [
   ['currency.filter', () => currencyApi.filter(N), 'GET /api/currency/filter'],
 ]
 
-let recorder: RequestRecorder
-beforeEach(() => {
-  localStorage.clear()
-  recorder = recordRequests()
-})
-afterEach(() => recorder.restore())
-
-it.each(rows)('%s sends the indexed request', async (_name, call, line, body = 'none') => {
-  await call()
-  expect(recorder.sent.map((s) => [s.line, s.bodyKind])).toEqual([[line, body]])
-})
-
-it('lists every workspace-wide operation', () => {
-  const groups = {
-    notifications: notificationsApi,
-    workspaceMembership: workspaceMembershipApi,
-    permissions: permissionsApi,
-    storageUsage: storageUsageApi,
-    country: countryApi,
-    currency: currencyApi,
-  }
-  const named = new Set(rows.map(([name]) => name.split(' ')[0]))
-  expect([...named].sort()).toEqual(operationNames(groups).sort())
-})
+const table = operationTable({ it, beforeEach, afterEach, expect }, {
+  notifications: notificationsApi,
+  workspaceMembership: workspaceMembershipApi,
+  permissions: permissionsApi,
+  storageUsage: storageUsageApi,
+  country: countryApi,
+  currency: currencyApi,
+}, rows)
 
 it('validates membership of a stored workspace only', () => {
   expect(() => workspaceMembershipApi.validateUserOrganization('nowhere')).toThrow('Organization not found')
-  expect(recorder.sent).toHaveLength(0)
+  expect(table.recorder.sent).toHaveLength(0)
 })

@@ -57,8 +57,3 @@ export function recordRequests(options: { workspaceToken?: boolean } = {}): Requ
     },
   }
 }
-
-/** "group.operation" for every operation of the given groups, to check a table covers them all. */
-export function operationNames(groups: Record<string, object>): string[] {
-  return Object.entries(groups).flatMap(([group, ops]) => Object.keys(ops).map((name) => `${group}.${name}`))
-}
