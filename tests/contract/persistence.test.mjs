@@ -1,0 +1,71 @@
+// Acknowledged writes survive a killed process; a terminated process finishes what it accepted.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { authorizeQuery, getJson, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
+
+const run = promisify(execFile);
+
+describe('persistence', () => {
+  const dirs = [];
+  after(async () => {
+    for (const dir of dirs) await rm(dir, { recursive: true, force: true });
+  });
+
+  test('kill -9 during a burst of writes: every acknowledged sign-in is there after a restart', async () => {
+    const first = await startServer();
+    const { dataDir, demoPassword } = first;
+    dirs.push(dataDir);
+    const browser = await signIn(first.url, { password: demoPassword });
+    const acknowledged = [];
+    let stop = false;
+    const worker = async () => {
+      while (!stop) {
+        try {
+          acknowledged.push(await signIn(first.url, { cookie: browser.cookie }));
+        } catch {
+          return;  // the process is gone
+        }
+      }
+    };
+    const workers = Array.from({ length: 16 }, worker);
+    while (acknowledged.length < 150 && first.proc.running) await new Promise((resolve) => setImmediate(resolve));
+    await first.kill9();
+    stop = true;
+    await Promise.all(workers);
+    assert.equal(first.proc.exit.signal, 'SIGKILL');
+
+    const { stdout } = await run('sqlite3', [join(dataDir, 'quelt.db'), 'PRAGMA integrity_check;']);
+    assert.equal(stdout.trim(), 'ok');
+
+    const second = await startServer({ dataDir, env: { QUELT_SERVER_DEMO_PASSWORD: demoPassword } });
+    try {
+      // The signing key persisted too: tokens issued before the kill are still accepted.
+      assert.equal((await getJson(second.url, '/api/auth/user', acknowledged[0].access_token)).status, 200);
+      const answers = await Promise.all(acknowledged.map((s) => refresh(second.url, s.refresh_token)));
+      assert.deepEqual(answers.filter((r) => r.status !== 200).map((r) => r.status), []);
+      const orgs = await getJson(second.url, '/api/organization/app/7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47', acknowledged[0].access_token);
+      assert.deepEqual(orgs.body.data.map((w) => w.nick_name), ['demo'], 'the demo data was not seeded twice');
+    } finally {
+      await second.stop();
+    }
+  });
+
+  test('SIGTERM lets the requests in progress finish, then exits 0', async () => {
+    const server = await startServer();
+    dirs.push(server.dataDir);
+    const { challenge } = pkcePair();
+    // Password sign-ins are slow (argon2id), so several are still in progress when the signal lands.
+    const pending = Array.from({ length: 12 }, () =>
+      submitSignIn(server.url, authorizeQuery({ challenge }), { login: 'agent2@demo.test', password: server.demoPassword }));
+    await server.proc.waitForLine(/^POST \/oauth\/authorize 302/, { stream: 'stderr' });
+    server.proc.signal('SIGTERM');
+    const statuses = (await Promise.all(pending)).map((r) => r.status);
+    assert.deepEqual(statuses, Array(12).fill(302));
+    const exit = await server.proc.waitForExit(15000);
+    assert.deepEqual([exit.code, exit.signal], [0, null]);
+  });
+});
