@@ -45,6 +45,12 @@ async function sentinelLink() {
   return url;
 }
 
+// A plain second launch restores the window; tests that start from a shown window use it.
+async function show() {
+  await secondLaunch([]);
+  await desk.waitForVisibility(true);
+}
+
 async function hide() {
   await desk.requestClose();
   await desk.waitForVisibility(false);
@@ -96,7 +102,7 @@ test('closing hides the window while the interface keeps running its timers and 
     });
   });
   try {
-    await desk.waitForVisibility(true);
+    await show();
     await desk.session.executeAsync(`
       const [port, done] = arguments;
       window.__ticks = 0;
@@ -141,7 +147,7 @@ test('the tray item is registered with its id, tooltip and two-item menu', check
 
 test('only a left click or "Open Quelt Desk" brings the hidden window back, with the page not reloaded', check(async () => {
   await env.watcher.waitForItem(desk.pid);
-  await desk.waitForVisibility(true);
+  await show();
   const marker = await desk.session.execute('return (window.__marker = Math.random())');
   const gestures = [
     { name: 'left click', act: () => env.watcher.activate(), shows: true },

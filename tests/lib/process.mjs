@@ -95,9 +95,9 @@ export class ManagedProcess {
   }
 
   describe() {
-    const tail = (text) => text.split('\n').slice(-40).join('\n');
-    return `--- ${this.name} (pid ${this.pid}, ${this.exit ? describeExit(this.exit) : 'running'})\n` +
-      `stdout:\n${tail(this.stdout)}\nstderr:\n${tail(this.stderr)}`;
+    const tail = (label, text) => (text.trim() ? `\n${label}:\n${text.split('\n').slice(-40).join('\n')}` : '');
+    return `--- ${this.name} (pid ${this.pid}, ${this.exit ? describeExit(this.exit) : 'running'})` +
+      tail('stdout', this.stdout) + tail('stderr', this.stderr);
   }
 }
 

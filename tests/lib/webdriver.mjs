@@ -28,7 +28,8 @@ async function request(base, method, path, body, timeout = 60000) {
   } catch {
     throw new WebDriverError(response.status, 'invalid response', text.slice(0, 200));
   }
-  if (!response.ok || parsed.value?.error) {
+  // Only the status tells an error apart: a script's own result may well carry an `error` key.
+  if (!response.ok) {
     throw new WebDriverError(response.status, parsed.value?.error, parsed.value?.message);
   }
   return parsed.value;

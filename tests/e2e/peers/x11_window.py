@@ -14,6 +14,7 @@ def windows_of(dpy, pid):
     delete = dpy.intern_atom("WM_DELETE_WINDOW")
     net_name = dpy.intern_atom("_NET_WM_NAME")
     utf8 = dpy.intern_atom("UTF8_STRING")
+    leader = dpy.intern_atom("WM_CLIENT_LEADER")
     found = []
     for win in dpy.screen().root.query_tree().children:
         try:
@@ -23,9 +24,12 @@ def windows_of(dpy, pid):
             attrs = win.get_attributes()
             if attrs.override_redirect:
                 continue
+            leads = win.get_full_property(leader, Xatom.WINDOW)
+            if leads and leads.value[0] == win.id:
+                continue  # the toolkit's hidden group leader, never shown
             wm_protocols = win.get_full_property(protocols, Xatom.ATOM)
             if not wm_protocols or delete not in wm_protocols.value:
-                continue  # the client leader and other helpers are never shown
+                continue
             name = win.get_full_property(net_name, utf8)
             title = name.value.decode("utf-8", "replace") if name else (win.get_wm_name() or "")
             geometry = win.get_geometry()
