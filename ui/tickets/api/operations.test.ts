@@ -17,6 +17,7 @@ import {
   ticketStatusApi,
   ticketsApi,
 } from './index'
+import { extraFilterParams } from '../model/extra-filters'
 
 const T = 'TK-1'
 const SORT = 'sort_by=last_message_at&sort_order=desc'
@@ -33,6 +34,10 @@ const status = { name: 'In Review', order_number: 2, system_status: 1 } as const
 const rows: OperationRow[] = [
   ['tickets.list', () => ticketsApi.list(N, { page: 2, limit: 20, filter_type: 'open_status', sla_breached: 'any', sla_policy_id: '' }),
     `GET /api/tickets?organization_id=${W}&page=2&limit=20&filter_type=open_status&${SORT}&sla_breached=any`],
+  ['tickets.list with chosen filters', () => ticketsApi.list(N, { page: 1, limit: 20, filter_type: 'my_tickets',
+      ...extraFilterParams({ slaNearing: '1', assignedAgentId: '', customFields: [{ field_definition_id: 'F1', value: ' VIP ', field_type: 'text' }] }) }),
+    `GET /api/tickets?organization_id=${W}&page=1&limit=20&filter_type=my_tickets&${SORT}&sla_nearing=1&sla_nearing_minutes=60` +
+      '&cf_filters=%5B%7B%22field_definition_id%22%3A%22F1%22%2C%22value%22%3A%22VIP%22%2C%22op%22%3A%22ilike%22%7D%5D'],
   ['tickets.search', () => ticketsApi.search(N, { q: 'printer jam', filter_type: 'all', page: 1, limit: 10, ticket_status_ids: 's1,s2' }),
     `GET /api/tickets/search?organization_id=${W}&q=printer%20jam&filter_type=all&page=1&limit=10&ticket_status_ids=s1%2Cs2`],
   ['tickets.unread', () => ticketsApi.unread(N), `GET /api/tickets/unread?organization_id=${W}&page=1&limit=10`],
