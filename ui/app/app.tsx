@@ -6,7 +6,7 @@ import { routes } from './routes'
 export function App() {
   const router = useMemo(() => {
     const created = createBrowserRouter(routes)
-    setNavigator((path) => created.navigate(path))
+    setNavigator((path, options) => created.navigate(path, options))
     return created
   }, [])
   return <RouterProvider router={router} />

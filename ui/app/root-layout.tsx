@@ -1,6 +1,16 @@
+import { useEffect } from 'react'
 import { Outlet } from 'react-router'
+import { applyLanguage, applyTheme, useDocumentTitle } from '../core'
+import { deepLinks } from '../directory'
 
 export function RootLayout() {
+  useDocumentTitle()
+  useEffect(() => {
+    applyLanguage()
+    applyTheme()
+    // Sign-in callbacks can arrive on any page, at launch or while running.
+    void deepLinks.start()
+  }, [])
   return (
     <div className="app-root">
       <Outlet />

@@ -1,13 +1,17 @@
 import type { RouteObject } from 'react-router'
-import { ErrorPage } from './error-page'
+import { ErrorPage, placeholderDashboardRoute, workspaceRoute } from '../core'
+import { signInRoutes } from '../directory'
 import { RootLayout } from './root-layout'
-import { StartPage } from './start-page'
 
 export const routes: RouteObject[] = [
   {
     path: '/',
     element: <RootLayout />,
     errorElement: <ErrorPage />,
-    children: [{ index: true, element: <StartPage /> }],
+    children: [
+      ...signInRoutes,
+      // Screens inside a workspace: each area adds its routes to this list.
+      workspaceRoute([placeholderDashboardRoute]),
+    ],
   },
 ]

@@ -23,7 +23,7 @@ export {
 } from './tokens'
 export { AuthenticationError, TransientRefreshError, isAuthenticationError } from './errors'
 export { currentPath, currentWorkspaceNickname, currentWorkspaceId } from './route'
-export { setNavigator, type Navigator } from './navigation'
+export { setNavigator, navigate, type Navigator, type NavigateOptions } from './navigation'
 export { redirectToSignIn } from './redirect'
 export { refresh } from './refresh'
 export { obtainWorkspaceToken } from './workspace-token'

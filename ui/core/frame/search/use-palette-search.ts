@@ -1,0 +1,41 @@
+import { useEffect, useRef, useState } from 'react'
+import { ORGANIZATION_NOT_FOUND, workspaceRecord } from '../../api'
+import { runSearch, type SearchEntry } from './search-lookups'
+import { searchRequests } from './search-requests'
+
+export const SEARCH_DEBOUNCE_MS = 300
+export const SEARCH_FAILED = 'Search failed. Please try again.'
+
+export interface PaletteSearch {
+  results: SearchEntry[]
+  error: string | null
+  /** The query the results answer; differs from the typed one while a search is pending. */
+  searched: string
+}
+
+const IDLE: PaletteSearch = { results: [], error: null, searched: '' }
+
+// Searches the trimmed query 300 ms after the last keystroke; an answer to an older query is dropped.
+export function usePaletteSearch(nickname: string | null, query: string): PaletteSearch {
+  const [state, setState] = useState<PaletteSearch>(IDLE)
+  const sequence = useRef(0)
+  const trimmed = query.trim()
+  useEffect(() => {
+    const ticket = ++sequence.current
+    if (!trimmed) return
+    const timer = setTimeout(() => {
+      const requests = searchRequests()
+      if (!nickname || !workspaceRecord(nickname)) {
+        setState({ ...IDLE, error: ORGANIZATION_NOT_FOUND, searched: trimmed })
+        return
+      }
+      const pending = requests ? runSearch(requests, nickname, trimmed) : Promise.resolve([])
+      pending.then(
+        (results) => ticket === sequence.current && setState({ results, error: null, searched: trimmed }),
+        () => ticket === sequence.current && setState({ ...IDLE, error: SEARCH_FAILED, searched: trimmed }),
+      )
+    }, SEARCH_DEBOUNCE_MS)
+    return () => clearTimeout(timer)
+  }, [nickname, trimmed])
+  return trimmed ? state : IDLE
+}

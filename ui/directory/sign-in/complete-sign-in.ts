@@ -1,0 +1,92 @@
+import { accountApi, authUrl, insideHost, listWorkspaces, navigate, OAUTH_CLIENT_ID, saveTokens, setCurrentUser, transport, type UserRecord } from '../../core'
+import { openWorkspace } from './open-workspace'
+import { flowStore, isExpired, takePending } from './pending-sign-in'
+import { redirectUri } from './sign-in-settings'
+import {
+  authorizationFailed,
+  CHOOSING_WORKSPACE,
+  LOADING_PROFILE,
+  MISSING_CODE_OR_STATE,
+  STATE_UNKNOWN,
+  tokenExchangeFailed,
+  TOOK_TOO_LONG,
+} from './sign-in-texts'
+
+export type Progress = (text: string) => void
+
+type Json = Record<string, unknown>
+
+function text(value: unknown): string | null {
+  return typeof value === 'string' && value !== '' ? value : null
+}
+
+async function readJson(response: Response): Promise<Json> {
+  const body: unknown = await response.json().catch(() => null)
+  return body !== null && typeof body === 'object' && !Array.isArray(body) ? (body as Json) : {}
+}
+
+async function exchangeCode(code: string, verifier: string, hosted: boolean): Promise<{ access: string; refresh: string }> {
+  const body = new URLSearchParams({
+    grant_type: 'authorization_code',
+    code,
+    redirect_uri: redirectUri(hosted),
+    client_id: OAUTH_CLIENT_ID,
+    code_verifier: verifier,
+  })
+  const response = await transport.fetch(`${authUrl()}/oauth/token`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded', Accept: 'application/json' },
+    body,
+  })
+  const answer = await readJson(response)
+  const access = text(answer['access_token'])
+  const refresh = text(answer['refresh_token'])
+  // A success without both tokens cannot sign anyone in.
+  if (response.ok && access && refresh) return { access, refresh }
+  throw new Error(text(answer['error_description']) ?? text(answer['error']) ?? tokenExchangeFailed(response.status))
+}
+
+function userFields(source: Json): UserRecord {
+  const pick = (key: string) => (typeof source[key] === 'string' ? (source[key] as string) : '')
+  const user = { id: pick('id'), first_name: pick('first_name'), last_name: pick('last_name'), username: pick('username'), email: pick('email') }
+  return user as UserRecord
+}
+
+// A failed profile request does not stop the sign-in.
+async function loadUser(): Promise<void> {
+  try {
+    const response = await accountApi.currentUser()
+    if (!response.ok) return
+    const body = await readJson(response)
+    const data = body['data']
+    const source = data !== null && typeof data === 'object' && !Array.isArray(data) ? (data as Json) : body
+    setCurrentUser(userFields(source))
+  } catch {
+    // Shown later from the token's claims.
+  }
+}
+
+export async function completeSignIn(params: URLSearchParams, onProgress: Progress = () => undefined): Promise<void> {
+  const error = params.get('error')
+  if (error) throw new Error(authorizationFailed(error, params.get('error_description')))
+  const code = params.get('code')
+  const state = params.get('state')
+  if (!code || !state) throw new Error(MISSING_CODE_OR_STATE)
+  const hosted = insideHost()
+  const pending = takePending(flowStore(hosted), state)
+  if (!pending) throw new Error(STATE_UNKNOWN)
+  if (hosted && isExpired(pending, Date.now())) throw new Error(TOOK_TOO_LONG)
+  if (typeof pending.verifier !== 'string') throw new Error(STATE_UNKNOWN)
+  const pair = await exchangeCode(code, pending.verifier, hosted)
+  saveTokens(pair.access, pair.refresh)
+  onProgress(LOADING_PROFILE)
+  await loadUser()
+  onProgress(CHOOSING_WORKSPACE)
+  const workspaces = await listWorkspaces()
+  const first = workspaces?.[0]
+  if (!first) {
+    await navigate('/organization/create')
+    return
+  }
+  await openWorkspace(first, typeof pending.next === 'string' ? pending.next : null)
+}
