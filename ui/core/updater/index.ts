@@ -1,0 +1,6 @@
+export type { UpdateDescription, UpdateCheckOutcome, InstallProgress, ProgressCallback } from './model/update'
+export { progressTracker, progressLabel, progressFill, type DownloadEvent } from './model/progress'
+export { checkForUpdate, installUpdate, CHECK_TIMEOUT_MS } from './api/check-for-update'
+export { DISMISSED_KEY } from './model/dismissed'
+export { UpdateBanner, INSTALL_FAILED_TEXT } from './components/update-banner'
+export { UpdateProgress } from './components/update-progress'
