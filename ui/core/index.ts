@@ -4,3 +4,5 @@ export { displayName, displayInitial, type NamedPerson } from './model/display-n
 export * from './account'
 export * from './i18n'
 export * from './frame'
+export * from './updater'
+export { openExternalUrl, interceptExternalLinks, isExternalScheme } from './host/opener-links'
