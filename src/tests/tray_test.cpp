@@ -1,4 +1,4 @@
-#include "src/tray.h"
+#include "tray.h"
 
 #include <gtest/gtest.h>
 

@@ -45,3 +45,17 @@ test('"Quit Quelt Desk" ends the process with status 0, even while the window is
   assert.deepEqual(exit, { code: 0, signal: null });
   assert.equal(await busNameOwnerPid(env.busAddress, APP_ID), undefined, 'the single-instance name is released');
 }));
+
+test('a program started by a deep link has it as the current link; other arguments leave none', check(async () => {
+  const cases = [
+    { name: 'one deep link', args: ['io.quelt.queltdesk://oauth/callback?code=launch'], current: ['io.quelt.queltdesk://oauth/callback?code=launch'] },
+    { name: 'a deep link and another argument', args: ['io.quelt.queltdesk://oauth/callback?code=x', 'more'], current: null },
+  ];
+  for (const c of cases) {
+    env = await DeskEnvironment.start();
+    const desk = await env.startDesk({ args: ['--automation', ...c.args] });
+    assert.deepEqual(await desk.invoke('plugin:deep-link|get_current'), { ok: true, value: c.current }, c.name);
+    await env.stop();
+    env = undefined;
+  }
+}));
