@@ -143,6 +143,8 @@ void application::create_window(const window_settings& settings) {
     callbacks.on_load_committed = [this](const std::string& label) { m_listeners.clear_window(label); };
     WebKitWebView* view = create_web_view(options, std::move(callbacks));
     gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
+    // Only a WebDriver ending its session closes the page itself; the program ends with it.
+    g_signal_connect_swapped(view, "close", G_CALLBACK(+[](application* self) { self->exit(0); }), this);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     m_windows.add(settings.label, {GTK_WINDOW(window), view});
 

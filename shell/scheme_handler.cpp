@@ -1,5 +1,7 @@
 #include "shell/scheme_handler.h"
 
+#include <libsoup/soup.h>
+
 #include "shell/brotli.h"
 
 namespace shell {
@@ -66,6 +68,10 @@ void scheme_handler::on_request(WebKitURISchemeRequest* request, gpointer self) 
     webkit_uri_scheme_response_set_status(response, served.status, reason_for(served.status));
     const std::string media_type(served.media_type);
     webkit_uri_scheme_response_set_content_type(response, media_type.c_str());
+    // Without an explicit header, fetch() on the app scheme reports no Content-Type.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", media_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
 }
 

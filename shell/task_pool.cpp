@@ -7,9 +7,13 @@
 namespace shell {
 
 void invoke_on_main(std::function<void()> fn) {
+    // Always queued: g_main_context_invoke would run `fn` right here on a worker whenever the
+    // main thread is between iterations and does not hold the context.
     auto* boxed = new std::function<void()>(std::move(fn));
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
             try {
                 (*static_cast<std::function<void()>*>(data))();
@@ -21,6 +25,8 @@ void invoke_on_main(std::function<void()> fn) {
             return G_SOURCE_REMOVE;
         },
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
 }
 
 task_pool::task_pool(unsigned workers) {

@@ -9,7 +9,7 @@
 
 namespace shell {
 
-// Runs `fn` on the thread that owns the default main context (inline when already there).
+// Queues `fn` on the default main context, from any thread.
 void invoke_on_main(std::function<void()> fn);
 
 // A fixed set of worker threads for command bodies. Jobs never throw out: a job that throws is
