@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 
 #include "shell/plugins/guarded.h"
-#include "shell/plugins/unsupported.h"
+#include "shell/unsupported.h"
 
 namespace shell {
 namespace {
@@ -103,7 +103,7 @@ plugin make_notification_plugin(notification_settings settings) {
                                         check_notify_args));
     p.commands.emplace("is_permission_granted", pooled("is_permission_granted", permission_granted));
     p.commands.emplace("request_permission", pooled("request_permission", permission_answer));
-    plugins::add_unsupported(p, {"show", "batch", "cancel", "get_pending", "get_active", "remove_active",
+    add_unsupported(p, {"show", "batch", "cancel", "get_pending", "get_active", "remove_active",
                                  "permission_state", "check_permissions", "register_action_types",
                                  "register_listener", "create_channel", "delete_channel", "list_channels"});
     return p;
