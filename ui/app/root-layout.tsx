@@ -1,6 +1,6 @@
 import { useEffect } from 'react'
 import { Outlet } from 'react-router'
-import { applyLanguage, applyTheme, useDocumentTitle } from '../core'
+import { applyLanguage, applyTheme, interceptExternalLinks, UpdateBanner, useDocumentTitle } from '../core'
 import { deepLinks } from '../directory'
 
 export function RootLayout() {
@@ -10,9 +10,11 @@ export function RootLayout() {
     applyTheme()
     // Sign-in callbacks can arrive on any page, at launch or while running.
     void deepLinks.start()
+    return interceptExternalLinks()
   }, [])
   return (
     <div className="app-root">
+      <UpdateBanner />
       <Outlet />
     </div>
   )
