@@ -2,6 +2,9 @@ import { useMemo } from 'react'
 import { createBrowserRouter, RouterProvider } from 'react-router'
 import { setNavigator } from '../core'
 import { routes } from './routes'
+import { wireSearch } from './search-wiring'
+
+wireSearch()
 
 export function App() {
   const router = useMemo(() => {

@@ -8,6 +8,8 @@ export const routes: RouteObject[] = [
     path: '/',
     element: <RootLayout />,
     errorElement: <ErrorPage />,
+    // Lazy pages render nothing until their code arrives.
+    HydrateFallback: () => null,
     children: [
       ...signInRoutes,
       // Screens inside a workspace: each area adds its routes to this list.
