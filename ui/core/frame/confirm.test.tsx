@@ -1,0 +1,39 @@
+import { act, fireEvent, render, screen } from '@testing-library/react'
+import { describe, expect, it } from 'vitest'
+import { confirm, ConfirmHost } from './confirm'
+
+describe('shared confirmation dialog', () => {
+  it.each([
+    { name: 'confirm button', answer: () => fireEvent.click(screen.getByRole('button', { name: 'Confirm' })), result: true },
+    { name: 'cancel button', answer: () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' })), result: false },
+    { name: 'Escape', answer: () => fireEvent.keyDown(screen.getByRole('alertdialog'), { key: 'Escape' }), result: false },
+    { name: 'leaving the frame', answer: (unmount: () => void) => unmount(), result: false },
+  ])('answers $result on the $name', async ({ answer, result }) => {
+    const { unmount } = render(<ConfirmHost />)
+    let pending: Promise<boolean> = Promise.resolve(false)
+    act(() => {
+      pending = confirm('Delete this contact?')
+    })
+    const dialog = screen.getByRole('alertdialog', { name: 'Are you sure?' })
+    expect(dialog.textContent).toContain('Delete this contact?')
+    act(() => answer(unmount))
+    expect(await pending).toBe(result)
+    expect(screen.queryByRole('alertdialog')).toBeNull()
+  })
+
+  it('shows the caller texts and lets a newer request dismiss an older one', async () => {
+    render(<ConfirmHost />)
+    let first: Promise<boolean> = Promise.resolve(true)
+    let second: Promise<boolean> = Promise.resolve(false)
+    act(() => {
+      first = confirm('Old question')
+      second = confirm('Remove role?', { title: 'Remove', confirmText: 'Remove', cancelText: 'Keep', destructive: true })
+    })
+    expect(await first).toBe(false)
+    const remove = screen.getByRole('button', { name: 'Remove' })
+    expect(remove.className).toContain('destructive')
+    expect(screen.getByRole('button', { name: 'Keep' })).toBeTruthy()
+    fireEvent.click(remove)
+    expect(await second).toBe(true)
+  })
+})

@@ -1,0 +1,140 @@
+import { act, fireEvent, render, screen, within } from '@testing-library/react'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createMemoryRouter, RouterProvider } from 'react-router'
+import { saveTokens, saveWorkspaceRecord, transport } from '../api'
+import { onFirstOpen, onPageVisible, onWorkspaceEntry, type WorkspaceEntry } from './frame-hooks'
+import { placeholderDashboardRoute, workspaceRoute } from './frame-routes'
+import { PermissionGate } from './permission-gate'
+
+const AUTH = 'http://auth.test'
+const DESK = 'http://desk.test'
+const realFetch = transport.fetch
+const WORKSPACES = [
+  { id: 'w-demo', nick_name: 'demo', name: 'Demo Support', server_url: DESK },
+  { id: 'w-north', nick_name: 'northwind', name: 'Northwind', server_url: DESK },
+]
+
+let permissionsAnswer: () => Response
+let calls: string[]
+
+function renderFrame(path: string) {
+  const router = createMemoryRouter(
+    [
+      workspaceRoute([
+        placeholderDashboardRoute,
+        { path: 'tickets', element: <p>Tickets screen</p> },
+        { path: 'contacts', element: <PermissionGate resource="contact"><p>Contacts screen</p></PermissionGate> },
+      ]),
+    ],
+    { initialEntries: [path] },
+  )
+  render(<RouterProvider router={router} />)
+  return router
+}
+
+async function railLabels(): Promise<string[]> {
+  const rail = await screen.findByRole('navigation', { name: 'Main' })
+  return within(rail).getAllByRole('link').map((link) => link.textContent?.replace(/^\W+/u, '') ?? '')
+}
+
+beforeEach(() => {
+  localStorage.clear()
+  calls = []
+  window.__QUELT_CONFIG__ = { authUrl: AUTH, appId: 'app-1' }
+  saveTokens('access-1', 'refresh-1')
+  WORKSPACES.forEach(saveWorkspaceRecord)
+  permissionsAnswer = () => Response.json({ data: { permissions: [], is_owner: true } })
+  transport.fetch = async (url) => {
+    calls.push(url)
+    if (url.startsWith(`${DESK}/api/permissions/me`)) return permissionsAnswer()
+    if (url === `${AUTH}/api/organization/app/app-1`) return Response.json({ data: WORKSPACES })
+    return new Response(null, { status: 404 })
+  }
+})
+
+afterEach(() => {
+  transport.fetch = realFetch
+  delete window.__QUELT_CONFIG__
+})
+
+const ALL = ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Reports', 'Settings']
+const UNGATED = ['Dashboard', 'Tickets', 'Settings']
+
+describe('rail entries follow the current-permission set', () => {
+  it.each([
+    { name: 'owner with no entries', answer: () => Response.json({ data: { permissions: [], is_owner: true } }), labels: ALL },
+    {
+      name: 'contact read',
+      answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'read' }] } }),
+      labels: ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Settings'],
+    },
+    { name: 'contact write only', answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'write' }] } }), labels: UNGATED },
+    { name: 'report read', answer: () => Response.json({ data: { permissions: [{ resource: 'report', action: 'read' }] } }), labels: [...UNGATED.slice(0, 2), 'Reports', 'Settings'] },
+    { name: 'failed answer', answer: () => Response.json({ data: { is_owner: true } }, { status: 500 }), labels: UNGATED },
+    { name: 'no data', answer: () => Response.json({ success: true }), labels: UNGATED },
+  ])('$name', async ({ answer, labels }) => {
+    permissionsAnswer = answer
+    renderFrame('/demo/dashboard')
+    await vi.waitFor(() => expect(calls.some((c) => c.includes('/api/permissions/me?organization_id=w-demo'))).toBe(true))
+    await vi.waitFor(async () => expect(await railLabels()).toEqual(labels))
+  })
+})
+
+describe('permission gate', () => {
+  it.each([
+    { name: 'owner passes', answer: () => Response.json({ data: { permissions: [], is_owner: true } }), shown: 'Contacts screen' },
+    { name: 'write does not grant read', answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'write' }] } }), shown: 'Access Denied' },
+    { name: 'an error denies', answer: () => new Response('nope', { status: 502 }), shown: 'Access Denied' },
+  ])('$name', async ({ answer, shown }) => {
+    permissionsAnswer = answer
+    renderFrame('/demo/contacts')
+    expect(await screen.findByText(shown)).toBeTruthy()
+    if (shown === 'Access Denied') expect(screen.getByText('contact:read', { selector: '.badge' })).toBeTruthy()
+  })
+})
+
+describe('frame hooks', () => {
+  it('run on first open, on each change of workspace, and when the page is visible again', async () => {
+    const seen: string[] = []
+    const entries: WorkspaceEntry[] = []
+    const off = [
+      onFirstOpen(() => seen.push('first open')),
+      onWorkspaceEntry((entry) => {
+        seen.push('entry')
+        entries.push(entry)
+      }),
+      onPageVisible(() => seen.push('visible')),
+    ]
+    const router = renderFrame('/demo/dashboard')
+    await vi.waitFor(() => expect(seen).toEqual(['first open', 'entry']))
+    await act(() => router.navigate('/demo/tickets'))
+    await act(() => router.navigate('/northwind/dashboard'))
+    await vi.waitFor(() => expect(seen).toEqual(['first open', 'entry', 'entry']))
+    expect(entries).toEqual([
+      { nickname: 'demo', previous: null },
+      { nickname: 'northwind', previous: 'demo' },
+    ])
+    act(() => {
+      document.dispatchEvent(new Event('visibilitychange'))
+    })
+    expect(seen.at(-1)).toBe('visible')
+    // The switcher's list is read once for the life of the frame.
+    expect(calls.filter((c) => c.includes('/api/organization/app/'))).toHaveLength(1)
+    off.forEach((unregister) => unregister())
+  })
+})
+
+describe('search palette in the frame', () => {
+  it('toggles with Ctrl+K and Cmd+K, opens from the header button and closes on Escape', async () => {
+    renderFrame('/demo/dashboard')
+    const button = await screen.findByRole('button', { name: /Search…/ })
+    expect(button.getAttribute('title')).toBe('Search (⌘K)')
+    fireEvent.keyDown(window, { key: 'k', ctrlKey: true })
+    expect(screen.getByRole('dialog', { name: 'Search' })).toBeTruthy()
+    fireEvent.keyDown(window, { key: 'K', metaKey: true })
+    expect(screen.queryByRole('dialog', { name: 'Search' })).toBeNull()
+    fireEvent.click(button)
+    fireEvent.keyDown(screen.getByRole('combobox'), { key: 'Escape' })
+    expect(screen.queryByRole('dialog', { name: 'Search' })).toBeNull()
+  })
+})

@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, it } from 'vitest'
+import { translate } from './catalogue'
+import { currentLanguage, languageFrom, setLanguage } from './language'
+
+afterEach(() => {
+  localStorage.clear()
+})
+
+describe('message catalogue', () => {
+  it.each([
+    { language: 'en', key: 'back', text: 'Back' },
+    { language: 'ar', key: 'back', text: 'رجوع' },
+    { language: 'ar', key: 'confirmPassword', text: 'تأكيد كلمة السر' },
+    { language: 'fr', key: 'total', text: 'Total' },
+    { language: 'ar', key: 'no such key', text: 'no such key' },
+  ])('$language $key → $text', ({ language, key, text }) => {
+    expect(translate(language, key)).toBe(text)
+  })
+
+  it.each([
+    { stored: 'ar', system: 'en', language: 'ar' },
+    { stored: null, system: 'ar', language: 'ar' },
+    { stored: '', system: null, language: 'en' },
+    { stored: null, system: null, language: 'en' },
+  ])('stored $stored, system $system → $language', ({ stored, system, language }) => {
+    expect(languageFrom(stored, system)).toBe(language)
+  })
+
+  it('lays the page out right to left for Arabic and back', () => {
+    setLanguage('ar')
+    expect(currentLanguage()).toBe('ar')
+    expect([document.documentElement.dir, document.documentElement.lang]).toEqual(['rtl', 'ar'])
+    setLanguage('en')
+    expect([document.documentElement.dir, document.documentElement.lang]).toEqual(['ltr', 'en'])
+  })
+})
