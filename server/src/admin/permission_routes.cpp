@@ -3,23 +3,30 @@
 namespace quelt::admin {
 namespace {
 
-nlohmann::json permission_json(const permission_record& p) {
-    return {{"id", p.id}, {"resource", p.resource}, {"action", p.action}};
+nlohmann::json permission_json(permission_record&& p) {
+    nlohmann::json out = nlohmann::json::object();
+    out["id"] = std::move(p.id);
+    out["resource"] = std::move(p.resource);
+    out["action"] = std::move(p.action);
+    return out;
 }
 
 http::response catalogue(context& ctx) {
     auto list = nlohmann::json::array();
-    for (const auto& p : ctx.svc.store.workspaces().permission_catalogue()) list.push_back(permission_json(p));
-    return http::json_response(200, {{"success", true}, {"data", list}});
+    for (auto& p : ctx.svc.store.workspaces().permission_catalogue()) list.push_back(permission_json(std::move(p)));
+    nlohmann::json body = {{"success", true}};
+    body["data"] = std::move(list);
+    return http::json_response(200, body);
 }
 
 http::response my_permissions(context& ctx) {
     auto list = nlohmann::json::array();
-    for (const auto& p : ctx.svc.store.workspaces().member_permissions(ctx.workspace->id, ctx.user->user_id)) {
-        list.push_back(permission_json(p));
+    for (auto& p : ctx.svc.store.workspaces().member_permissions(ctx.workspace->id, ctx.user->user_id)) {
+        list.push_back(permission_json(std::move(p)));
     }
-    return http::json_response(
-        200, {{"success", true}, {"data", {{"permissions", list}, {"is_owner", ctx.membership->is_owner}}}});
+    nlohmann::json body = {{"success", true}, {"data", {{"is_owner", ctx.membership->is_owner}}}};
+    body["data"]["permissions"] = std::move(list);
+    return http::json_response(200, body);
 }
 
 }  // namespace

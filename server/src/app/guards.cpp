@@ -50,12 +50,11 @@ http::outcome<bool> resolve_workspace(context& ctx) {
     if (ctx.user->org_id && lower(*ctx.user->org_id) != id) {
         return http::http_error{403, "Token belongs to another organization"};
     }
-    auto workspace = ctx.svc.store.workspaces().find_workspace(id);
-    if (!workspace) return http::http_error{404, "Organization not found"};
-    auto membership = ctx.svc.store.workspaces().find_membership(id, ctx.user->user_id);
-    if (!membership) return http::http_error{403, "You are not a member of this organization"};
-    ctx.workspace = std::move(workspace);
-    ctx.membership = std::move(membership);
+    auto access = ctx.svc.store.workspaces().find_access(id, ctx.user->user_id);
+    if (!access) return http::http_error{404, "Organization not found"};
+    if (!access->membership) return http::http_error{403, "You are not a member of this organization"};
+    ctx.workspace = std::move(access->workspace);
+    ctx.membership = std::move(access->membership);
     return true;
 }
 

@@ -25,11 +25,14 @@ http::outcome<paging> read_paging(const http::request& req, int default_limit) {
 
 nlohmann::json list_envelope(nlohmann::json items, const paging& p, int64_t total) {
     int64_t pages = total == 0 ? 1 : (total + p.limit - 1) / p.limit;
-    return {{"success", true},
-            {"data",
-             {{"items", std::move(items)},
-              {"pagination",
-               {{"page", p.page}, {"limit", p.limit}, {"total", total}, {"totalPages", pages}, {"total_pages", pages}}}}}};
+    // Assigned, not listed: an initializer list would copy every item.
+    nlohmann::json body = {
+        {"success", true},
+        {"data",
+         {{"pagination",
+           {{"page", p.page}, {"limit", p.limit}, {"total", total}, {"totalPages", pages}, {"total_pages", pages}}}}}};
+    body["data"]["items"] = std::move(items);
+    return body;
 }
 
 }  // namespace quelt

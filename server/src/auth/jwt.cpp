@@ -10,6 +10,13 @@ const std::string& encoded_header() {
     return header;
 }
 
+bool names_hs256(std::string_view encoded) {
+    auto header = base64url_decode(encoded);
+    if (!header) return false;
+    auto parsed = nlohmann::json::parse(*header, nullptr, false);
+    return parsed.is_object() && parsed.value("alg", "") == "HS256";
+}
+
 }  // namespace
 
 std::string jwt_signer::sign(const nlohmann::json& claims) const {
@@ -25,16 +32,15 @@ jwt_check jwt_signer::verify(const std::string& token, int64_t now) const {
         out.failure = jwt_failure::malformed;
         return out;
     }
-    auto header = base64url_decode(std::string_view(token).substr(0, first));
+    auto header_part = std::string_view(token).substr(0, first);
     auto payload = base64url_decode(std::string_view(token).substr(first + 1, second - first - 1));
     auto signature = base64url_decode(std::string_view(token).substr(second + 1));
-    if (!header || !payload || !signature) {
+    if (!payload || !signature) {
         out.failure = jwt_failure::malformed;
         return out;
     }
     // The algorithm is fixed: a token naming another (or "none") is refused before anything else.
-    auto parsed_header = nlohmann::json::parse(*header, nullptr, false);
-    if (!parsed_header.is_object() || parsed_header.value("alg", "") != "HS256") {
+    if (header_part != encoded_header() && !names_hs256(header_part)) {
         out.failure = jwt_failure::malformed;
         return out;
     }

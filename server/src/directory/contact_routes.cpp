@@ -7,15 +7,17 @@
 namespace quelt::directory {
 namespace {
 
-nlohmann::json contact_json(const contact_record& c) {
-    return {{"id", c.id},
-            {"type", c.type},
-            {"code", c.code},
-            {"name", c.name},
-            {"display_name", c.display_name},
-            {"email", c.email},
-            {"phone", c.phone},
-            {"parent_id", c.parent_id ? nlohmann::json(*c.parent_id) : nlohmann::json()}};
+nlohmann::json contact_json(contact_record&& c) {
+    nlohmann::json out = nlohmann::json::object();
+    out["id"] = std::move(c.id);
+    out["type"] = c.type;
+    out["code"] = std::move(c.code);
+    out["name"] = std::move(c.name);
+    out["display_name"] = std::move(c.display_name);
+    out["email"] = std::move(c.email);
+    out["phone"] = std::move(c.phone);
+    out["parent_id"] = c.parent_id ? nlohmann::json(std::move(*c.parent_id)) : nlohmann::json();
+    return out;
 }
 
 http::response list_contacts(context& ctx) {
@@ -30,7 +32,7 @@ http::response list_contacts(context& ctx) {
     }
     auto found = ctx.svc.store.contacts().list_contacts(ctx.workspace->id, types, paging->page, paging->limit);
     auto items = nlohmann::json::array();
-    for (const auto& c : found.items) items.push_back(contact_json(c));
+    for (auto& c : found.items) items.push_back(contact_json(std::move(c)));
     return http::json_response(200, list_envelope(std::move(items), *paging, found.total));
 }
 

@@ -36,6 +36,12 @@ struct role_record {
     std::optional<std::string> description;
 };
 
+// A workspace and the user's membership in it, if any.
+struct workspace_access {
+    workspace_record workspace;
+    std::optional<membership_record> membership;
+};
+
 // Workspaces (tenants), their members, roles and the permission catalogue.
 class workspace_store {
 public:
@@ -46,6 +52,8 @@ public:
     virtual std::vector<workspace_record> workspaces_of_user(const std::string& user_id, const std::string& app_id) = 0;
     virtual std::optional<membership_record> find_membership(const std::string& workspace_id,
                                                              const std::string& user_id) = 0;
+    // One lookup for the guard of every workspace route.
+    virtual std::optional<workspace_access> find_access(const std::string& workspace_id, const std::string& user_id) = 0;
     virtual std::vector<permission_record> member_permissions(const std::string& workspace_id,
                                                               const std::string& user_id) = 0;
     virtual std::vector<permission_record> permission_catalogue() = 0;

@@ -109,7 +109,14 @@ void connection::exec(std::string_view sql) {
 }
 
 database::database(std::filesystem::path path, size_t max_connections)
-    : m_path(std::move(path)), m_max(std::max<size_t>(1, max_connections)) {}
+    : m_path(std::move(path)), m_max(std::max<size_t>(1, max_connections)) {
+    // Memory statistics take one process-wide lock on every allocation, which serialises the pool.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    if (!configured) throw storage_error("SQLite failed to initialise");
+}
 
 database::lease::~lease() {
     if (m_conn) m_owner->give_back(std::move(m_conn));

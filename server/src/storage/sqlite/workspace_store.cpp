@@ -53,6 +53,23 @@ std::optional<membership_record> sqlite_workspace_store::find_membership(const s
     });
 }
 
+std::optional<workspace_access> sqlite_workspace_store::find_access(const std::string& workspace_id,
+                                                                    const std::string& user_id) {
+    return m_db.read([&](connection& c) -> std::optional<workspace_access> {
+        auto s = c.prepare(std::string("SELECT ") + workspace_columns +
+                           ", m.user_id, m.role_id FROM workspaces w LEFT JOIN memberships m "
+                           "ON m.workspace_id = w.id AND m.user_id = ?2 WHERE w.id = ?1");
+        s.bind(1, workspace_id).bind(2, user_id);
+        if (!s.step()) return std::nullopt;
+        workspace_access out{read_workspace(s), std::nullopt};
+        if (!s.is_null(6)) {
+            out.membership = membership_record{workspace_id, user_id, s.optional_text(7),
+                                               out.workspace.owner_user_id == user_id};
+        }
+        return out;
+    });
+}
+
 std::vector<permission_record> sqlite_workspace_store::member_permissions(const std::string& workspace_id,
                                                                           const std::string& user_id) {
     return m_db.read([&](connection& c) {

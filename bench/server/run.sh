@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# Service benchmarks; see run.mjs.
+exec node "$(dirname "$0")/run.mjs" "$@"
