@@ -36,6 +36,7 @@ public:
     std::vector<workspace_record> workspaces_of_user(const std::string& user_id, const std::string& app_id) override;
     std::optional<membership_record> find_membership(const std::string& workspace_id,
                                                      const std::string& user_id) override;
+    std::optional<workspace_access> find_access(const std::string& workspace_id, const std::string& user_id) override;
     std::vector<permission_record> member_permissions(const std::string& workspace_id,
                                                       const std::string& user_id) override;
     std::vector<permission_record> permission_catalogue() override;
