@@ -88,6 +88,27 @@ void application::on_startup() {
     m_context = make_web_context(m_config.web);
     m_scheme = std::make_unique<scheme_handler>(*m_config.assets, m_config.lookup, m_config.web.host);
     m_scheme->register_on(m_context.get(), m_config.web.scheme);
+    enable_automation();
+    if (!m_config.icons.empty()) {
+        GList* list = nullptr;
+        for (const auto& icon : m_config.icons) list = g_list_append(list, icon.get());
+        gtk_window_set_default_icon_list(list);
+        g_list_free(list);
+    }
+    for (const auto& settings : m_config.windows) create_window(settings);
+    // Hidden windows still count, but hold anyway: only an explicit exit ends the loop.
+    g_application_hold(G_APPLICATION(m_app.get()));
+    if (m_builder.setup) {
+        auto ready = m_builder.setup(*this);
+        if (!ready) {
+            std::fprintf(stderr, "Failed to setup app: %s\n", ready.error_message().c_str());
+            std::exit(1);
+        }
+    }
+}
+
+void application::enable_automation() {
+#ifdef SHELL_WITH_AUTOMATION
     if (m_config.web.automation_allowed) {
         webkit_web_context_set_automation_allowed(m_context.get(), TRUE);
         g_signal_connect(m_context.get(), "automation-started",
@@ -105,23 +126,9 @@ void application::on_startup() {
                          }),
                          this);
     }
-    if (!m_config.icons.empty()) {
-        GList* list = nullptr;
-        for (const auto& icon : m_config.icons) list = g_list_append(list, icon.get());
-        gtk_window_set_default_icon_list(list);
-        g_list_free(list);
-    }
-    for (const auto& settings : m_config.windows) create_window(settings);
-    // Hidden windows still count, but hold anyway: only an explicit exit ends the loop.
-    g_application_hold(G_APPLICATION(m_app.get()));
-    if (m_builder.setup) {
-        auto ready = m_builder.setup(*this);
-        if (!ready) {
-            std::fprintf(stderr, "Failed to setup app: %s\n", ready.error_message().c_str());
-            std::exit(1);
-        }
-    }
-    m_setup_done = true;
+#else
+    if (m_config.web.automation_allowed) g_warning("this build has no WebDriver support");
+#endif
 }
 
 void application::create_window(const window_settings& settings) {

@@ -99,6 +99,7 @@ public:
 private:
     application(app_builder builder, app_config config, int argc, char** argv);
     void on_startup();
+    void enable_automation();
     int on_command_line(GApplicationCommandLine* line);
     void create_window(const window_settings& settings);
     void deliver(std::string_view event, const json& payload, std::optional<std::string_view> window_label);
@@ -116,7 +117,6 @@ private:
     gobject_ptr<GtkApplication> m_app;
     gobject_ptr<WebKitWebContext> m_context;
     int m_exit_status = 0;
-    bool m_setup_done = false;
 };
 
 }  // namespace shell

@@ -7,18 +7,13 @@
 #include <thread>
 
 #include "shell/bridge.h"
+#include "shell/tests/quiet_app.h"
 
 namespace {
 
 using shell::json;
 
-class quiet_app final : public shell::app_handle {
-public:
-    void emit(std::string_view, const json&) override {}
-    void show_main_window() override {}
-    void exit(int) override {}
-    void restart(const std::string&) override {}
-};
+using shell::testing::quiet_app;
 
 class bridge_test : public ::testing::Test {
 protected:

@@ -7,18 +7,13 @@
 #include "plugins/push/push.h"
 #include "plugins/web-auth/web_auth.h"
 #include "shell/bridge.h"
+#include "shell/tests/quiet_app.h"
 
 namespace {
 
 using shell::json;
 
-class quiet_app final : public shell::app_handle {
-public:
-    void emit(std::string_view, const json&) override {}
-    void show_main_window() override {}
-    void exit(int) override {}
-    void restart(const std::string&) override {}
-};
+using shell::testing::quiet_app;
 
 // The two phone-only plugins behind the real permission table, as the interface reaches them.
 class phone_plugins : public ::testing::Test {
