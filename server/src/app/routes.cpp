@@ -3,6 +3,8 @@
 #include "admin/routes.h"
 #include "auth/routes.h"
 #include "directory/routes.h"
+#include "insights/routes.h"
+#include "tickets/routes.h"
 #include "updates/routes.h"
 
 namespace quelt {
@@ -12,6 +14,8 @@ void register_all_routes(router& r) {
     auth::register_routes(r);
     admin::register_routes(r);
     directory::register_routes(r);
+    tickets::register_routes(r);
+    insights::register_routes(r);
     updates::register_routes(r);
 }
 

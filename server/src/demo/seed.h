@@ -20,5 +20,7 @@ void seed_demo(services& svc, const std::string& password);
 
 // Areas' demo seeders, run once right after the core records exist (see demo/seed.cpp).
 void seed_demo_contacts(services& svc, const demo_ids& ids);
+// Statuses in both workspaces; SLA policies and tickets with conversations in the demo one.
+void seed_demo_tickets(services& svc, const demo_ids& ids);
 
 }  // namespace quelt

@@ -6,6 +6,7 @@
 #include "storage/auth_store.h"
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
+#include "storage/ticket_store.h"
 #include "storage/workspace_store.h"
 
 namespace quelt {
@@ -19,6 +20,7 @@ public:
     virtual workspace_store& workspaces() = 0;
     virtual event_store& events() = 0;
     virtual contact_store& contacts() = 0;
+    virtual ticket_store& tickets() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

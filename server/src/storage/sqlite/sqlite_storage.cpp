@@ -2,6 +2,7 @@
 
 #include "storage/sqlite/migrations.h"
 #include "storage/sqlite/stores.h"
+#include "storage/sqlite/ticket_store.h"
 
 namespace quelt {
 namespace {
@@ -9,13 +10,14 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db) {
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_tickets(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
     workspace_store& workspaces() override { return m_workspaces; }
     event_store& events() override { return m_events; }
     contact_store& contacts() override { return m_contacts; }
+    ticket_store& tickets() override { return m_tickets; }
 
 private:
     sqlite::database m_db;
@@ -23,6 +25,7 @@ private:
     sqlite::sqlite_workspace_store m_workspaces;
     sqlite::sqlite_event_store m_events;
     sqlite::sqlite_contact_store m_contacts;
+    sqlite::sqlite_ticket_store m_tickets;
 };
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "storage/sqlite/ticket_sql.h"
+#include "storage/sqlite/ticket_store.h"
+
+namespace quelt::sqlite {
+namespace {
+
+constexpr ticket_list_kind all_kinds[] = {
+    ticket_list_kind::my_tickets, ticket_list_kind::participant_tickets, ticket_list_kind::fresh,
+    ticket_list_kind::open_status, ticket_list_kind::active, ticket_list_kind::all,
+    ticket_list_kind::unread, ticket_list_kind::recently, ticket_list_kind::pending,
+    ticket_list_kind::high, ticket_list_kind::urgent, ticket_list_kind::resolved,
+    ticket_list_kind::closed, ticket_list_kind::waiting_customer};
+
+ticket_status_record read_status(const statement& s) {
+    return {s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)), static_cast<int>(s.integer(4)),
+            static_cast<int>(s.integer(5))};
+}
+
+}  // namespace
+
+void sqlite_ticket_store::create_status(const ticket_status_record& r, int64_t now) {
+    m_db.write([&](connection& c) {
+        auto s = c.prepare(
+            "INSERT INTO ticket_statuses (id, workspace_id, name, order_number, system_status, entry_status, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, r.id).bind(2, r.workspace_id).bind(3, r.name).bind(4, r.order_number).bind(5, r.system_status);
+        s.bind(6, r.entry_status).bind(7, now).run();
+    });
+}
+
+status_page sqlite_ticket_store::list_statuses(const std::string& workspace_id, int page, int limit) {
+    return m_db.read([&](connection& c) {
+        status_page out;
+        {
+            auto n = c.prepare("SELECT COUNT(*) FROM ticket_statuses WHERE workspace_id = ?");
+            n.bind(1, workspace_id);
+            if (n.step()) out.total = n.integer(0);
+        }
+        auto s = c.prepare(
+            "SELECT id, workspace_id, name, order_number, system_status, entry_status FROM ticket_statuses "
+            "WHERE workspace_id = ? ORDER BY order_number, name, id LIMIT ? OFFSET ?");
+        s.bind(1, workspace_id).bind(2, limit).bind(3, static_cast<int64_t>(page - 1) * limit);
+        while (s.step()) out.items.push_back(read_status(s));
+        return out;
+    });
+}
+
+void sqlite_ticket_store::create_sla_policy(const sla_policy_record& r, int64_t now) {
+    m_db.write([&](connection& c) {
+        auto s = c.prepare(
+            "INSERT INTO sla_policies (id, workspace_id, name, priority, response_time, resolution_time, "
+            "warn_before_minutes, only_in_business_hours, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, r.id).bind(2, r.workspace_id).bind(3, r.name).bind(4, r.priority).bind(5, r.response_time);
+        s.bind(6, r.resolution_time).bind(7, r.warn_before_minutes).bind(8, r.only_in_business_hours ? 1 : 0);
+        s.bind(9, now).run();
+    });
+}
+
+ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, const std::string& viewer,
+                                              const ticket_query& query, int page, int limit, int64_t now) {
+    auto filter = ticket_where(workspace_id, viewer, query, now);
+    const char* contacts = " LEFT JOIN contacts c ON c.id = t.contact_id LEFT JOIN contacts cu ON cu.id = t.customer_id";
+    return m_db.read([&](connection& c) {
+        ticket_page out;
+        {
+            auto n = c.prepare(std::string("SELECT COUNT(*) FROM tickets t") + (filter.needs_contacts ? contacts : "") +
+                               " WHERE " + filter.where);
+            filter.bind(n, 1);
+            if (n.step()) out.total = n.integer(0);
+        }
+        if (out.total <= static_cast<int64_t>(page - 1) * limit) return out;
+        auto s = c.prepare(std::string("SELECT ") + ticket_columns + " FROM tickets t" + ticket_joins + " WHERE " +
+                           filter.where + " ORDER BY t.activity_at DESC, t.number DESC LIMIT ? OFFSET ?");
+        s.bind(1, viewer);
+        int next = filter.bind(s, 2);
+        s.bind(next, limit).bind(next + 1, static_cast<int64_t>(page - 1) * limit);
+        while (s.step()) out.items.push_back(read_ticket_row(s));
+        return out;
+    });
+}
+
+std::optional<ticket_row> sqlite_ticket_store::find_ticket(const std::string& workspace_id,
+                                                           const std::string& ticket_id, const std::string& viewer) {
+    return m_db.read([&](connection& c) { return load_ticket(c, workspace_id, ticket_id, viewer); });
+}
+
+std::map<ticket_list_kind, int64_t> sqlite_ticket_store::count_tickets(const std::string& workspace_id,
+                                                                       const std::string& viewer, int64_t now) {
+    // One pass over the workspace, with each kind's own condition, so counts always agree with lists.
+    std::string sql = "SELECT ";
+    sql_filter args;
+    for (auto kind : all_kinds) {
+        auto f = kind_where(kind, viewer, now);
+        sql += std::string(kind == all_kinds[0] ? "" : ", ") + "COALESCE(SUM(CASE WHEN 1" + f.where +
+               " THEN 1 ELSE 0 END), 0)";
+        args.args.insert(args.args.end(), f.args.begin(), f.args.end());
+    }
+    sql += " FROM tickets t WHERE t.workspace_id = ?";
+    args.args.emplace_back(workspace_id);
+    return m_db.read([&](connection& c) {
+        std::map<ticket_list_kind, int64_t> out;
+        auto s = c.prepare(sql);
+        args.bind(s, 1);
+        if (s.step()) {
+            int column = 0;
+            for (auto kind : all_kinds) out[kind] = s.integer(column++);
+        }
+        return out;
+    });
+}
+
+int64_t sqlite_ticket_store::next_number(const std::string& workspace_id) {
+    return m_db.read([&](connection& c) -> int64_t {
+        auto s = c.prepare("SELECT last_number FROM ticket_counters WHERE workspace_id = ?");
+        s.bind(1, workspace_id);
+        return (s.step() ? s.integer(0) : 0) + 1;
+    });
+}
+
+std::optional<int> sqlite_ticket_store::contact_type(const std::string& workspace_id, const std::string& contact_id) {
+    return m_db.read([&](connection& c) -> std::optional<int> {
+        auto s = c.prepare("SELECT type FROM contacts WHERE id = ? AND workspace_id = ?");
+        s.bind(1, contact_id).bind(2, workspace_id);
+        if (!s.step()) return std::nullopt;
+        return static_cast<int>(s.integer(0));
+    });
+}
+
+std::vector<status_history_row> sqlite_ticket_store::status_history(const std::string& ticket_id) {
+    return m_db.read([&](connection& c) {
+        std::vector<status_history_row> out;
+        auto s = c.prepare(
+            "SELECT h.status_id, s.name, h.changed_at, "
+            "COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username) "
+            "FROM ticket_status_history h JOIN ticket_statuses s ON s.id = h.status_id "
+            "LEFT JOIN users u ON u.id = h.changed_by WHERE h.ticket_id = ? ORDER BY h.changed_at, h.id");
+        s.bind(1, ticket_id);
+        while (s.step()) out.push_back({s.text(0), s.text(1), s.integer(2), s.optional_text(3)});
+        return out;
+    });
+}
+
+}  // namespace quelt::sqlite

@@ -1,0 +1,203 @@
+#include "storage/sqlite/ticket_sql.h"
+
+namespace quelt::sqlite {
+namespace {
+
+constexpr int64_t week = 7 * 86400;
+const char* const active = "t.system_status < 3";
+const char* const participant =
+    "EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id AND tp.user_id = ?)";
+const char* const unread =
+    "t.message_count > COALESCE((SELECT r2.read_count FROM ticket_reads r2 WHERE r2.user_id = ? AND "
+    "r2.ticket_id = t.id), 0)";
+const char* const breached =
+    "((t.response_due_at IS NOT NULL AND COALESCE(t.responded_at, ?) > t.response_due_at) OR "
+    "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?) > t.resolution_due_at))";
+const char* const nearing =
+    "((t.responded_at IS NULL AND t.response_due_at > ? AND t.response_due_at <= ?) OR "
+    "(t.resolved_at IS NULL AND t.resolution_due_at > ? AND t.resolution_due_at <= ?))";
+const char* const searched =
+    "(t.title LIKE ? ESCAPE '\\' OR t.ticket_number LIKE ? ESCAPE '\\' OR c.display_name LIKE ? ESCAPE '\\' "
+    "OR cu.display_name LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM ticket_messages m WHERE m.ticket_id = t.id "
+    "AND m.content LIKE ? ESCAPE '\\'))";
+
+
+}  // namespace
+
+int sql_filter::bind(statement& s, int first) const {
+    for (const auto& arg : args) {
+        if (const auto* text = std::get_if<std::string>(&arg)) {
+            s.bind(first++, *text);
+        } else {
+            s.bind(first++, std::get<int64_t>(arg));
+        }
+    }
+    return first;
+}
+
+std::string like_pattern(const std::string& text) {
+    std::string out = "%";
+    for (char ch : text) {
+        if (ch == '%' || ch == '_' || ch == '\\') out.push_back('\\');
+        out.push_back(ch);
+    }
+    out.push_back('%');
+    return out;
+}
+
+sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t now) {
+    sql_filter f;
+    using k = ticket_list_kind;
+    switch (kind) {
+        case k::my_tickets: f.add("t.assigned_agent_id = ?", viewer); break;
+        case k::participant_tickets: f.add(participant, viewer); break;
+        case k::fresh: f.add(std::string("t.assigned_agent_id IS NULL AND ") + active); break;
+        case k::open_status: f.add("t.system_status = 0"); break;
+        case k::active: f.add(active); break;
+        case k::all: break;
+        case k::unread: f.add(unread, viewer); break;
+        case k::recently: f.add("t.activity_at >= ?", now - week); break;
+        case k::pending: f.add("t.system_status IN (1, 2)"); break;
+        case k::high: f.add(std::string("t.priority = 2 AND ") + active); break;
+        case k::urgent: f.add(std::string("t.priority = 3 AND ") + active); break;
+        case k::resolved: f.add("t.system_status = 3"); break;
+        case k::closed: f.add("t.system_status = 4"); break;
+        case k::waiting_customer: f.add("t.system_status = 2"); break;
+    }
+    return f;
+}
+
+sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& q,
+                        int64_t now) {
+    sql_filter f;
+    f.where = "t.workspace_id = ?";
+    f.args.emplace_back(workspace_id);
+    auto kind = kind_where(q.kind, viewer, now);
+    f.where += kind.where;
+    f.args.insert(f.args.end(), kind.args.begin(), kind.args.end());
+    if (q.search) {
+        auto p = like_pattern(*q.search);
+        f.add(searched, p, p, p, p, p);
+        f.needs_contacts = true;
+    }
+    if (q.sla_policy_id) f.add("t.sla_policy_id = ?", *q.sla_policy_id);
+    if (q.sla_nearing_minutes) {
+        int64_t until = now + int64_t{*q.sla_nearing_minutes} * 60;
+        f.add(nearing, now, until, now, until);
+    }
+    if (!q.status_ids.empty()) {
+        f.add("t.status_id IN (SELECT value FROM json_each(?))", nlohmann::json(q.status_ids).dump());
+    }
+    if (q.assigned_agent_id) f.add("t.assigned_agent_id = ?", *q.assigned_agent_id);
+    if (q.system_status) f.add("t.system_status = ?", int64_t{*q.system_status});
+    for (const auto& field : q.fields) {
+        if (field.substring) {
+            f.add("EXISTS (SELECT 1 FROM ticket_field_values v WHERE v.ticket_id = t.id AND v.field_definition_id = ? "
+                  "AND v.value LIKE ? ESCAPE '\\')",
+                  field.field_definition_id, like_pattern(field.value));
+        } else {
+            f.add("EXISTS (SELECT 1 FROM ticket_field_values v WHERE v.ticket_id = t.id AND v.field_definition_id = ? "
+                  "AND v.value = ?)",
+                  field.field_definition_id, field.value);
+        }
+    }
+    if (q.participant_only) f.add(participant, viewer);
+    if (q.sla_breached) f.add(breached, now, now);
+    if (q.contact_id) f.add("t.contact_id = ?", *q.contact_id);
+    if (q.customer_id) f.add("t.customer_id = ?", *q.customer_id);
+    if (q.priority) f.add("t.priority = ?", int64_t{*q.priority});
+    if (q.created_after) f.add("t.created_at >= ?", *q.created_after);
+    if (q.created_before) f.add("t.created_at <= ?", *q.created_before);
+    return f;
+}
+
+const char* const ticket_columns =
+    "t.id, t.workspace_id, t.number, t.ticket_number, t.title, t.description, t.priority, t.status_id, s.name, "
+    "t.system_status, t.assigned_agent_id, "
+    "COALESCE(NULLIF(TRIM(au.first_name || ' ' || au.last_name), ''), au.username), "
+    "t.contact_id, c.display_name, t.customer_id, cu.display_name, cu.code, t.created_by, "
+    "COALESCE(NULLIF(TRIM(cb.first_name || ' ' || cb.last_name), ''), cb.username), "
+    "t.sla_policy_id, p.name, COALESCE(p.response_time, 0), COALESCE(p.resolution_time, 0), "
+    "t.response_due_at, t.resolution_due_at, t.responded_at, t.resolved_at, t.created_at, t.updated_at, "
+    "t.last_message_at, t.last_message_preview, t.message_count - COALESCE(r.read_count, 0)";
+
+const char* const ticket_joins =
+    " JOIN ticket_statuses s ON s.id = t.status_id"
+    " LEFT JOIN users au ON au.id = t.assigned_agent_id"
+    " LEFT JOIN contacts c ON c.id = t.contact_id"
+    " LEFT JOIN contacts cu ON cu.id = t.customer_id"
+    " LEFT JOIN users cb ON cb.id = t.created_by"
+    " LEFT JOIN sla_policies p ON p.id = t.sla_policy_id"
+    " LEFT JOIN ticket_reads r ON r.ticket_id = t.id AND r.user_id = ?";
+
+namespace {
+
+std::optional<int64_t> optional_integer(const statement& s, int column) {
+    if (s.is_null(column)) return std::nullopt;
+    return s.integer(column);
+}
+
+}  // namespace
+
+ticket_row read_ticket_row(const statement& s) {
+    ticket_row r;
+    r.id = s.text(0);
+    r.workspace_id = s.text(1);
+    r.number = s.integer(2);
+    r.ticket_number = s.text(3);
+    r.title = s.text(4);
+    r.description = s.text(5);
+    r.priority = static_cast<int>(s.integer(6));
+    r.status_id = s.text(7);
+    r.status_name = s.text(8);
+    r.system_status = static_cast<int>(s.integer(9));
+    r.assigned_agent_id = s.optional_text(10);
+    r.assigned_agent_name = s.optional_text(11);
+    r.contact_id = s.optional_text(12);
+    r.contact_name = s.optional_text(13);
+    r.customer_id = s.optional_text(14);
+    r.customer_name = s.optional_text(15);
+    r.customer_code = s.optional_text(16);
+    r.created_by = s.optional_text(17);
+    r.created_by_name = s.optional_text(18);
+    r.sla_policy_id = s.optional_text(19);
+    r.sla_policy_name = s.optional_text(20);
+    r.response_target = static_cast<int>(s.integer(21));
+    r.resolution_target = static_cast<int>(s.integer(22));
+    r.response_due_at = optional_integer(s, 23);
+    r.resolution_due_at = optional_integer(s, 24);
+    r.responded_at = optional_integer(s, 25);
+    r.resolved_at = optional_integer(s, 26);
+    r.created_at = s.integer(27);
+    r.updated_at = s.integer(28);
+    r.last_message_at = optional_integer(s, 29);
+    r.last_message_preview = s.optional_text(30);
+    r.unread_count = std::max<int64_t>(0, s.integer(31));
+    return r;
+}
+
+std::optional<ticket_row> load_ticket(connection& c, const std::string& workspace_id, const std::string& ticket_id,
+                                      const std::string& viewer) {
+    auto s = c.prepare(std::string("SELECT ") + ticket_columns + " FROM tickets t" + ticket_joins +
+                       " WHERE t.id = ? AND t.workspace_id = ?");
+    s.bind(1, viewer).bind(2, ticket_id).bind(3, workspace_id);
+    if (!s.step()) return std::nullopt;
+    auto row = read_ticket_row(s);
+    while (s.step()) {
+    }
+    return row;
+}
+
+void append_event(connection& c, const std::string& workspace_id, const pending_event& event, int64_t now) {
+    auto seq = c.prepare(
+        "INSERT INTO event_sequences (workspace_id, last_seq) VALUES (?, 1) "
+        "ON CONFLICT (workspace_id) DO UPDATE SET last_seq = last_seq + 1 RETURNING last_seq");
+    seq.bind(1, workspace_id);
+    if (!seq.step()) throw storage_error("event sequence not returned");
+    int64_t number = seq.integer(0);
+    seq.run();
+    auto s = c.prepare("INSERT INTO events (workspace_id, seq, type, data, created_at) VALUES (?, ?, ?, ?, ?)");
+    s.bind(1, workspace_id).bind(2, number).bind(3, event.type).bind(4, event.data.dump()).bind(5, now).run();
+}
+
+}  // namespace quelt::sqlite

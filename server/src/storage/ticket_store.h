@@ -1,0 +1,251 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quelt {
+
+struct ticket_status_record {
+    std::string id;
+    std::string workspace_id;
+    std::string name;
+    int order_number = 1;
+    int system_status = 0;
+    int entry_status = 0;
+};
+
+struct sla_policy_record {
+    std::string id;
+    std::string workspace_id;
+    std::string name;
+    int priority = 0;
+    int response_time = 0;  // minutes
+    int resolution_time = 0;
+    int warn_before_minutes = 60;
+    bool only_in_business_hours = false;
+};
+
+// A ticket as read for one viewer: the stored row plus the names and counts it is shown with.
+struct ticket_row {
+    std::string id;
+    std::string workspace_id;
+    int64_t number = 0;
+    std::string ticket_number;
+    std::string title;
+    std::string description;
+    int priority = 0;
+    std::string status_id;
+    std::string status_name;
+    int system_status = 0;
+    std::optional<std::string> assigned_agent_id;
+    std::optional<std::string> assigned_agent_name;
+    std::optional<std::string> contact_id;
+    std::optional<std::string> contact_name;
+    std::optional<std::string> customer_id;
+    std::optional<std::string> customer_name;
+    std::optional<std::string> customer_code;
+    std::optional<std::string> created_by;
+    std::optional<std::string> created_by_name;
+    std::optional<std::string> sla_policy_id;
+    std::optional<std::string> sla_policy_name;
+    int response_target = 0;  // minutes, 0 without a policy
+    int resolution_target = 0;
+    std::optional<int64_t> response_due_at;
+    std::optional<int64_t> resolution_due_at;
+    std::optional<int64_t> responded_at;
+    std::optional<int64_t> resolved_at;
+    int64_t created_at = 0;
+    int64_t updated_at = 0;
+    std::optional<int64_t> last_message_at;
+    std::optional<std::string> last_message_preview;
+    int64_t unread_count = 0;
+};
+
+enum class ticket_list_kind {
+    my_tickets,
+    participant_tickets,
+    fresh,  // unassigned and active
+    open_status,
+    active,
+    all,
+    unread,
+    recently,
+    pending,
+    high,
+    urgent,
+    resolved,
+    closed,
+    waiting_customer,
+};
+
+struct field_filter {
+    std::string field_definition_id;
+    std::string value;
+    bool substring = false;  // "ilike", else exact
+};
+
+struct ticket_query {
+    ticket_list_kind kind = ticket_list_kind::all;
+    std::optional<std::string> search;
+    std::optional<std::string> sla_policy_id;
+    std::optional<int> sla_nearing_minutes;
+    std::vector<std::string> status_ids;
+    std::optional<std::string> assigned_agent_id;
+    std::optional<int> system_status;
+    std::vector<field_filter> fields;
+    bool participant_only = false;
+    bool sla_breached = false;
+    std::optional<std::string> contact_id;
+    std::optional<std::string> customer_id;
+    std::optional<int> priority;
+    std::optional<int64_t> created_after;
+    std::optional<int64_t> created_before;
+};
+
+struct ticket_page {
+    std::vector<ticket_row> items;
+    int64_t total = 0;
+};
+
+struct new_ticket {
+    std::string id;
+    std::string workspace_id;
+    std::string title;
+    std::string description;
+    int priority = 0;
+    std::optional<std::string> status_id;  // else the first Open status
+    std::optional<std::string> contact_id;
+    std::optional<std::string> customer_id;
+    std::optional<std::string> created_by;
+};
+
+// Keys absent from a patch stay as they are; a present-but-null contact or customer is cleared.
+struct ticket_patch {
+    std::optional<std::string> title;
+    std::optional<std::string> description;
+    std::optional<int> priority;
+    std::optional<std::optional<std::string>> contact_id;
+    std::optional<std::optional<std::string>> customer_id;
+    std::optional<std::string> status_id;
+    std::optional<std::optional<std::string>> assigned_agent_id;
+};
+
+enum class ticket_write_error {
+    none,
+    not_found,
+    unknown_status,
+    no_open_status,
+    unknown_contact,
+    unknown_customer,
+    unknown_agent,
+};
+
+// A change's live event; the store numbers it inside the change's own transaction.
+struct pending_event {
+    std::string type;
+    nlohmann::json data;
+};
+// Given the ticket before (empty on creation) and after the change, the events to record.
+using event_builder = std::function<std::vector<pending_event>(const ticket_row* before, const ticket_row& after)>;
+
+struct ticket_write {
+    std::optional<ticket_row> row;
+    ticket_write_error error = ticket_write_error::none;
+};
+
+struct status_history_row {
+    std::string status_id;
+    std::string status_name;
+    int64_t changed_at = 0;
+    std::optional<std::string> changed_by_name;
+};
+
+struct status_page {
+    std::vector<ticket_status_record> items;
+    int64_t total = 0;
+};
+
+struct new_message {
+    std::string id;
+    std::string ticket_id;
+    std::optional<std::string> sender_user_id;
+    std::optional<std::string> sender_contact_id;
+    std::string sender_name;
+    std::string content;
+    bool is_internal = false;
+};
+
+// Figures over a workspace's tickets, for the dashboard.
+struct ticket_figures {
+    int64_t total = 0, open = 0, pending = 0, closed = 0;
+    int64_t agents = 0, contacts = 0, customers = 0;
+    int64_t assigned_to_me = 0, assigned_unread = 0, my_tickets = 0, today_created = 0, unread = 0;
+    int64_t high_priority = 0, sla_nearing = 0;
+    int64_t resolved_today = 0, my_resolved = 0, my_total_assigned = 0;
+    std::optional<double> avg_response_minutes;
+    std::vector<int64_t> monthly;  // per month start given, oldest first
+};
+
+// An active ticket with what its SLA clocks need.
+struct clock_row {
+    std::string id;
+    std::string ticket_number;
+    std::string title;
+    int priority = 0;
+    int system_status = 0;
+    std::optional<std::string> assigned_agent_id;
+    std::optional<std::string> assigned_agent_name;
+    int64_t created_at = 0;
+    std::optional<int64_t> response_due_at;
+    std::optional<int64_t> resolution_due_at;
+    std::optional<int64_t> responded_at;
+    std::optional<int64_t> resolved_at;
+};
+
+class ticket_store {
+public:
+    virtual ~ticket_store() = default;
+
+    virtual void create_status(const ticket_status_record& status, int64_t now) = 0;
+    virtual status_page list_statuses(const std::string& workspace_id, int page, int limit) = 0;
+    virtual void create_sla_policy(const sla_policy_record& policy, int64_t now) = 0;
+
+    virtual ticket_page list_tickets(const std::string& workspace_id, const std::string& viewer,
+                                     const ticket_query& query, int page, int limit, int64_t now) = 0;
+    virtual std::optional<ticket_row> find_ticket(const std::string& workspace_id, const std::string& ticket_id,
+                                                  const std::string& viewer) = 0;
+    // Counts per list kind for the viewer.
+    virtual std::map<ticket_list_kind, int64_t> count_tickets(const std::string& workspace_id,
+                                                              const std::string& viewer, int64_t now) = 0;
+    virtual int64_t next_number(const std::string& workspace_id) = 0;
+    // The directory type (0 contact, 1 customer organization, 2 supplier) of a record of the workspace.
+    virtual std::optional<int> contact_type(const std::string& workspace_id, const std::string& contact_id) = 0;
+    virtual std::vector<status_history_row> status_history(const std::string& ticket_id) = 0;
+
+    virtual ticket_write create_ticket(const new_ticket& ticket, int64_t now, const event_builder& events) = 0;
+    virtual ticket_write update_ticket(const std::string& workspace_id, const std::string& ticket_id,
+                                       const ticket_patch& patch, const std::string& actor, int64_t now,
+                                       const event_builder& events) = 0;
+    // Assigns and applies the workspace's status-on-assign setting.
+    virtual ticket_write assign_ticket(const std::string& workspace_id, const std::string& ticket_id,
+                                       const std::string& agent_id, const std::string& actor, int64_t now,
+                                       const event_builder& events) = 0;
+    virtual ticket_write mark_read(const std::string& workspace_id, const std::string& ticket_id,
+                                   const std::string& reader, int64_t now, const event_builder& events) = 0;
+    virtual ticket_write add_message(const std::string& workspace_id, const new_message& message, int64_t now,
+                                     const event_builder& events) = 0;
+
+    virtual ticket_figures figures(const std::string& workspace_id, const std::string& viewer, int64_t now,
+                                   int64_t day_start, const std::vector<int64_t>& month_starts) = 0;
+    // Active tickets of the workspace, or only those the user is assigned to or takes part in.
+    virtual std::vector<clock_row> active_clocks(const std::string& workspace_id,
+                                                 const std::optional<std::string>& only_user) = 0;
+};
+
+}  // namespace quelt

@@ -1,0 +1,112 @@
+#include "app/paging.h"
+#include "tickets/list_query.h"
+#include "tickets/route_helpers.h"
+#include "tickets/routes.h"
+#include "tickets/ticket_json.h"
+#include "tickets/wire_values.h"
+
+namespace quelt::tickets {
+namespace {
+
+ticket_store& store(context& ctx) { return ctx.svc.store.tickets(); }
+const std::string& ws(const context& ctx) { return ctx.workspace->id; }
+const std::string& me(const context& ctx) { return ctx.user->user_id; }
+
+http::response run_list(context& ctx, const ticket_query& query, int default_limit) {
+    auto paging = read_paging(ctx.req, default_limit);
+    if (!paging) return paging.to_response();
+    auto now = ctx.now();
+    auto page = store(ctx).list_tickets(ws(ctx), me(ctx), query, paging->page, paging->limit, now);
+    return page_answer(page, paging->page, paging->limit, now);
+}
+
+http::response list_tickets(context& ctx) {
+    auto query = read_list_query(ctx.req);
+    if (!query) return query.to_response();
+    return run_list(ctx, *query, 20);
+}
+
+http::response unread_tickets(context& ctx) {
+    ticket_query query;
+    query.kind = ticket_list_kind::unread;
+    return run_list(ctx, query, 10);
+}
+
+http::response count_tickets(context& ctx) {
+    nlohmann::json counts = nlohmann::json::object();
+    for (auto [kind, n] : store(ctx).count_tickets(ws(ctx), me(ctx), ctx.now())) counts[counts_key(kind)] = n;
+    return http::json_response(200, {{"success", true}, {"data", counts}});
+}
+
+http::response get_ticket(context& ctx) {
+    auto id = id_param(ctx, "ticket_id", "ticket");
+    if (!id) return id.to_response();
+    auto row = store(ctx).find_ticket(ws(ctx), *id, me(ctx));
+    if (!row) return http::error_response(404, "Ticket not found");
+    return ticket_answer(*row, ctx.now(), "Ticket found");
+}
+
+http::response status_history(context& ctx) {
+    auto id = id_param(ctx, "ticket_id", "ticket");
+    if (!id) return id.to_response();
+    if (!store(ctx).find_ticket(ws(ctx), *id, me(ctx))) return http::error_response(404, "Ticket not found");
+    auto entries = nlohmann::json::array();
+    for (const auto& h : store(ctx).status_history(*id)) {
+        entries.push_back({{"ticket_status_id", h.status_id},
+                           {"status_name", h.status_name},
+                           {"changed_at", iso_time(h.changed_at)},
+                           {"changed_by_name", h.changed_by_name ? nlohmann::json(*h.changed_by_name) : nlohmann::json()}});
+    }
+    return http::json_response(200, {{"success", true}, {"data", entries}});
+}
+
+http::response next_number(context& ctx) {
+    auto n = store(ctx).next_number(ws(ctx));
+    char code[32];
+    std::snprintf(code, sizeof code, "TKT-%05lld", static_cast<long long>(n));
+    return http::json_response(200, {{"success", true}, {"data", {{"code", code}, {"number", n}}}});
+}
+
+// Tickets of one directory record, which must be of the workspace and of the given kind.
+http::response directory_tickets(context& ctx, const char* param, bool customer) {
+    auto id = id_param(ctx, param, customer ? "customer organization" : "contact");
+    if (!id) return id.to_response();
+    auto type = store(ctx).contact_type(ws(ctx), *id);
+    if (!type || (customer ? *type != 1 : *type == 1)) {
+        return http::error_response(404, customer ? "Customer organization not found" : "Contact not found");
+    }
+    ticket_query query;
+    (customer ? query.customer_id : query.contact_id) = *id;
+    return run_list(ctx, query, 20);
+}
+
+http::response report(context& ctx) {
+    auto query = read_report_query(ctx.req);
+    if (!query) return query.to_response();
+    auto paging = read_paging(ctx.req, 100);
+    if (!paging) return paging.to_response();
+    auto now = ctx.now();
+    auto page = store(ctx).list_tickets(ws(ctx), me(ctx), *query, paging->page, paging->limit, now);
+    auto items = nlohmann::json::array();
+    for (const auto& row : page.items) items.push_back(report_json(row, now));
+    return http::json_response(200, list_envelope(std::move(items), *paging, page.total));
+}
+
+}  // namespace
+
+void register_read_routes(router& r) {
+    r.get("/api/tickets", guard::workspace, list_tickets);
+    r.get("/api/tickets/search", guard::workspace, list_tickets);
+    r.get("/api/tickets/unread", guard::workspace, unread_tickets);
+    r.get("/api/tickets/counts", guard::workspace, count_tickets);
+    r.get("/api/tickets/next-number", guard::workspace, next_number);
+    r.get("/api/tickets/report", guard::workspace, report);
+    r.get("/api/tickets/{ticket_id}", guard::workspace, get_ticket);
+    r.get("/api/tickets/{ticket_id}/status-history", guard::workspace, status_history);
+    r.get("/api/tickets/contact/{contact_id}", guard::workspace,
+          [](context& ctx) { return directory_tickets(ctx, "contact_id", false); });
+    r.get("/api/tickets/organization/{customer_id}", guard::workspace,
+          [](context& ctx) { return directory_tickets(ctx, "customer_id", true); });
+}
+
+}  // namespace quelt::tickets

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/router.h"
+
+namespace quelt::tickets {
+
+void register_routes(router& r);
+void register_read_routes(router& r);
+void register_write_routes(router& r);
+void register_status_routes(router& r);
+
+}  // namespace quelt::tickets

@@ -1,0 +1,132 @@
+#include "tickets/ticket_json.h"
+
+#include "tickets/sla_clock.h"
+#include "tickets/wire_values.h"
+
+namespace quelt::tickets {
+namespace {
+
+using nlohmann::json;
+
+json optional_text(const std::optional<std::string>& v) { return v ? json(*v) : json(); }
+json optional_time(const std::optional<int64_t>& v) { return v ? json(iso_time(*v)) : json(); }
+
+sla_clock response_clock(const ticket_row& t, int64_t now) {
+    return clock_state(t.created_at, t.response_due_at, t.responded_at, now);
+}
+sla_clock resolution_clock(const ticket_row& t, int64_t now) {
+    return clock_state(t.created_at, t.resolution_due_at, t.resolved_at, now);
+}
+
+}  // namespace
+
+const char* const system_status_names[5] = {"Open", "In Progress", "Waiting for Customer", "Resolved", "Closed"};
+
+json ticket_json(const ticket_row& t, int64_t now) {
+    auto response = response_clock(t, now);
+    auto resolution = resolution_clock(t, now);
+    int64_t activity = std::max(t.created_at, t.last_message_at.value_or(0));
+    return {{"id", t.id},
+            {"ticket_number", t.ticket_number},
+            {"title", t.title},
+            {"description", t.description},
+            {"priority", t.priority},
+            {"ticket_status_id", t.status_id},
+            {"ticket_status_name", t.status_name},
+            {"status_name", t.status_name},
+            {"system_status", t.system_status},
+            {"assigned_agent_id", optional_text(t.assigned_agent_id)},
+            {"assigned_agent_name", optional_text(t.assigned_agent_name)},
+            {"contact_id", optional_text(t.contact_id)},
+            {"contact_name", t.contact_name.value_or("")},
+            {"customer_id", optional_text(t.customer_id)},
+            {"customer_name", t.customer_name.value_or("")},
+            {"code", t.customer_code.value_or("")},
+            {"created_by", optional_text(t.created_by)},
+            {"created_by_name", optional_text(t.created_by_name)},
+            {"created_at", iso_time(t.created_at)},
+            {"updated_at", iso_time(t.updated_at)},
+            {"last_message_at", optional_time(t.last_message_at)},
+            {"last_message_preview", optional_text(t.last_message_preview)},
+            {"activity_at", iso_time(activity)},
+            {"unread_count", t.unread_count},
+            {"sla_policy_id", optional_text(t.sla_policy_id)},
+            {"sla_policy_name", optional_text(t.sla_policy_name)},
+            {"sla_response_status", response.status},
+            {"sla_response_elapsed_minutes", response.elapsed_minutes},
+            {"sla_response_target_minutes", response.target_minutes},
+            {"sla_resolution_status", resolution.status},
+            {"sla_resolution_elapsed_minutes", resolution.elapsed_minutes},
+            {"sla_resolution_target_minutes", resolution.target_minutes},
+            {"sla_resolution_reached_at", optional_time(t.resolved_at)},
+            {"custom_field_values", json::array()}};
+}
+
+json report_json(const ticket_row& t, int64_t now) {
+    auto out = ticket_json(t, now);
+    bool breached = out["sla_response_status"] == "breached" || out["sla_resolution_status"] == "breached";
+    out["resolved_at"] = optional_time(t.resolved_at);
+    out["first_response_at"] = optional_time(t.responded_at);
+    out["sla_policy_breached"] = breached;
+    out["sla_breached"] = breached;
+    out["sla_status"] = breached ? "breached" : out["sla_resolution_status"];
+    return out;
+}
+
+json status_json(const ticket_status_record& s) {
+    int category = s.system_status >= 0 && s.system_status <= 4 ? s.system_status : 0;
+    return {{"id", s.id},
+            {"name", s.name},
+            {"order_number", s.order_number},
+            {"system_status", s.system_status},
+            {"status_name", system_status_names[category]},
+            {"entry_status", s.entry_status}};
+}
+
+event_builder change_events(std::string actor_name, int64_t now) {
+    return [actor_name = std::move(actor_name), now](const ticket_row* before, const ticket_row& after) {
+        std::vector<pending_event> out;
+        auto record = ticket_json(after, now);
+        record.erase("unread_count");
+        if (!before) {
+            out.push_back({"NEW_TICKET", record});
+            return out;
+        }
+        if (before->status_id != after.status_id) {
+            auto data = record;
+            data["previous_status_name"] = before->status_name;
+            data["changed_by_name"] = actor_name;
+            out.push_back({"TICKET_STATUS", std::move(data)});
+        }
+        if (after.assigned_agent_id && before->assigned_agent_id != after.assigned_agent_id) {
+            out.push_back({"TICKET_ASSIGNED",
+                           {{"ticket_id", after.id},
+                            {"id", after.id},
+                            {"ticket_number", after.ticket_number},
+                            {"ticket_title", after.title},
+                            {"assigned_agent_user_id", *after.assigned_agent_id},
+                            {"assigned_agent_name", optional_text(after.assigned_agent_name)},
+                            {"assigned_by_name", actor_name}}});
+        }
+        bool fields_changed = before->title != after.title || before->description != after.description ||
+                              before->priority != after.priority || before->contact_id != after.contact_id ||
+                              before->customer_id != after.customer_id ||
+                              (before->assigned_agent_id && !after.assigned_agent_id);
+        if (fields_changed) out.push_back({"TICKET_UPDATED", {{"id", after.id}, {"ticket_id", after.id}}});
+        return out;
+    };
+}
+
+event_builder read_events(std::string reader_id) {
+    return [reader_id = std::move(reader_id)](const ticket_row*, const ticket_row& after) {
+        return std::vector<pending_event>{{"UNREAD_COUNT",
+                                           {{"ticket_id", after.id},
+                                            {"user_id", reader_id},
+                                            {"unread_count", 0},
+                                            {"last_message_at", optional_time(after.last_message_at)},
+                                            {"preview", optional_text(after.last_message_preview)},
+                                            {"content", optional_text(after.last_message_preview)}}}};
+    };
+}
+
+}  // namespace quelt::tickets

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "storage/ticket_store.h"
+
+namespace quelt::tickets {
+
+extern const char* const system_status_names[5];
+
+// The ticket record as every list, search, get and write answer carries it.
+nlohmann::json ticket_json(const ticket_row& t, int64_t now);
+// The report's row: the record plus the resolution and breach fields the export reads.
+nlohmann::json report_json(const ticket_row& t, int64_t now);
+nlohmann::json status_json(const ticket_status_record& s);
+
+// The live events a ticket change carries, told apart by what changed.
+event_builder change_events(std::string actor_name, int64_t now);
+event_builder read_events(std::string reader_id);
+
+}  // namespace quelt::tickets
