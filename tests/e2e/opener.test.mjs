@@ -1,0 +1,74 @@
+// External links leave the real host for the desktop's default application; app links stay inside.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { chmod, mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { waitFor } from '../lib/wait.mjs';
+
+let env;
+let desk;
+let opened;
+const check = (body) => withDiagnostics(() => env, body);
+
+// A stand-in browser and mail client: the default handler of the four schemes, noting each URL.
+async function installRecordingHandler() {
+  opened = path.join(env.home, 'opened.txt');
+  const program = path.join(env.home, 'record-url');
+  await writeFile(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> ${JSON.stringify(opened)}\n`);
+  await chmod(program, 0o755);
+  const apps = path.join(env.env.XDG_DATA_HOME, 'applications');
+  await mkdir(apps, { recursive: true });
+  const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
+  await writeFile(path.join(apps, 'record-url.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${program} %u\nMimeType=${schemes.join(';')};\n`);
+  await writeFile(path.join(env.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    `[Default Applications]\n${schemes.map((s) => `${s}=record-url.desktop`).join('\n')}\n`);
+}
+
+const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
+
+function clickLink(href, { target = '', ctrlKey = false } = {}) {
+  return desk.session.execute(`
+    const [href, target, ctrlKey] = arguments;
+    const link = document.createElement('a');
+    link.href = href;
+    if (target) link.target = target;
+    link.textContent = 'link';
+    document.body.append(link);
+    const event = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ctrlKey });
+    link.dispatchEvent(event);
+    link.remove();
+    return event.defaultPrevented;`, [href, target, ctrlKey]);
+}
+
+before(async () => {
+  env = await DeskEnvironment.start();
+  await installRecordingHandler();
+  desk = await env.startDesk();
+});
+
+after(async () => {
+  await env?.stop();
+});
+
+test('open_url hands each allowed scheme to the default application', check(async () => {
+  const urls = ['https://quelt.example/help?a=1&b=2', 'mailto:support@quelt.example', 'tel:+441234567890'];
+  for (const url of urls) assert.deepEqual(await desk.invoke('plugin:opener|open_url', { url }), { ok: true, value: null });
+  await waitFor(() => openedUrls().length === urls.length, { what: 'the handler to receive every URL' });
+  assert.deepEqual(openedUrls().sort(), [...urls].sort());
+}));
+
+test('a new-window or Ctrl-clicked external link opens outside; an app link navigates inside', check(async () => {
+  const before = openedUrls().length;
+  assert.equal(await clickLink('https://quelt.example/blank', { target: '_blank' }), true);
+  assert.equal(await clickLink('http://quelt.example/ctrl', { ctrlKey: true }), true);
+  await waitFor(() => openedUrls().length === before + 2, { what: 'both external links to open' });
+  assert.deepEqual(openedUrls().slice(before).sort(), ['http://quelt.example/ctrl', 'https://quelt.example/blank']);
+
+  assert.equal(await clickLink(`${APP_ORIGIN}/demo/tickets`), false);
+  await waitFor(async () => (await desk.session.execute('return location.pathname')) === '/demo/tickets',
+    { what: 'the app link to navigate the web view' });
+  assert.equal(openedUrls().length, before + 2, 'the app link was not handed out');
+}));
