@@ -1,6 +1,6 @@
 export * from './api'
 export * from './host'
-export { displayName, displayInitial, type NamedPerson } from './model/display-name'
+export { displayName, displayInitial, personName, type NamedPerson } from './model/display-name'
 export * from './account'
 export * from './i18n'
 export * from './frame'

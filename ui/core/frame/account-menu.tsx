@@ -1,13 +1,13 @@
-import { useLocation, useNavigate } from 'react-router'
+import { useLocation } from 'react-router'
 import { useCurrentUser, userOrClaims } from '../api'
 import { signOut } from '../account'
 import { displayInitial, displayName } from '../model/display-name'
 import { ChromeSlot } from './chrome-places'
 import { setThemeMode, useDarkMode } from './theme'
+import { MenuLink } from './menu-link'
 import { useMenu } from './use-menu'
 
 export function AccountMenu({ nickname }: { nickname: string }) {
-  const navigate = useNavigate()
   useLocation() // the record is re-read on every navigation
   useCurrentUser()
   const user = userOrClaims()
@@ -28,17 +28,9 @@ export function AccountMenu({ nickname }: { nickname: string }) {
             {email ? <small>{email}</small> : null}
           </div>
           <ChromeSlot place="check-in" nickname={nickname} />
-          <button
-            type="button"
-            role="menuitem"
-            className="menu-item"
-            onClick={() => {
-              close()
-              void navigate(`/${nickname}/profile`)
-            }}
-          >
+          <MenuLink to={`/${nickname}/profile`} close={close}>
             Account
-          </button>
+          </MenuLink>
           <button type="button" role="menuitemcheckbox" aria-checked={dark} className="menu-item" onClick={() => setThemeMode(dark ? 'light' : 'dark')}>
             Dark mode
             <span className={dark ? 'switch on' : 'switch'} aria-hidden="true" />

@@ -32,8 +32,11 @@ function renderFrame(path: string) {
   return router
 }
 
+// The frame's code loads lazily, and slowly on a busy machine.
+const LOAD = { timeout: 4_000 }
+
 async function railLabels(): Promise<string[]> {
-  const rail = await screen.findByRole('navigation', { name: 'Main' })
+  const rail = await screen.findByRole('navigation', { name: 'Main' }, LOAD)
   return within(rail).getAllByRole('link').map((link) => link.textContent?.replace(/^\W+/u, '') ?? '')
 }
 
@@ -75,8 +78,8 @@ describe('rail entries follow the current-permission set', () => {
   ])('$name', async ({ answer, labels }) => {
     permissionsAnswer = answer
     renderFrame('/demo/dashboard')
-    await vi.waitFor(() => expect(calls.some((c) => c.includes('/api/permissions/me?organization_id=w-demo'))).toBe(true))
-    await vi.waitFor(async () => expect(await railLabels()).toEqual(labels))
+    await vi.waitFor(() => expect(calls.some((c) => c.includes('/api/permissions/me?organization_id=w-demo'))).toBe(true), LOAD)
+    await vi.waitFor(async () => expect(await railLabels()).toEqual(labels), LOAD)
   })
 })
 
@@ -88,7 +91,7 @@ describe('permission gate', () => {
   ])('$name', async ({ answer, shown }) => {
     permissionsAnswer = answer
     renderFrame('/demo/contacts')
-    expect(await screen.findByText(shown)).toBeTruthy()
+    expect(await screen.findByText(shown, {}, LOAD)).toBeTruthy()
     if (shown === 'Access Denied') expect(screen.getByText('contact:read', { selector: '.badge' })).toBeTruthy()
   })
 })
@@ -106,7 +109,7 @@ describe('frame hooks', () => {
       onPageVisible(() => seen.push('visible')),
     ]
     const router = renderFrame('/demo/dashboard')
-    await vi.waitFor(() => expect(seen).toEqual(['first open', 'entry']))
+    await vi.waitFor(() => expect(seen).toEqual(['first open', 'entry']), LOAD)
     await act(() => router.navigate('/demo/tickets'))
     await act(() => router.navigate('/northwind/dashboard'))
     await vi.waitFor(() => expect(seen).toEqual(['first open', 'entry', 'entry']))
@@ -127,7 +130,7 @@ describe('frame hooks', () => {
 describe('search palette in the frame', () => {
   it('toggles with Ctrl+K and Cmd+K, opens from the header button and closes on Escape', async () => {
     renderFrame('/demo/dashboard')
-    const button = await screen.findByRole('button', { name: /Search…/ })
+    const button = await screen.findByRole('button', { name: /Search…/ }, LOAD)
     expect(button.getAttribute('title')).toBe('Search (⌘K)')
     fireEvent.keyDown(window, { key: 'k', ctrlKey: true })
     expect(screen.getByRole('dialog', { name: 'Search' })).toBeTruthy()

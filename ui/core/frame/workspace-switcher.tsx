@@ -1,5 +1,6 @@
 import { useNavigate } from 'react-router'
 import { saveWorkspaceRecord, workspaceMembershipApi, type WorkspaceRecord } from '../api'
+import { MenuLink } from './menu-link'
 import { useMenu } from './use-menu'
 
 function Logo({ record }: { record: WorkspaceRecord | null }) {
@@ -54,17 +55,9 @@ export function WorkspaceSwitcher({ nickname, workspaces }: { nickname: string; 
               {w.nick_name === nickname ? <span aria-hidden="true">✓</span> : null}
             </button>
           ))}
-          <button
-            type="button"
-            role="menuitem"
-            className="menu-item"
-            onClick={() => {
-              close()
-              void navigate('/organization/create')
-            }}
-          >
+          <MenuLink to="/organization/create" close={close}>
             Add Organization
-          </button>
+          </MenuLink>
         </div>
       ) : null}
     </div>

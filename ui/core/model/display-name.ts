@@ -9,10 +9,15 @@ function text(value: unknown): string {
   return typeof value === 'string' ? value.trim() : ''
 }
 
-export function displayName(person: NamedPerson | null | undefined): string {
-  if (!person) return 'User'
+// The name a person goes by, or the empty text when the record names nobody.
+export function personName(person: NamedPerson | null | undefined): string {
+  if (!person) return ''
   const full = `${text(person.first_name)} ${text(person.last_name)}`.trim()
-  return full || text(person.username) || text(person.name) || 'User'
+  return full || text(person.username) || text(person.name)
+}
+
+export function displayName(person: NamedPerson | null | undefined): string {
+  return personName(person) || 'User'
 }
 
 export function displayInitial(person: NamedPerson | null | undefined): string {

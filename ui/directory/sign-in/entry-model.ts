@@ -1,22 +1,8 @@
-import type { WorkspaceRecord } from '../../core'
-
-export interface EntryPerson {
-  first_name?: unknown
-  last_name?: unknown
-  username?: unknown
-  name?: unknown
-  email?: unknown
-}
-
-function text(value: unknown): string {
-  return typeof value === 'string' ? value.trim() : ''
-}
+import { personName, type NamedPerson, type WorkspaceRecord } from '../../core'
 
 // The entry page names a signed-in person with whatever a bare token offers, down to the e-mail.
-export function entryName(person: EntryPerson | null): string {
-  if (!person) return ''
-  const full = `${text(person.first_name)} ${text(person.last_name)}`.trim()
-  return full || text(person.username) || text(person.name) || text(person.email)
+export function entryName(person: (NamedPerson & { email?: unknown }) | null): string {
+  return personName(person) || (typeof person?.email === 'string' ? person.email.trim() : '')
 }
 
 export function initials(name: string): string {

@@ -11,6 +11,18 @@ function renderLogin() {
   render(<RouterProvider router={createMemoryRouter([{ path: '/login', element: <LoginPage /> }], { initialEntries: ['/login?next=/demo/tickets'] })} />)
 }
 
+// The digest of the verifier resolves off the fake clock; let real work finish, clock held still.
+async function until(check: () => boolean): Promise<void> {
+  for (let i = 0; i < 200 && !check(); i += 1) {
+    await act(() => new Promise<void>((resolve) => setImmediate(resolve)))
+  }
+  expect(check()).toBe(true)
+}
+
+function heading(): string {
+  return screen.queryByRole('heading')?.textContent ?? ''
+}
+
 async function advance(ms: number): Promise<void> {
   await act(async () => {
     await vi.advanceTimersByTimeAsync(ms)
@@ -22,7 +34,7 @@ function stateOf(url: string | undefined): string {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers()
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] })
   localStorage.clear()
   opened = []
   openFails = null
@@ -48,8 +60,7 @@ afterEach(() => {
 describe('sign-in page inside the desktop host', () => {
   it('opens the browser, waits, and offers to open it again after 20 s with a fresh sign-in', async () => {
     renderLogin()
-    await advance(0)
-    expect(screen.getByRole('heading').textContent).toBe('Finish signing in in your browser')
+    await until(() => heading() === 'Finish signing in in your browser')
     expect(opened).toHaveLength(1)
     const first = stateOf(opened[0])
     expect(JSON.parse(localStorage.getItem(`oauth:flow:${first}`) ?? '{}').next).toBe('/demo/tickets')
@@ -57,8 +68,7 @@ describe('sign-in page inside the desktop host', () => {
     expect(screen.queryByRole('button', { name: 'Open the browser again' })).toBeNull()
     await advance(1)
     fireEvent.click(screen.getByRole('button', { name: 'Open the browser again' }))
-    await advance(0)
-    expect(opened).toHaveLength(2)
+    await until(() => opened.length === 2)
     expect(localStorage.getItem(`oauth:flow:${first}`)).toBeNull()
     expect(localStorage.getItem(`oauth:flow:${stateOf(opened[1])}`)).not.toBeNull()
     expect(screen.queryByRole('button', { name: 'Open the browser again' })).toBeNull()
@@ -71,13 +81,12 @@ describe('sign-in page inside the desktop host', () => {
   ])('shows $name and starts again on "Try again"', async ({ act: cause, fail, text }) => {
     openFails = fail ?? null
     renderLogin()
-    await advance(0)
+    await until(() => heading() === (fail ? "Sign-in didn't finish" : 'Finish signing in in your browser'))
     act(cause)
-    expect(screen.getByRole('heading').textContent).toBe("Sign-in didn't finish")
+    expect(heading()).toBe("Sign-in didn't finish")
     expect(screen.getByRole('alert').textContent).toBe(text)
     openFails = null
     fireEvent.click(screen.getByRole('button', { name: 'Try again' }))
-    await advance(0)
-    expect(screen.getByRole('heading').textContent).toBe('Finish signing in in your browser')
+    await until(() => heading() === 'Finish signing in in your browser')
   })
 })
