@@ -158,7 +158,11 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "quelt-desk: error while building the application: %s\n", app.error_message().c_str());
         std::abort();
     }
-    return app.value()->run();
+    const int status = app.value()->run();
+    // A command still running on the task pool (a long download) must not hold the exit up; web
+    // storage lives in WebKit's own processes, which flush it themselves when this one ends.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 }  // namespace quelt
