@@ -61,20 +61,21 @@ struct server::impl {
     request_handler handler;
     std::atomic<bool> draining{false};
 
-    // Connections that are waiting for a request can be closed at once when draining.
+    // Every open connection; state is only touched on the connection's own strand, so a drain can
+    // tell, on that strand, whether the connection is between requests.
     struct connection {
         beast::tcp_stream* stream;
         bool busy = false;
+        bool open = true;
     };
     std::mutex connections_mutex;
-    std::list<connection> connections;
+    std::list<std::shared_ptr<connection>> connections;
 
     asio::awaitable<void> accept_loop();
     asio::awaitable<void> session(tcp::socket socket);
     asio::awaitable<void> write_and_linger(beast::tcp_stream& stream, response res, unsigned version);
     void start_drain();
     void close_idle_connections();
-    bool mark(std::list<connection>::iterator it, bool busy);
 };
 
 asio::awaitable<void> server::impl::accept_loop() {
@@ -89,12 +90,6 @@ asio::awaitable<void> server::impl::accept_loop() {
         auto executor = socket.get_executor();
         asio::co_spawn(executor, session(std::move(socket)), asio::detached);
     }
-}
-
-bool server::impl::mark(std::list<connection>::iterator it, bool busy) {
-    std::lock_guard lock(connections_mutex);
-    it->busy = busy;
-    return !draining;
 }
 
 asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, response res, unsigned version) {
@@ -114,13 +109,13 @@ asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, 
 
 asio::awaitable<void> server::impl::session(tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
-    std::list<connection>::iterator self;
+    auto self = std::make_shared<connection>(connection{&stream});
     {
         std::lock_guard lock(connections_mutex);
-        self = connections.insert(connections.end(), connection{&stream, false});
+        connections.push_back(self);
     }
     beast::flat_buffer buffer;
-    for (;;) {
+    while (!draining) {
         bhttp::request_parser<bhttp::string_body> parser;
         parser.body_limit(options.max_body);
         parser.header_limit(64 * 1024);
@@ -128,7 +123,8 @@ asio::awaitable<void> server::impl::session(tcp::socket socket) {
         boost::system::error_code ec;
         co_await bhttp::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
         if (!ec) {
-            mark(self, true);
+            // From here the request is accepted: a drain waits for its answer.
+            self->busy = true;
             co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
         }
         if (ec == bhttp::error::body_limit) {
@@ -150,24 +146,26 @@ asio::awaitable<void> server::impl::session(tcp::socket socket) {
         bool keep_alive = raw.keep_alive();
         request req = to_request(raw);
         response res = handler(req);
-        bool still_serving = mark(self, false);
-        auto out = to_beast(std::move(res), version, keep_alive && still_serving);
+        auto out = to_beast(std::move(res), version, keep_alive && !draining);
         co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+        self->busy = false;
         if (ec || !out.keep_alive()) break;
     }
     boost::system::error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream.socket().close(ignored);
+    self->open = false;
     std::lock_guard lock(connections_mutex);
-    connections.erase(self);
+    connections.remove(self);
 }
 
 void server::impl::close_idle_connections() {
     std::lock_guard lock(connections_mutex);
-    for (auto& c : connections) {
-        if (c.busy) continue;
-        auto* stream = c.stream;
-        asio::post(stream->get_executor(), [stream] { stream->cancel(); });
+    for (const auto& c : connections) {
+        // Decided on the connection's strand, where busy and open cannot change underneath.
+        asio::post(c->stream->get_executor(), [c] {
+            if (c->open && !c->busy) c->stream->cancel();
+        });
     }
 }
 
