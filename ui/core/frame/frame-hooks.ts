@@ -1,4 +1,4 @@
-// The three moments later parts of the program attach their work to. Steps run in
+// The moments later parts of the program attach their work to. Steps run in
 // registration order; a failing step is logged and never stops the others.
 export interface WorkspaceEntry {
   nickname: string
@@ -33,11 +33,15 @@ function hookOf<A extends unknown[]>(name: string) {
 const firstOpen = hookOf<[]>('first open')
 const workspaceEntry = hookOf<[WorkspaceEntry]>('workspace entry')
 const pageVisible = hookOf<[]>('page visible')
+const frameLeft = hookOf<[]>('frame left')
 
 export const onFirstOpen = firstOpen.register
 export const onWorkspaceEntry = workspaceEntry.register
 export const onPageVisible = pageVisible.register
+/** The frame goes away (sign-out, leaving every workspace route): live connections close here. */
+export const onFrameLeft = frameLeft.register
 
 export const runFirstOpen = firstOpen.run
 export const runWorkspaceEntry = workspaceEntry.run
 export const runPageVisible = pageVisible.run
+export const runFrameLeft = frameLeft.run

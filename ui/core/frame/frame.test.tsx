@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { saveTokens, saveWorkspaceRecord, transport } from '../api'
-import { onFirstOpen, onPageVisible, onWorkspaceEntry, type WorkspaceEntry } from './frame-hooks'
+import { onFirstOpen, onFrameLeft, onPageVisible, onWorkspaceEntry, type WorkspaceEntry } from './frame-hooks'
 import { placeholderDashboardRoute, workspaceRoute } from './frame-routes'
 import { PermissionGate } from './permission-gate'
 
@@ -25,6 +25,7 @@ function renderFrame(path: string) {
         { path: 'tickets', element: <p>Tickets screen</p> },
         { path: 'contacts', element: <PermissionGate resource="contact"><p>Contacts screen</p></PermissionGate> },
       ]),
+      { path: '/elsewhere', element: <p>outside</p> },
     ],
     { initialEntries: [path] },
   )
@@ -97,7 +98,7 @@ describe('permission gate', () => {
 })
 
 describe('frame hooks', () => {
-  it('run on first open, on each change of workspace, and when the page is visible again', async () => {
+  it('run on first open, on each change of workspace, when the page is visible again and when the frame goes', async () => {
     const seen: string[] = []
     const entries: WorkspaceEntry[] = []
     const off = [
@@ -107,6 +108,7 @@ describe('frame hooks', () => {
         entries.push(entry)
       }),
       onPageVisible(() => seen.push('visible')),
+      onFrameLeft(() => seen.push('left')),
     ]
     const router = renderFrame('/demo/dashboard')
     await vi.waitFor(() => expect(seen).toEqual(['first open', 'entry']), LOAD)
@@ -123,6 +125,8 @@ describe('frame hooks', () => {
     expect(seen.at(-1)).toBe('visible')
     // The switcher's list is read once for the life of the frame.
     expect(calls.filter((c) => c.includes('/api/organization/app/'))).toHaveLength(1)
+    await act(() => router.navigate('/elsewhere'))
+    expect(seen.at(-1)).toBe('left')
     off.forEach((unregister) => unregister())
   })
 })
@@ -139,5 +143,24 @@ describe('search palette in the frame', () => {
     fireEvent.click(button)
     fireEvent.keyDown(screen.getByRole('combobox'), { key: 'Escape' })
     expect(screen.queryByRole('dialog', { name: 'Search' })).toBeNull()
+  })
+})
+
+describe('workspace switcher', () => {
+  it('marks the current workspace, ignores choosing it, and moves to another through its membership check', async () => {
+    const router = renderFrame('/demo/tickets')
+    fireEvent.click(await screen.findByRole('button', { name: 'Workspace: Demo Support' }, LOAD))
+    const menu = screen.getByRole('menu', { name: 'Organizations' })
+    const rows = within(menu).getAllByRole('menuitemradio')
+    expect(rows.map((r) => [r.textContent?.includes('Northwind'), r.getAttribute('aria-checked')])).toEqual([
+      [false, 'true'],
+      [true, 'false'],
+    ])
+    fireEvent.click(rows[0] as HTMLElement)
+    expect(router.state.location.pathname).toBe('/demo/tickets')
+    fireEvent.click(screen.getByRole('button', { name: 'Workspace: Demo Support' }))
+    fireEvent.click(within(screen.getByRole('menu')).getByText('Northwind'))
+    await vi.waitFor(() => expect(router.state.location.pathname).toBe('/northwind/dashboard'))
+    expect(calls.filter((c) => c.includes('/api/auth/validate-user-details'))).toEqual([`${DESK}/api/auth/validate-user-details?organization_id=w-north`])
   })
 })

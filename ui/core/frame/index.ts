@@ -1,4 +1,4 @@
-export { onFirstOpen, onWorkspaceEntry, onPageVisible, type WorkspaceEntry } from './frame-hooks'
+export { onFirstOpen, onWorkspaceEntry, onPageVisible, onFrameLeft, type WorkspaceEntry } from './frame-hooks'
 export { fillChromePlace, type ChromePlace, type ChromePlaceProps } from './chrome-places'
 export { allows, permissionSetFrom, type PermissionSet, type PermissionEntry } from './permissions'
 export { usePermissions, loadPermissions, type PermissionState } from './use-permissions'

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react'
 import { catalogueReady } from '../i18n'
-import { runFirstOpen, runPageVisible, runWorkspaceEntry } from './frame-hooks'
+import { runFirstOpen, runFrameLeft, runPageVisible, runWorkspaceEntry } from './frame-hooks'
 
 function isToggleKey(event: KeyboardEvent): boolean {
   return (event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'k'
@@ -43,6 +43,14 @@ export function useFrameLifecycle(nickname: string, onFirstOpen: () => void, onT
     firstOpen.current = onFirstOpen
   })
   usePageListeners(onToggleSearch)
+  // A frame that comes back enters its workspace afresh.
+  useEffect(
+    () => () => {
+      served.current = null
+      runFrameLeft()
+    },
+    [],
+  )
   useEffect(() => {
     let live = true
     void catalogueReady().then(() => {
