@@ -140,6 +140,7 @@ void application::create_window(const window_settings& settings) {
     options.context = m_context.get();
     options.label = settings.label;
     options.user_script = bridge_user_script("quelt", m_config.web.page_globals);
+    for (const auto& script : m_config.web.page_scripts) options.user_script += script;
     options.app_origin = app_origin(m_config.web);
     options.developer_extras = m_config.web.developer_extras;
     options.controlled_by_automation = m_config.web.controlled_by_automation;

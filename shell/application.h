@@ -47,6 +47,7 @@ struct web_settings {
     bool automation_allowed = false;        // WebDriver sessions (test builds only)
     bool controlled_by_automation = false;  // started by a WebDriver
     nlohmann::json page_globals = nlohmann::json::object();
+    std::vector<std::string> page_scripts;  // after the bridge, before the page's own scripts
 };
 
 // Everything the application is built from that the context provides.

@@ -9,6 +9,7 @@
 #include "build_settings.h"
 #include "permissions.h"
 #include "shell/brotli.h"
+#include "shell/plugins/notification_script.h"
 
 namespace quelt {
 namespace {
@@ -70,6 +71,7 @@ shell::app_config shell_config(const app_context& context, bool automation) {
     config.web.automation_allowed = context.test_build;
     config.web.controlled_by_automation = context.test_build && automation;
     config.web.page_globals = {{"__QUELT_CONFIG__", {{"authUrl", context.auth_url}, {"appId", context.app_id}}}};
+    config.web.page_scripts = {shell::notification_user_script()};
     config.icons = context.window_icons;
     return config;
 }
