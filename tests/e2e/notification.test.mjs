@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { afterEach, test } from 'node:test';
 import { DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { startNotificationServer } from '../lib/peers.mjs';
+import { waitFor } from '../lib/wait.mjs';
 
 let env;
 const check = (body) => withDiagnostics(() => env, body);
@@ -37,4 +38,24 @@ test('a notification arrives with its title, body and the application name', che
   assert.equal(shown.body, 'Printer on fire — first reply overdue');
   assert.equal(shown.app_name, 'Quelt Desk');
   assert.equal(shown.id, sent.value);
+}));
+
+test('the page\'s Notification shows through the host, with its permission read from the host', check(async () => {
+  env = await DeskEnvironment.start({ notifications: true });
+  const desk = await env.startDesk();
+  await waitFor(() => desk.session.execute('return Notification.permission === "granted"'),
+    { what: 'the permission to be read from the host' });
+  assert.equal(await desk.session.executeAsync(
+    'Notification.requestPermission().then(arguments[arguments.length - 1])'), 'granted');
+  await desk.session.execute('new Notification("New reply on #77", { body: "Ada: the printer works again" })');
+  const shown = await env.notifications.waitForNotification((n) => n.summary === 'New reply on #77');
+  assert.equal(shown.body, 'Ada: the printer works again');
+  assert.equal(shown.app_name, 'Quelt Desk');
+}));
+
+test('without a notification server the page\'s permission reads denied', check(async () => {
+  env = await DeskEnvironment.start();
+  const desk = await env.startDesk();
+  await waitFor(() => desk.session.execute('return Notification.permission === "denied"'),
+    { what: 'the permission to be read from the host' });
 }));
