@@ -1,5 +1,6 @@
 """Waits until a process's top-level window is shown with something painted in it (more than one
-colour), then prints the CLOCK_MONOTONIC time in nanoseconds. Usage: first_paint.py TIMEOUT_S;
+colour). Prints "shown NS" when the window is first viewable and "painted NS" then, NS being
+CLOCK_MONOTONIC nanoseconds. Usage: first_paint.py TIMEOUT_S;
 prints "ready" once connected to the display, then reads the PID to watch from stdin (so the
 display connection is not part of the measured time)."""
 import os
@@ -24,11 +25,15 @@ def main(argv):
     print("ready", flush=True)
     pid = int(sys.stdin.readline())
     deadline = time.monotonic() + timeout
+    seen = False
     while time.monotonic() < deadline:
         shown = [w for w in windows_of(dpy, pid)[0] if w["viewable"]]
+        if shown and not seen:
+            seen = True
+            print("shown", time.monotonic_ns(), flush=True)
         try:
             if shown and painted(shown[0]):
-                print(time.monotonic_ns(), flush=True)
+                print("painted", time.monotonic_ns(), flush=True)
                 return 0
         except Exception:  # the window can change size or vanish between the two requests
             pass

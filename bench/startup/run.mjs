@@ -82,11 +82,13 @@ async function measure(binary, args) {
     const started = process.hrtime.bigint();
     const target = env.launch(args, { binary, name: path.basename(binary) });
     detector.child.stdin.write(`${target.pid}\n`);
-    const line = await detector.waitForLine(/^(\d+|timeout)$/, { timeout: 70000 });
+    const line = await detector.waitForLine(/^(painted \d+|timeout)$/, { timeout: 70000 });
     if (line === 'timeout') throw new Error(`${binary} never painted\n${target.describe()}`);
-    const paintMs = Number(BigInt(line) - started) / 1e6;
+    const since = (text) => Number(BigInt(text.split(' ')[1]) - started) / 1e6;
+    const shownMs = since(await detector.waitForLine(/^shown \d+$/));
+    const paintMs = since(line);
     const memory = await idleMemory(target.pid);
-    return { paintMs, ...memory };
+    return { shownMs, paintMs, ...memory };
   } finally {
     await env.stop();
   }
@@ -112,12 +114,17 @@ for (let i = 0; i < RUNS; i++) {
 }
 
 const row = (label, value) => console.log(`  ${label.padEnd(20)} ${value}`);
+const shown = { desk: median(results.desk.map((r) => r.shownMs)), baseline: median(results.baseline.map((r) => r.shownMs)) };
 const paint = { desk: median(results.desk.map((r) => r.paintMs)), baseline: median(results.baseline.map((r) => r.paintMs)) };
 const pss = { desk: median(results.desk.map((r) => r.mib)), baseline: median(results.baseline.map((r) => r.mib)) };
 console.log(`start-up to first paint, median of ${RUNS} runs each (after one warm-up run each)`);
 row('quelt-desk', `${paint.desk.toFixed(0)} ms  [${results.desk.map((r) => r.paintMs.toFixed(0)).join(', ')}]`);
 row('WebKitGTK baseline', `${paint.baseline.toFixed(0)} ms  [${results.baseline.map((r) => r.paintMs.toFixed(0)).join(', ')}]`);
 row('ratio', `${(paint.desk / paint.baseline).toFixed(2)}  (goal <= 1.2)`);
+console.log('of which until the window is shown, median');
+row('quelt-desk', `${shown.desk.toFixed(0)} ms`);
+row('WebKitGTK baseline', `${shown.baseline.toFixed(0)} ms`);
+row('ratio', (shown.desk / shown.baseline).toFixed(2));
 console.log('memory at idle: PSS of the process and the processes it started, median');
 row('quelt-desk', `${pss.desk.toFixed(1)} MiB in ${results.desk.at(-1).processes} processes`);
 row('WebKitGTK baseline', `${pss.baseline.toFixed(1)} MiB in ${results.baseline.at(-1).processes} processes`);

@@ -1,6 +1,6 @@
 // A small W3C WebDriver client over fetch, for WebKitWebDriver driving the host binary.
 import { freePort } from './net.mjs';
-import { startProcess } from './process.mjs';
+import { describeExit, startProcess } from './process.mjs';
 import { waitFor } from './wait.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -42,8 +42,11 @@ export async function startWebDriver({ env } = {}) {
     const driver = startProcess(DRIVER, [`--port=${port}`], { name: 'WebKitWebDriver', env });
     const base = `http://127.0.0.1:${port}`;
     try {
-      await waitFor(async () => driver.running && (await request(base, 'GET', '/status', undefined, 2000)).ready,
-        { timeout: 10000, what: 'WebKitWebDriver to answer /status' });
+      // A port taken meanwhile makes the driver exit at once: retry then rather than at the deadline.
+      const exited = driver.exited.then((exit) => { throw new Error(`WebKitWebDriver exited (${describeExit(exit)})`); });
+      exited.catch(() => {});  // a driver that ends later, on purpose, is nobody's error
+      await Promise.race([exited, waitFor(async () => (await request(base, 'GET', '/status', undefined, 2000)).ready,
+        { timeout: 10000, what: 'WebKitWebDriver to answer /status' })]);
       return { base, process: driver, stop: () => driver.stop() };
     } catch (error) {
       await driver.stop();
