@@ -12,7 +12,8 @@ export const ERROR_TEXTS = {
 
 function describe(error: unknown): { status: number; message: string | null } {
   if (isRouteErrorResponse(error)) {
-    const data: unknown = error.data
+    // The router's own answers (no route matches) carry a developer's text, not the user's.
+    const data: unknown = 'internal' in error && error.internal ? null : error.data
     const message = typeof data === 'string' && data ? data : null
     return { status: error.status, message }
   }

@@ -1,7 +1,13 @@
 import { redirect, type RouteObject } from 'react-router'
 import { workspaceRecord } from '../api'
+import { ErrorPage } from './error-page'
 
-// The frame and each screen load with their routes, so the first workspace screen carries only itself.
+function notFound(): never {
+  throw new Response('', { status: 404 })
+}
+
+// The frame and each screen load with their routes, so the first workspace screen carries only
+// itself. A missing or failing screen shows the error page inside the frame, rail and all.
 export function workspaceRoute(screens: RouteObject[]): RouteObject {
   return {
     path: ':nickname',
@@ -11,11 +17,10 @@ export function workspaceRoute(screens: RouteObject[]): RouteObject {
         index: true,
         loader: ({ params }) => {
           const nickname = params['nickname'] ?? ''
-          if (workspaceRecord(nickname)) return redirect(`/${nickname}/dashboard`)
-          throw new Response('', { status: 404 })
+          return workspaceRecord(nickname) ? redirect(`/${nickname}/dashboard`) : notFound()
         },
       },
-      ...screens,
+      { errorElement: <ErrorPage />, children: [...screens, { path: '*', loader: notFound }] },
     ],
   }
 }

@@ -164,3 +164,25 @@ describe('workspace switcher', () => {
     expect(calls.filter((c) => c.includes('/api/auth/validate-user-details'))).toEqual([`${DESK}/api/auth/validate-user-details?organization_id=w-north`])
   })
 })
+
+describe('error page inside the frame', () => {
+  it.each([
+    { path: '/demo/no-such-screen', heading: 'Page not found', text: "The page you're looking for doesn't exist or was moved." },
+    { path: '/demo/broken', heading: 'Something went wrong', text: 'screen exploded' },
+    { path: '/demo/tickets/1/2/3/4', heading: 'Page not found', text: "The page you're looking for doesn't exist or was moved." },
+  ])('$path keeps the rail and shows "$heading"', async ({ path, heading, text }) => {
+    const router = createMemoryRouter(
+      [
+        { path: '/', element: <p>home</p> },
+        workspaceRoute([{ path: 'broken', loader: () => Promise.reject(new Error('screen exploded')), element: <p>never</p> }]),
+      ],
+      { initialEntries: [path] },
+    )
+    render(<RouterProvider router={router} />)
+    expect(await screen.findByRole('heading', { name: heading }, LOAD)).toBeTruthy()
+    expect(screen.getByRole('alert').textContent).toBe(text)
+    expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy()
+    fireEvent.click(screen.getByRole('button', { name: 'Home' }))
+    await vi.waitFor(() => expect(router.state.location.pathname).toBe('/'))
+  })
+})
