@@ -95,9 +95,10 @@ void sqlite_auth_store::start_sign_in(const new_sign_in& n, const std::string& c
 
 void sqlite_auth_store::revoke_family_of_code(const std::string& code_hash, int64_t now) {
     m_db.write([&](connection& c) {
-        auto s = c.prepare("SELECT family_id FROM auth_codes WHERE code_hash = ? AND family_id IS NOT NULL");
-        s.bind(1, code_hash);
-        if (s.step()) revoke_family(c, s.text(0), now);
+        auto s = c.prepare(
+            "UPDATE token_families SET revoked_at = ? WHERE revoked_at IS NULL AND "
+            "id = (SELECT family_id FROM auth_codes WHERE code_hash = ?)");
+        s.bind(1, now).bind(2, code_hash).run();
     });
 }
 
@@ -132,9 +133,10 @@ refresh_outcome sqlite_auth_store::rotate_refresh_token(const std::string& old_h
 
 void sqlite_auth_store::revoke_refresh_token(const std::string& token_hash, int64_t now) {
     m_db.write([&](connection& c) {
-        auto s = c.prepare("SELECT family_id FROM refresh_tokens WHERE token_hash = ?");
-        s.bind(1, token_hash);
-        if (s.step()) revoke_family(c, s.text(0), now);
+        auto s = c.prepare(
+            "UPDATE token_families SET revoked_at = ? WHERE revoked_at IS NULL AND "
+            "id = (SELECT family_id FROM refresh_tokens WHERE token_hash = ?)");
+        s.bind(1, now).bind(2, token_hash).run();
     });
 }
 
