@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/gobject_ptr.h"
+#include "shell/plugins/open_external.h"
 
 namespace shell {
 namespace {
@@ -13,7 +14,23 @@ struct view_state {
     std::string label;
     std::string app_origin;
     web_view_callbacks callbacks;
+    gint64 last_recovery_us = 0;
 };
+
+// A crashed page would leave a blank window until the user quits from the tray; load it again,
+// but not in a loop when it crashes right away each time.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* state = static_cast<view_state*>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const gint64 now = g_get_monotonic_time();
+    const bool looping = state->last_recovery_us && now - state->last_recovery_us < 10 * G_USEC_PER_SEC;
+    g_warning("the page of window %s ended (%s)%s", state->label.c_str(),
+              reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash",
+              looping ? "; not reloading again so soon" : "; reloading");
+    if (looping) return;
+    state->last_recovery_us = now;
+    webkit_web_view_reload(view);
+}
 
 // Timers and sockets of a hidden window must keep running (live ticket events, notifications).
 void keep_running_when_hidden(WebKitSettings* settings) {
@@ -73,7 +90,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        g_message("new window for %s ignored", uri ? uri : "(none)");
+        // External links open in the desktop's application, as the interface's link clicks do.
+        if (auto opened = open_external_url(uri ? uri : ""); !opened)
+            g_message("new window for %s ignored: %s", uri ? uri : "(none)", opened.error_message().c_str());
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -123,6 +142,7 @@ WebKitWebView* create_web_view(const web_view_options& options, web_view_callbac
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
     g_signal_connect(view, "create", G_CALLBACK(on_create), state);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), state);
     return view;
 }
 
