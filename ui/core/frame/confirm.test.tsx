@@ -37,3 +37,25 @@ describe('shared confirmation dialog', () => {
     expect(await second).toBe(true)
   })
 })
+
+describe('keyboard inside the dialog', () => {
+  it('keeps Tab and Shift+Tab on its own buttons', () => {
+    render(
+      <>
+        <button type="button">behind</button>
+        <ConfirmHost />
+      </>,
+    )
+    act(() => {
+      void confirm('Sure?')
+    })
+    const dialog = screen.getByRole('alertdialog')
+    const [cancel, ok] = [screen.getByRole('button', { name: 'Cancel' }), screen.getByRole('button', { name: 'Confirm' })]
+    expect(document.activeElement).toBe(cancel)
+    ok.focus()
+    fireEvent.keyDown(dialog, { key: 'Tab' })
+    expect(document.activeElement).toBe(cancel)
+    fireEvent.keyDown(dialog, { key: 'Tab', shiftKey: true })
+    expect(document.activeElement).toBe(ok)
+  })
+})

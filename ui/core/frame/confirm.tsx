@@ -1,4 +1,5 @@
 import { useEffect, useRef, useSyncExternalStore } from 'react'
+import { keepTabInside } from './focus-trap'
 
 export interface ConfirmOptions {
   title?: string
@@ -64,7 +65,10 @@ export function ConfirmHost() {
         aria-describedby="confirm-message"
         className="dialog"
         onMouseDown={(e) => e.stopPropagation()}
-        onKeyDown={(e) => e.key === 'Escape' && settle(false)}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') settle(false)
+          keepTabInside(e)
+        }}
       >
         <h2 id="confirm-title">{request.title}</h2>
         <p id="confirm-message">{request.message}</p>

@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react'
 import { useNavigate } from 'react-router'
 import { groupEntries, type SearchEntry } from './search-lookups'
+import { keepTabInside } from '../focus-trap'
 import { usePaletteSearch } from './use-palette-search'
 
 export const PALETTE_TEXTS = {
@@ -67,7 +68,8 @@ function PaletteBody({ nickname, onClose }: Omit<Props, 'open'>) {
     void navigate(entry.href)
   }
 
-  const onKeyDown = (event: KeyboardEvent) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    keepTabInside(event)
     if (event.key === 'Escape') {
       event.preventDefault()
       onClose()
