@@ -1,6 +1,6 @@
 // Drives the session-bus peers in tests/e2e/peers over their JSON line protocol.
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -97,9 +97,15 @@ export class NotificationServer extends Peer {
     const log = path.join(dir, 'notifications.jsonl');
     super('notification-server', 'notification_server.py', [log], env);
     this.logPath = log;
+    this.logDir = dir;
   }
 
-  // What the daemon received, read from its log so a test can also inspect it after the peer stopped.
+  async stop() {
+    await super.stop();
+    rmSync(this.logDir, { recursive: true, force: true });
+  }
+
+  // What the daemon received, read from its log as the daemon writes it.
   received() {
     if (!existsSync(this.logPath)) return [];
     return readFileSync(this.logPath, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
