@@ -40,11 +40,21 @@ void write_literal(std::ostream& out, const std::string& bytes) {
     out << '"';
 }
 
-std::string quoted(const std::string& text) {
+// Keys are file names: escape anything that is not plain printable ASCII.
+std::string cpp_string_literal(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
     }
     return out + "\"";
 }
@@ -92,7 +102,7 @@ int main(int argc, char** argv) {
     }
     out << "constexpr shell::embedded_file k_files[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i)
-        out << "    {" << quoted(entries[i].key) << ", {k_data_" << i << ", " << entries[i].compressed.size() << "}, "
+        out << "    {" << cpp_string_literal(entries[i].key) << ", {k_data_" << i << ", " << entries[i].compressed.size() << "}, "
             << entries[i].raw_size << "},\n";
     if (entries.empty()) out << "    {\"\", {}, 0},\n";
     out << "};\n}  // namespace\n\nnamespace " << ns << " {\nstd::span<const shell::embedded_file> " << function
