@@ -1,0 +1,43 @@
+import { useEffect, useRef, useState } from 'react'
+import { cappedCount } from '../model/entry'
+import { notificationCentre } from '../notification-centre'
+import { useNotifications } from '../use-notifications'
+import { NotificationList } from './notification-list'
+import { ToastStack } from './toast-stack'
+import './notifications.css'
+
+// Fills the frame's bell place; the toast stack rides along so every workspace page has it.
+export function NotificationBell({ nickname }: { nickname: string }) {
+  const { entries, unread, toasts } = useNotifications()
+  const [open, setOpen] = useState(false)
+  const box = useRef<HTMLDivElement>(null)
+  useEffect(() => {
+    if (!open) return
+    const onDown = (event: PointerEvent) => {
+      if (box.current && !box.current.contains(event.target as Node)) setOpen(false)
+    }
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false)
+    }
+    document.addEventListener('pointerdown', onDown)
+    document.addEventListener('keydown', onKey)
+    return () => {
+      document.removeEventListener('pointerdown', onDown)
+      document.removeEventListener('keydown', onKey)
+    }
+  }, [open])
+  const toggle = () => {
+    if (!open) void notificationCentre.load(nickname)
+    setOpen(!open)
+  }
+  return (
+    <div className="notification-bell" ref={box}>
+      <button type="button" className="icon-button" aria-label="Notifications" aria-expanded={open} onClick={toggle}>
+        <span aria-hidden="true">🔔</span>
+        {unread > 0 ? <span className="bell-badge">{cappedCount(unread, 9)}</span> : null}
+      </button>
+      {open ? <NotificationList entries={entries} unread={unread} nickname={nickname} onClose={() => setOpen(false)} /> : null}
+      <ToastStack toasts={toasts} nickname={nickname} />
+    </div>
+  )
+}

@@ -1,0 +1,17 @@
+// randomUUID exists only in secure contexts; the app scheme is not always counted as one.
+export function freshId(): string {
+  const c = globalThis.crypto
+  if (typeof c?.randomUUID === 'function') {
+    try {
+      return c.randomUUID()
+    } catch {
+      // fall through to the manual form
+    }
+  }
+  const bytes = new Uint8Array(16)
+  c.getRandomValues(bytes)
+  bytes[6] = ((bytes[6] ?? 0) & 0x0f) | 0x40
+  bytes[8] = ((bytes[8] ?? 0) & 0x3f) | 0x80
+  const hex = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`
+}
