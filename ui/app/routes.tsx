@@ -1,6 +1,7 @@
 import type { RouteObject } from 'react-router'
-import { ErrorPage, placeholderDashboardRoute, workspaceRoute } from '../core'
+import { ErrorPage, workspaceRoute } from '../core'
 import { signInRoutes } from '../directory'
+import { dashboardRoute } from '../insights'
 import { RootLayout } from './root-layout'
 
 export const routes: RouteObject[] = [
@@ -13,7 +14,7 @@ export const routes: RouteObject[] = [
     children: [
       ...signInRoutes,
       // Screens inside a workspace: each area adds its routes to this list.
-      workspaceRoute([placeholderDashboardRoute]),
+      workspaceRoute([dashboardRoute]),
     ],
   },
 ]
