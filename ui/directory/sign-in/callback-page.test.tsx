@@ -1,3 +1,4 @@
+import { StrictMode } from 'react'
 import { render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
@@ -15,7 +16,13 @@ afterEach(() => {
 })
 
 function renderAt(path: string) {
-  render(<RouterProvider router={createMemoryRouter([{ path: '/auth/callback', element: <CallbackPage /> }], { initialEntries: [path] })} />)
+  // Development runs effects twice; the pending record must still be used only once.
+  const router = createMemoryRouter([{ path: '/auth/callback', element: <CallbackPage /> }], { initialEntries: [path] })
+  render(
+    <StrictMode>
+      <RouterProvider router={router} />
+    </StrictMode>,
+  )
 }
 
 describe('callback page in a plain browser', () => {
@@ -32,6 +39,7 @@ describe('callback page in a plain browser', () => {
     expect(screen.getByRole('heading').textContent).toBe('Signing you in…')
     await screen.findByRole('heading', { name: 'Choosing your workspace…' })
     expect(went).toEqual(['/demo/dashboard'])
+    expect(server.tokenPosts()).toHaveLength(1)
     expect(server.tokenPosts()[0]?.get('redirect_uri')).toBe(`${location.origin}/auth/callback`)
   })
 

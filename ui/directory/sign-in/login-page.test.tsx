@@ -1,3 +1,4 @@
+import { StrictMode } from 'react'
 import { act, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
@@ -8,7 +9,12 @@ let opened: string[]
 let openFails: Error | null
 
 function renderLogin() {
-  render(<RouterProvider router={createMemoryRouter([{ path: '/login', element: <LoginPage /> }], { initialEntries: ['/login?next=/demo/tickets'] })} />)
+  const router = createMemoryRouter([{ path: '/login', element: <LoginPage /> }], { initialEntries: ['/login?next=/demo/tickets'] })
+  render(
+    <StrictMode>
+      <RouterProvider router={router} />
+    </StrictMode>,
+  )
 }
 
 // The digest of the verifier resolves off the fake clock; let real work finish, clock held still.
