@@ -62,7 +62,7 @@ test('a second launch with one deep link delivers it exactly once and brings the
   const before = (await deepLinks()).length;
   const url = `${CALLBACK}?code=abc123&state=xyz`;
   await secondLaunch([url]);
-  await desk.waitForVisibility(true, 'the second launch to show the window');
+  await desk.waitForVisibility(true, 'the second launch to show and focus the window', { focused: true });
   const sentinel = await sentinelLink();
   assert.deepEqual((await deepLinks()).slice(before), [[url], [sentinel]]);
   const current = await desk.invoke('plugin:deep-link|get_current');
@@ -145,7 +145,7 @@ test('the tray item is registered with its id, tooltip and two-item menu', check
   ]);
 }));
 
-test('only a left click or "Open Quelt Desk" brings the hidden window back, with the page not reloaded', check(async () => {
+test('only a left click or "Open Quelt Desk" brings the hidden window back focused, with the page not reloaded', check(async () => {
   await env.watcher.waitForItem(desk.pid);
   await show();
   const marker = await desk.session.execute('return (window.__marker = Math.random())');
@@ -159,7 +159,7 @@ test('only a left click or "Open Quelt Desk" brings the hidden window back, with
     await hide();
     await g.act();
     if (g.shows) {
-      await desk.waitForVisibility(true, `the ${g.name} to show the window`);
+      await desk.waitForVisibility(true, `the ${g.name} to show and focus the window`, { focused: true });
     } else {
       // A bridge round trip runs the host's main loop past the gesture before the window is looked at.
       assert.deepEqual(await desk.invoke('plugin:window|is_visible'), { ok: true, value: false }, g.name);

@@ -93,13 +93,16 @@ export class DeskEnvironment {
     return x11Windows(pid, this.env);
   }
 
-  // The one top-level window of `pid`, once its X map state says shown (true) or hidden (false).
-  waitForWindow(pid, viewable, what) {
+  // The one top-level window of `pid`, once its X map state says shown (true) or hidden (false),
+  // and, with `focused`, once it holds the keyboard focus too.
+  waitForWindow(pid, viewable, what, { focused = false } = {}) {
+    const wanted = viewable ? (focused ? 'shown and focused' : 'shown') : 'hidden';
     return waitFor(async () => {
       const windows = await this.windows(pid);
       if (windows.length > 1) throw new Error(`more than one top-level window: ${JSON.stringify(windows)}`);
-      return windows.length === 1 && windows[0].viewable === viewable && windows[0];
-    }, { what: what ?? `the window of pid ${pid} to be ${viewable ? 'shown' : 'hidden'}` });
+      const [window] = windows;
+      return window?.viewable === viewable && (!focused || window.focused) && window;
+    }, { what: what ?? `the window of pid ${pid} to be ${wanted}` });
   }
 
   requestClose(pid) {
@@ -153,8 +156,8 @@ export class DeskSession {
     return windows[0];
   }
 
-  waitForVisibility(viewable, what) {
-    return this.environment.waitForWindow(this.pid, viewable, what);
+  waitForVisibility(viewable, what, options) {
+    return this.environment.waitForWindow(this.pid, viewable, what, options);
   }
 
   // What a click on the title bar's close button does.

@@ -8,6 +8,18 @@ from Xlib import X, Xatom, display, error
 from Xlib.protocol import event
 
 
+def focused_toplevel(dpy):
+    """The id of the root's child that holds the keyboard focus (the focus may sit on a descendant)."""
+    win = dpy.get_input_focus().focus
+    root = dpy.screen().root
+    while not isinstance(win, int) and win.id != root.id:
+        parent = win.query_tree().parent
+        if parent.id == root.id:
+            return win.id
+        win = parent
+    return None
+
+
 def windows_of(dpy, pid):
     net_pid = dpy.intern_atom("_NET_WM_PID")
     protocols = dpy.intern_atom("WM_PROTOCOLS")
@@ -16,6 +28,7 @@ def windows_of(dpy, pid):
     utf8 = dpy.intern_atom("UTF8_STRING")
     leader = dpy.intern_atom("WM_CLIENT_LEADER")
     found = []
+    focus = focused_toplevel(dpy)
     for win in dpy.screen().root.query_tree().children:
         try:
             owner = win.get_full_property(net_pid, Xatom.CARDINAL)
@@ -35,6 +48,7 @@ def windows_of(dpy, pid):
             geometry = win.get_geometry()
             found.append({"id": win.id, "title": title, "mapped": attrs.map_state != X.IsUnmapped,
                           "viewable": attrs.map_state == X.IsViewable,
+                          "focused": focus == win.id,
                           "width": geometry.width, "height": geometry.height, "window": win})
         except error.BadWindow:
             continue  # vanished while we looked
