@@ -83,6 +83,13 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
 }
 
+// New windows never open in the host: external links go to the desktop's application, as the
+// interface's link clicks do, and everything else is dropped.
+void open_new_window_outside(const char* uri) {
+    if (auto opened = open_external_url(uri ? uri : ""); !opened)
+        g_message("new window for %s ignored: %s", uri ? uri : "(none)", opened.error_message().c_str());
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
     auto* state = static_cast<view_state*>(data);
@@ -90,9 +97,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // External links open in the desktop's application, as the interface's link clicks do.
-        if (auto opened = open_external_url(uri ? uri : ""); !opened)
-            g_message("new window for %s ignored: %s", uri ? uri : "(none)", opened.error_message().c_str());
+        open_new_window_outside(uri);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -102,7 +107,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    open_new_window_outside(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    return nullptr;
+}
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* state = static_cast<view_state*>(data);

@@ -72,3 +72,20 @@ test('a new-window or Ctrl-clicked external link opens outside; an app link navi
     { what: 'the app link to navigate the web view' });
   assert.equal(openedUrls().length, before + 2, 'the app link was not handed out');
 }));
+
+test('the web view\'s own new windows follow the same rule', check(async () => {
+  const before = openedUrls().length;
+  // A real click: without a user gesture the web view blocks window.open before the host sees it.
+  await desk.session.execute(`
+    const button = document.createElement('button');
+    button.id = 'popups';
+    button.textContent = 'open';
+    button.style = 'position: fixed; top: 0; left: 0; z-index: 99999';
+    button.onclick = () => { window.open('file:///etc/passwd'); window.open('https://quelt.example/popup'); };
+    document.body.append(button);`);
+  const button = await desk.session.findElement('#popups');
+  await desk.session.command('POST', `/element/${button}/click`, {});
+  await waitFor(() => openedUrls().length > before, { what: 'the new-window request to reach the handler' });
+  assert.deepEqual(openedUrls().slice(before), ['https://quelt.example/popup']);
+  assert.equal((await desk.session.windowHandles()).length, 1, 'no second web view was created');
+}));
