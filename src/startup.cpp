@@ -146,7 +146,7 @@ int run(int argc, char** argv) {
     };
     builder.plugins.push_back(valid_plugin(push::make_plugin()));
 #ifdef QUELT_HAS_SHELL_PLUGINS
-    builder.plugins.push_back(shell::make_notification_plugin({"Quelt Desk", ""}));
+    builder.plugins.push_back(shell::make_notification_plugin({"Quelt Desk", "io.quelt.queltdesk"}));
 #endif
 
     const auto context = std::make_shared<app_context>(build_context_on_worker());

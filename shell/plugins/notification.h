@@ -8,7 +8,7 @@ namespace shell {
 
 struct notification_settings {
     std::string app_name;
-    std::string icon_path;
+    std::string icon_path;  // an icon theme name or an absolute file path
 };
 
 // Desktop notifications through org.freedesktop.Notifications on the session bus.

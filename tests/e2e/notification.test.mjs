@@ -37,6 +37,7 @@ test('a notification arrives with its title, body and the application name', che
   const shown = await env.notifications.waitForNotification((n) => n.summary === 'SLA breached: #1042');
   assert.equal(shown.body, 'Printer on fire — first reply overdue');
   assert.equal(shown.app_name, 'Quelt Desk');
+  assert.equal(shown.app_icon, 'io.quelt.queltdesk', 'the icon the installed desktop entry names');
   assert.equal(shown.id, sent.value);
 }));
 
