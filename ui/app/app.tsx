@@ -2,9 +2,11 @@ import { useMemo } from 'react'
 import { createBrowserRouter, RouterProvider } from 'react-router'
 import { setNavigator } from '../core'
 import { routes } from './routes'
+import { wireLiveUpdates } from './live-wiring'
 import { wireSearch } from './search-wiring'
 
 wireSearch()
+wireLiveUpdates()
 
 export function App() {
   const router = useMemo(() => {

@@ -1,0 +1,44 @@
+import {
+  beeper,
+  fillChromePlace,
+  NotificationBell,
+  notificationCentre,
+  onFirstOpen,
+  onFrameLeft,
+  onPageVisible,
+  onWorkspaceEntry,
+  registerDevice,
+  registerSignOutStep,
+  requestNotificationPermission,
+  startTapRouting,
+  unregisterDevice,
+} from '../core'
+import { ticketHub } from '../tickets'
+
+const VISIBLE_REFRESH_MS = 300
+
+// The frame in core cannot reach the ticket hub; the composition root attaches the live parts
+// (hub, notification list, bell, push) to the frame's moments and places.
+export function wireLiveUpdates(): void {
+  fillChromePlace('notifications-bell', NotificationBell)
+  onFirstOpen(() => {
+    beeper.primeOnGesture()
+    void requestNotificationPermission()
+    void startTapRouting()
+  })
+  onWorkspaceEntry(({ nickname }) => {
+    if (ticketHub.serves(nickname)) return
+    ticketHub.startOrSwitch(nickname)
+    void registerDevice(nickname)
+    void notificationCentre.load(nickname)
+  })
+  onPageVisible(() => {
+    notificationCentre.refreshLater(VISIBLE_REFRESH_MS)
+    ticketHub.wake()
+  })
+  onFrameLeft(() => ticketHub.stop())
+  registerSignOutStep(() => {
+    ticketHub.stop()
+    unregisterDevice()
+  })
+}
