@@ -19,7 +19,8 @@ function renderLogin() {
 
 // The digest of the verifier resolves off the fake clock; let real work finish, clock held still.
 async function until(check: () => boolean): Promise<void> {
-  for (let i = 0; i < 200 && !check(); i += 1) {
+  const deadline = performance.now() + 5_000
+  while (!check() && performance.now() < deadline) {
     await act(() => new Promise<void>((resolve) => setImmediate(resolve)))
   }
   expect(check()).toBe(true)
