@@ -172,13 +172,16 @@ result<fs::path> download_verified(updater_state& state, const offer& chosen, co
             channel.send("Progress", json{{"chunkLength", chunk.size()}});
             return {};
         });
-    bool written = std::fclose(out.release()) == 0;
-    auto verified = fetched ? verifier.finish() : result<void>(fetched.failure());
-    if (fetched && !written) verified = make_error("could not write " + file.string());
-    if (!verified) {
+    bool closed = std::fclose(out.release()) == 0;
+    auto outcome = [&]() -> result<void> {
+        if (!fetched) return fetched;
+        if (!closed) return make_error("could not write " + file.string());
+        if (auto ok = verifier.finish(); !ok) return make_error("update package refused: " + ok.error_message());
+        return {};
+    }();
+    if (!outcome) {
         fs::remove(file, ec);
-        if (!fetched) return fetched.failure();
-        return make_error("update package refused: " + verified.error_message());
+        return outcome.failure();
     }
     channel.send("Finished");
     return file;
