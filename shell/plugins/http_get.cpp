@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <libsoup/soup.h>
@@ -61,11 +62,24 @@ result<void> check_response(const http_get_request& request, SoupMessage* messag
         return make_error("update server answered " + std::to_string(status) + (reason && *reason ? std::string(" ") + reason : "") +
                           " for " + request.url);
     }
-    g_autofree char* final_url = g_uri_to_string(soup_message_get_uri(message));
-    if (auto allowed = check_update_url(final_url, request.allow_loopback_http); !allowed)
-        return make_error("redirected to a refused address: " + allowed.error_message());
     return {};
 }
+
+// A redirect is checked before libsoup follows it, so a refused address is never contacted.
+struct redirect_guard {
+    const http_get_request& request;
+    GCancellable* cancellable;
+    std::optional<std::string> refused;
+
+    static void on_restarted(SoupMessage* message, gpointer self_ptr) {
+        auto* self = static_cast<redirect_guard*>(self_ptr);
+        g_autofree char* target = g_uri_to_string(soup_message_get_uri(message));
+        if (auto allowed = check_update_url(target, self->request.allow_loopback_http); !allowed) {
+            self->refused = "redirected to a refused address: " + allowed.error_message();
+            g_cancellable_cancel(self->cancellable);
+        }
+    }
+};
 
 std::optional<std::uint64_t> content_length(SoupMessage* message) {
     SoupMessageHeaders* headers = soup_message_get_response_headers(message);
@@ -85,9 +99,12 @@ result<void> http_get(const http_get_request& request, const body_start& on_star
     for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
 
     g_autoptr(GCancellable) cancellable = g_cancellable_new();
+    redirect_guard guard{request, cancellable, {}};
+    g_signal_connect(message, "restarted", G_CALLBACK(&redirect_guard::on_restarted), &guard);
     deadline timer(cancellable, request.timeout_ms);
     g_autoptr(GError) failure = nullptr;
     g_autoptr(GInputStream) body = soup_session_send(session, message, cancellable, &failure);
+    if (guard.refused) return make_error(*guard.refused);
     if (!body) return transfer_error(request, timer, failure);
     if (auto ok = check_response(request, message); !ok) return ok;
 

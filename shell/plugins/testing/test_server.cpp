@@ -50,6 +50,8 @@ void test_server::handle(SoupServer*, SoupServerMessage* msg, const char* path, 
         if (auto it = self->m_routes.find(path); it != self->m_routes.end()) r = it->second;
     }
     soup_server_message_set_status(msg, r.status, nullptr);
+    if (!r.location.empty())
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", r.location.c_str());
     if (r.chunked) {
         soup_message_headers_set_encoding(soup_server_message_get_response_headers(msg), SOUP_ENCODING_CHUNKED);
         SoupMessageBody* body = soup_server_message_get_response_body(msg);

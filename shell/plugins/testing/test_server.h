@@ -18,6 +18,7 @@ public:
         std::string body;
         bool chunked = false;  // no Content-Length
         unsigned delay_ms = 0;
+        std::string location = {};  // with a 3xx status: where to
     };
 
     test_server();

@@ -102,6 +102,28 @@ TEST_F(updater, check_failures_are_errors_with_a_reason) {
     }
 }
 
+TEST_F(updater, redirects_are_followed_only_to_allowed_addresses) {
+    plugin p = make();
+    publish("0.2.0", package_bytes);
+    // The manifest moves within the loopback server: followed.
+    test_server::route manifest = {302, ""};
+    manifest.location = server.url("/downloads/desk/updater/latest.json");
+    server.set("/moved.json", manifest);
+    auto moved = make_updater_plugin({{server.url("/moved.json")},
+                                      minisign::public_key_setting(minisign::public_half(key)), "0.1.20", true});
+    ASSERT_TRUE(moved.ok());
+    auto followed = call(*moved, "check", {{"timeout", 15000}}, app);
+    ASSERT_TRUE(followed.ok()) << followed.error_message();
+    EXPECT_EQ((*followed)["version"], "0.2.0");
+
+    // To plain http elsewhere: refused before any connection is tried (the address does not answer).
+    manifest.location = "http://10.255.255.1/latest.json";
+    server.set("/moved.json", manifest);
+    auto refused = call(*moved, "check", {{"timeout", 15000}}, app);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error_message().find("redirected to a refused address"), std::string::npos) << refused.error_message();
+}
+
 TEST_F(updater, download_and_install_reports_progress_then_installs) {
     for (bool chunked : {false, true}) {
         SCOPED_TRACE(chunked ? "chunked" : "with length");
@@ -119,7 +141,9 @@ TEST_F(updater, download_and_install_reports_progress_then_installs) {
         ASSERT_GE(events.size(), 3u);
         EXPECT_EQ(events.front().second["event"], "Started");
         EXPECT_EQ(events.front().second["data"].contains("contentLength"), !chunked);
-        if (!chunked) EXPECT_EQ(events.front().second["data"]["contentLength"], package_bytes.size());
+        if (!chunked) {
+            EXPECT_EQ(events.front().second["data"]["contentLength"], package_bytes.size());
+        }
         EXPECT_EQ(events.back().second["event"], "Finished");
         std::size_t received = 0;
         for (std::size_t i = 1; i + 1 < events.size(); ++i) {
