@@ -41,7 +41,17 @@ protected:
         store = open_sqlite_storage(dir.path(), 2);
         store->auth().create_user({"u1", "a@x.test", "a", "A", "B", "", "hash"}, 0);
         store->auth().save_auth_code({"code", "c", "r", "ch", "openid", "u1", 100});
-        store->auth().start_sign_in({"fam1", "u1", "c", "t0", 0, 10000}, "code");
+        auto first = redeem(0, true);
+        ASSERT_EQ(first, code_redemption::kind::redeemed);
+    }
+    code_redemption::kind redeem(int64_t now, bool accept) {
+        return store->auth()
+            .redeem_auth_code("code", now,
+                              [&](const auth_code_record& c) -> std::optional<new_sign_in> {
+                                  if (!accept) return std::nullopt;
+                                  return new_sign_in{"fam1", c.user_id, c.client_id, "t0", now, now + 10000};
+                              })
+            .result;
     }
     refresh_outcome rotate(const std::string& from, const std::string& to, int64_t now) {
         return store->auth().rotate_refresh_token(from, to, policy, now);
@@ -74,10 +84,26 @@ TEST_F(refresh_family_test, new_tokens_live_for_the_policy_lifetime_and_logout_e
 }
 
 TEST_F(refresh_family_test, a_replayed_code_revokes_the_family_it_produced) {
-    EXPECT_EQ(store->auth().redeem_auth_code("code", 50).result, code_redemption::kind::redeemed);
-    EXPECT_EQ(store->auth().redeem_auth_code("code", 51).result, code_redemption::kind::already_used);
-    store->auth().revoke_family_of_code("code", 52);
-    EXPECT_EQ(rotate("t0", "t1", 53).verdict, refresh_verdict::refuse_revoked);
+    EXPECT_EQ(rotate("t0", "t1", 10).verdict, refresh_verdict::rotate);
+    EXPECT_EQ(redeem(51, true), code_redemption::kind::already_used);
+    EXPECT_EQ(rotate("t1", "t2", 53).verdict, refresh_verdict::refuse_revoked);
+}
+
+TEST(code_redemption_test, a_refused_code_is_spent_and_starts_nothing) {
+    ASSERT_TRUE(crypto_init());
+    testing::temp_dir dir;
+    auto store = open_sqlite_storage(dir.path(), 2);
+    store->auth().create_user({"u1", "a@x.test", "a", "A", "B", "", "hash"}, 0);
+    store->auth().save_auth_code({"code", "c", "r", "ch", "openid", "u1", 100});
+    int asked = 0;
+    auto decide = [&](const auth_code_record&) -> std::optional<new_sign_in> {
+        ++asked;
+        return std::nullopt;
+    };
+    EXPECT_EQ(store->auth().redeem_auth_code("code", 1, decide).result, code_redemption::kind::refused);
+    EXPECT_EQ(store->auth().redeem_auth_code("code", 2, decide).result, code_redemption::kind::already_used);
+    EXPECT_EQ(store->auth().redeem_auth_code("other", 2, decide).result, code_redemption::kind::unknown);
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -127,6 +127,18 @@ std::string field(const http::query_map& form, const char* name) {
     return it == form.end() ? std::string() : it->second;
 }
 
+// Why a code cannot be exchanged by this request; empty when it can.
+std::string code_refusal(const auth_code_record& c, const http::query_map& form, int64_t now) {
+    if (now >= c.expires_at) return "Authorization code expired";
+    if (c.client_id != field(form, "client_id") || c.redirect_uri != field(form, "redirect_uri")) {
+        return "redirect_uri or client_id does not match the authorization request";
+    }
+    if (!pkce_matches(field(form, "code_verifier"), c.code_challenge)) {
+        return "code_verifier does not match the code challenge";
+    }
+    return "";
+}
+
 http::response token_exchange(context& ctx) {
     auto form = ctx.form_body();
     if (!form) return token_error(400, "invalid_request", form.error().message);
@@ -137,31 +149,25 @@ http::response token_exchange(context& ctx) {
     auto code = field(*form, "code");
     if (code.empty()) return token_error(400, "invalid_request", "code is required");
     auto& auth = ctx.svc.store.auth();
-    auto code_hash = secret_digest(code);
-    auto redeemed = auth.redeem_auth_code(code_hash, ctx.now());
-    if (redeemed.result == code_redemption::kind::already_used) {
-        // A replayed code may have leaked: what it produced is revoked too.
-        auth.revoke_family_of_code(code_hash, ctx.now());
-        return token_error(400, "invalid_grant", "Authorization code already used");
-    }
-    if (redeemed.result == code_redemption::kind::unknown) {
-        return token_error(400, "invalid_grant", "Unknown authorization code");
+    auto now = ctx.now();
+    std::string refresh = random_token();
+    std::string refusal;
+    auto redeemed = auth.redeem_auth_code(secret_digest(code), now, [&](const auth_code_record& c) {
+        refusal = code_refusal(c, *form, now);
+        if (!refusal.empty()) return std::optional<new_sign_in>();
+        return std::optional<new_sign_in>(new_sign_in{new_uuid(), c.user_id, c.client_id, secret_digest(refresh), now,
+                                                      now + ctx.svc.config.refresh_token_ttl});
+    });
+    switch (redeemed.result) {
+        case code_redemption::kind::unknown: return token_error(400, "invalid_grant", "Unknown authorization code");
+        case code_redemption::kind::already_used:
+            return token_error(400, "invalid_grant", "Authorization code already used");
+        case code_redemption::kind::refused: return token_error(400, "invalid_grant", refusal);
+        case code_redemption::kind::redeemed: break;
     }
     const auto& c = redeemed.code;
-    if (ctx.now() >= c.expires_at) return token_error(400, "invalid_grant", "Authorization code expired");
-    if (c.client_id != field(*form, "client_id") || c.redirect_uri != field(*form, "redirect_uri")) {
-        return token_error(400, "invalid_grant", "redirect_uri or client_id does not match the authorization request");
-    }
-    if (!pkce_matches(field(*form, "code_verifier"), c.code_challenge)) {
-        return token_error(400, "invalid_grant", "code_verifier does not match the code challenge");
-    }
     auto user = auth.find_user(c.user_id);
     if (!user) return token_error(400, "invalid_grant", "The account no longer exists");
-    std::string refresh = random_token();
-    auto now = ctx.now();
-    auth.start_sign_in({new_uuid(), user->id, c.client_id, secret_digest(refresh), now,
-                        now + ctx.svc.config.refresh_token_ttl},
-                       code_hash);
     auto res = http::json_response(200, {{"access_token", issue_access_token(ctx.svc, *user)},
                                          {"refresh_token", refresh},
                                          {"token_type", "Bearer"},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,7 @@ struct auth_code_record {
 
 // What happened to a code presented at the token endpoint.
 struct code_redemption {
-    enum class kind { redeemed, unknown, already_used } result = kind::unknown;
+    enum class kind { redeemed, refused, unknown, already_used } result = kind::unknown;
     auth_code_record code;
 };
 
@@ -55,11 +56,12 @@ public:
     virtual void set_password_hash(const std::string& user_id, const std::string& hash) = 0;
 
     virtual void save_auth_code(const auth_code_record& code) = 0;
-    // Marks the code used in the same transaction that reads it, so two redemptions never both win.
-    virtual code_redemption redeem_auth_code(const std::string& code_hash, int64_t now) = 0;
-    // Ties the family issued for a code to it, so a replayed code can revoke what it produced.
-    virtual void start_sign_in(const new_sign_in& sign_in, const std::string& code_hash) = 0;
-    virtual void revoke_family_of_code(const std::string& code_hash, int64_t now) = 0;
+    // Marks the code used and, in the same transaction, starts the sign-in `decide` returns for it
+    // (none when it returns nullopt: the code is spent all the same). Two redemptions of one code
+    // never both win, and a replay revokes the sign-in the code produced, since the code may have leaked.
+    using sign_in_decision = std::function<std::optional<new_sign_in>(const auth_code_record&)>;
+    virtual code_redemption redeem_auth_code(const std::string& code_hash, int64_t now,
+                                             const sign_in_decision& decide) = 0;
 
     virtual refresh_outcome rotate_refresh_token(const std::string& old_hash, const std::string& new_hash,
                                                  const refresh_policy& policy, int64_t now) = 0;

@@ -61,44 +61,41 @@ void sqlite_auth_store::save_auth_code(const auth_code_record& code) {
     });
 }
 
-code_redemption sqlite_auth_store::redeem_auth_code(const std::string& code_hash, int64_t now) {
+code_redemption sqlite_auth_store::redeem_auth_code(const std::string& code_hash, int64_t now,
+                                                    const sign_in_decision& decide) {
     return m_db.write([&](connection& c) {
         code_redemption out;
-        auto s = c.prepare(
-            "SELECT code_hash, client_id, redirect_uri, code_challenge, scope, user_id, expires_at, used_at "
-            "FROM auth_codes WHERE code_hash = ?");
-        s.bind(1, code_hash);
-        if (!s.step()) return out;
-        out.code = {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.integer(6)};
-        if (!s.is_null(7)) {
-            out.result = code_redemption::kind::already_used;
+        std::optional<std::string> family;
+        {
+            auto s = c.prepare(
+                "SELECT code_hash, client_id, redirect_uri, code_challenge, scope, user_id, expires_at, used_at, "
+                "family_id FROM auth_codes WHERE code_hash = ?");
+            s.bind(1, code_hash);
+            if (!s.step()) return out;
+            out.code = {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5), s.integer(6)};
+            if (!s.is_null(7)) out.result = code_redemption::kind::already_used;
+            family = s.optional_text(8);
+        }
+        if (out.result == code_redemption::kind::already_used) {
+            if (family) revoke_family(c, *family, now);
             return out;
         }
-        auto mark = c.prepare("UPDATE auth_codes SET used_at = ? WHERE code_hash = ?");
-        mark.bind(1, now).bind(2, code_hash).run();
+        auto sign_in = decide(out.code);
+        auto mark = c.prepare("UPDATE auth_codes SET used_at = ?, family_id = ? WHERE code_hash = ?");
+        mark.bind(1, now).bind(2, sign_in ? std::optional<std::string>(sign_in->family_id) : std::nullopt);
+        mark.bind(3, code_hash).run();
+        if (!sign_in) {
+            out.result = code_redemption::kind::refused;
+            return out;
+        }
+        auto f = c.prepare("INSERT INTO token_families (id, user_id, client_id, created_at) VALUES (?, ?, ?, ?)");
+        f.bind(1, sign_in->family_id).bind(2, sign_in->user_id).bind(3, sign_in->client_id).bind(4, sign_in->now).run();
+        auto t =
+            c.prepare("INSERT INTO refresh_tokens (token_hash, family_id, issued_at, expires_at) VALUES (?, ?, ?, ?)");
+        t.bind(1, sign_in->refresh_hash).bind(2, sign_in->family_id).bind(3, sign_in->now).bind(4, sign_in->expires_at);
+        t.run();
         out.result = code_redemption::kind::redeemed;
         return out;
-    });
-}
-
-void sqlite_auth_store::start_sign_in(const new_sign_in& n, const std::string& code_hash) {
-    m_db.write([&](connection& c) {
-        auto family = c.prepare("INSERT INTO token_families (id, user_id, client_id, created_at) VALUES (?, ?, ?, ?)");
-        family.bind(1, n.family_id).bind(2, n.user_id).bind(3, n.client_id).bind(4, n.now).run();
-        auto token =
-            c.prepare("INSERT INTO refresh_tokens (token_hash, family_id, issued_at, expires_at) VALUES (?, ?, ?, ?)");
-        token.bind(1, n.refresh_hash).bind(2, n.family_id).bind(3, n.now).bind(4, n.expires_at).run();
-        auto link = c.prepare("UPDATE auth_codes SET family_id = ? WHERE code_hash = ?");
-        link.bind(1, n.family_id).bind(2, code_hash).run();
-    });
-}
-
-void sqlite_auth_store::revoke_family_of_code(const std::string& code_hash, int64_t now) {
-    m_db.write([&](connection& c) {
-        auto s = c.prepare(
-            "UPDATE token_families SET revoked_at = ? WHERE revoked_at IS NULL AND "
-            "id = (SELECT family_id FROM auth_codes WHERE code_hash = ?)");
-        s.bind(1, now).bind(2, code_hash).run();
     });
 }
 

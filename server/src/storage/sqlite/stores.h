@@ -13,9 +13,8 @@ public:
     void create_user(const user_record& user, int64_t now) override;
     void set_password_hash(const std::string& user_id, const std::string& hash) override;
     void save_auth_code(const auth_code_record& code) override;
-    code_redemption redeem_auth_code(const std::string& code_hash, int64_t now) override;
-    void start_sign_in(const new_sign_in& sign_in, const std::string& code_hash) override;
-    void revoke_family_of_code(const std::string& code_hash, int64_t now) override;
+    code_redemption redeem_auth_code(const std::string& code_hash, int64_t now,
+                                     const sign_in_decision& decide) override;
     refresh_outcome rotate_refresh_token(const std::string& old_hash, const std::string& new_hash,
                                          const refresh_policy& policy, int64_t now) override;
     void revoke_refresh_token(const std::string& token_hash, int64_t now) override;
