@@ -1,13 +1,32 @@
 // Acknowledged writes survive a killed process; a terminated process finishes what it accepted.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { connect } from 'node:net';
 import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { authorizeQuery, getJson, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
+import { within } from '../lib/wait.mjs';
 
 const run = promisify(execFile);
+
+// A keep-alive connection that has had one answer and then sits idle.
+async function idleConnection(url) {
+  const { hostname, port } = new URL(url);
+  const socket = connect(Number(port), hostname);
+  const closed = new Promise((resolve) => socket.once('close', resolve));
+  let answer = '';
+  await new Promise((resolve, reject) => {
+    socket.on('error', reject);
+    socket.on('data', (chunk) => {
+      answer += chunk;
+      if (answer.includes('"status":"ok"')) resolve();
+    });
+    socket.write('GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n');
+  });
+  return { closed };
+}
 
 describe('persistence', () => {
   const dirs = [];
@@ -54,9 +73,10 @@ describe('persistence', () => {
     }
   });
 
-  test('SIGTERM lets the requests in progress finish, then exits 0', async () => {
+  test('SIGTERM lets the requests in progress finish, closes idle connections, then exits 0', async () => {
     const server = await startServer();
     dirs.push(server.dataDir);
+    const idle = await idleConnection(server.url);
     const { challenge } = pkcePair();
     // Password sign-ins are slow (argon2id), so several are still in progress when the signal lands.
     const pending = Array.from({ length: 12 }, () =>
@@ -65,7 +85,9 @@ describe('persistence', () => {
     server.proc.signal('SIGTERM');
     const statuses = (await Promise.all(pending)).map((r) => r.status);
     assert.deepEqual(statuses, Array(12).fill(302));
-    const exit = await server.proc.waitForExit(15000);
+    // Well before the 10 s drain deadline: an idle keep-alive connection is closed, not waited for.
+    await within(idle.closed, 5000, 'the idle connection to be closed');
+    const exit = await server.proc.waitForExit(5000);
     assert.deepEqual([exit.code, exit.signal], [0, null]);
   });
 });
