@@ -10,6 +10,7 @@ import './notifications.css'
 export function NotificationBell({ nickname }: { nickname: string }) {
   const { entries, unread, toasts } = useNotifications()
   const [open, setOpen] = useState(false)
+  const [openedAt, setOpenedAt] = useState(0)
   const box = useRef<HTMLDivElement>(null)
   useEffect(() => {
     if (!open) return
@@ -27,7 +28,10 @@ export function NotificationBell({ nickname }: { nickname: string }) {
     }
   }, [open])
   const toggle = () => {
-    if (!open) void notificationCentre.load(nickname)
+    if (!open) {
+      setOpenedAt(Date.now())
+      void notificationCentre.load(nickname)
+    }
     setOpen(!open)
   }
   return (
@@ -36,7 +40,7 @@ export function NotificationBell({ nickname }: { nickname: string }) {
         <span aria-hidden="true">🔔</span>
         {unread > 0 ? <span className="bell-badge">{cappedCount(unread, 9)}</span> : null}
       </button>
-      {open ? <NotificationList entries={entries} unread={unread} nickname={nickname} onClose={() => setOpen(false)} /> : null}
+      {open ? <NotificationList entries={entries} unread={unread} nickname={nickname} now={openedAt} onClose={() => setOpen(false)} /> : null}
       <ToastStack toasts={toasts} nickname={nickname} />
     </div>
   )

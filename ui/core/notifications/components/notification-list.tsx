@@ -5,7 +5,7 @@ import { notificationCentre } from '../notification-centre'
 export const LIST_TITLE = 'Notifications'
 export const EMPTY_TEXT = "You're all caught up"
 
-function Row({ entry, nickname, onClose }: { entry: NotificationEntry; nickname: string; onClose: () => void }) {
+function Row({ entry, nickname, now, onClose }: { entry: NotificationEntry; nickname: string; now: number; onClose: () => void }) {
   const open = () => {
     notificationCentre.markRead(entry.id, nickname)
     onClose()
@@ -16,7 +16,7 @@ function Row({ entry, nickname, onClose }: { entry: NotificationEntry; nickname:
       <button type="button" className={`notification-row${entry.read ? '' : ' unread'}`} onClick={open}>
         {entry.read ? null : <span className={`notification-dot ${entry.type}`} aria-label="Unread" />}
         <span className="notification-title">{entry.title}</span>
-        <span className="notification-age">{ageText(entry.createdAt, Date.now())}</span>
+        <span className="notification-age">{ageText(entry.createdAt, now)}</span>
         {entry.body ? <span className="notification-body">{entry.body}</span> : null}
       </button>
     </li>
@@ -27,11 +27,14 @@ export function NotificationList({
   entries,
   unread,
   nickname,
+  now,
   onClose,
 }: {
   entries: readonly NotificationEntry[]
   unread: number
   nickname: string
+  /** When the list was opened: ages are shown as of then. */
+  now: number
   onClose: () => void
 }) {
   return (
@@ -52,7 +55,7 @@ export function NotificationList({
       ) : (
         <ul>
           {entries.map((entry) => (
-            <Row key={entry.id} entry={entry} nickname={nickname} onClose={onClose} />
+            <Row key={entry.id} entry={entry} nickname={nickname} now={now} onClose={onClose} />
           ))}
         </ul>
       )}
