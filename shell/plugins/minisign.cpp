@@ -11,7 +11,9 @@ constexpr std::string_view untrusted_prefix = "untrusted comment: ";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 constexpr std::size_t public_key_bytes = 2 + 8 + 32;
 constexpr std::size_t signature_bytes = 2 + 8 + 64;
-constexpr std::size_t secret_key_bytes = 2 + 2 + 2 + 32 + 8 + 8 + 8 + 64 + 32;
+constexpr std::size_t secret_header_bytes = 2 + 2 + 2 + 32 + 8 + 8;  // algorithms, salt, work factors
+constexpr std::size_t sealed_bytes = 8 + 64 + 32;                    // key id, key, checksum
+constexpr std::size_t secret_key_bytes = secret_header_bytes + sealed_bytes;
 
 void ensure_sodium() {
     // sodium_init is idempotent and thread-safe; a failure leaves the library unusable.
@@ -97,6 +99,29 @@ std::array<std::uint8_t, 32> secret_checksum(const secret_key& key) {
     return sum;
 }
 
+std::uint64_t load_le64(const std::uint8_t* p) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | p[i];
+    return value;
+}
+
+void store_le64(std::uint8_t* p, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The password's scrypt stream XORed over the sealed part; the same call seals and opens.
+result<void> apply_stream(std::uint8_t* sealed, std::string_view password, const std::uint8_t* salt,
+                          key_protection work) {
+    ensure_sodium();
+    std::array<std::uint8_t, sealed_bytes> stream{};
+    if (crypto_pwhash_scryptsalsa208sha256(stream.data(), stream.size(), password.data(), password.size(), salt,
+                                           work.opslimit, work.memlimit) != 0)
+        return make_error("secret key: could not derive the key stream (too little memory?)");
+    for (std::size_t i = 0; i < sealed_bytes; ++i) sealed[i] ^= stream[i];
+    sodium_memzero(stream.data(), stream.size());
+    return {};
+}
+
 }  // namespace
 
 std::string to_base64(bytes data) {
@@ -162,22 +187,30 @@ result<signature> parse_signature(std::string_view text) {
     return sig;
 }
 
-result<secret_key> parse_secret_key(std::string_view text) {
+result<secret_key> parse_secret_key(std::string_view text, std::string_view password) {
     auto lines = split_lines(trim(text));
     if (lines.size() < 2 || !lines[0].starts_with(untrusted_prefix))
         return make_error("secret key: expected a comment line and a key line");
     auto raw = from_base64(trim(lines[1]));
     if (!raw || raw->size() != secret_key_bytes) return make_error("secret key: malformed key line");
-    const std::uint8_t* p = raw->data();
+    std::uint8_t* p = raw->data();
     if (std::memcmp(p, "Ed", 2) != 0 || std::memcmp(p + 4, "B2", 2) != 0)
         return make_error("secret key: not an Ed25519 key");
-    if (p[2] != 0 || p[3] != 0) return make_error("secret key: encrypted keys are not supported");
-    p += 6 + 32 + 8 + 8;
+    const bool encrypted = std::memcmp(p + 2, "Sc", 2) == 0;
+    if (!encrypted && (p[2] != 0 || p[3] != 0)) return make_error("secret key: unknown encryption");
+    if (encrypted && password.empty()) return make_error("secret key: it is encrypted; give its password");
+    std::uint8_t* sealed = p + secret_header_bytes;
+    if (encrypted) {
+        key_protection work{load_le64(p + 38), static_cast<std::size_t>(load_le64(p + 46))};
+        if (auto ok = apply_stream(sealed, password, p + 6, work); !ok) return ok.failure();
+    }
     secret_key key;
-    std::copy_n(p, 8, key.id.begin());
-    std::copy_n(p + 8, 64, key.key.begin());
+    std::copy_n(sealed, 8, key.id.begin());
+    std::copy_n(sealed + 8, 64, key.key.begin());
     auto sum = secret_checksum(key);
-    if (!std::equal(sum.begin(), sum.end(), p + 72)) return make_error("secret key: checksum mismatch");
+    const bool intact = std::equal(sum.begin(), sum.end(), sealed + 72);
+    sodium_memzero(raw->data(), raw->size());
+    if (!intact) return make_error(encrypted ? "secret key: wrong password or damaged key" : "secret key: checksum mismatch");
     return key;
 }
 
@@ -191,15 +224,25 @@ std::string public_key_file(const public_key& key) {
 
 std::string public_key_setting(const public_key& key) { return to_base64(as_bytes(public_key_file(key))); }
 
-std::string secret_key_file(const secret_key& key) {
-    std::vector<std::uint8_t> raw{'E', 'd', 0, 0, 'B', '2'};
-    raw.resize(raw.size() + 32 + 8 + 8, 0);  // no KDF: salt and limits unused
+result<std::string> secret_key_file(const secret_key& key, std::string_view password, key_protection work) {
+    std::vector<std::uint8_t> raw(secret_header_bytes, 0);
+    std::memcpy(raw.data(), "Ed", 2);
+    std::memcpy(raw.data() + 4, "B2", 2);
     raw.insert(raw.end(), key.id.begin(), key.id.end());
     raw.insert(raw.end(), key.key.begin(), key.key.end());
     auto sum = secret_checksum(key);
     raw.insert(raw.end(), sum.begin(), sum.end());
-    return std::string(untrusted_prefix) + "minisign secret key " + hex_id(key.id) + "\n" + to_base64(raw) +
-           "\n";
+    if (!password.empty()) {
+        std::memcpy(raw.data() + 2, "Sc", 2);
+        randombytes_buf(raw.data() + 6, 32);
+        store_le64(raw.data() + 38, work.opslimit);
+        store_le64(raw.data() + 46, work.memlimit);
+        if (auto ok = apply_stream(raw.data() + secret_header_bytes, password, raw.data() + 6, work); !ok)
+            return ok.failure();
+    }
+    std::string file = std::string(untrusted_prefix) + "minisign secret key " + hex_id(key.id) + "\n" + to_base64(raw) + "\n";
+    sodium_memzero(raw.data(), raw.size());
+    return file;
 }
 
 secret_key generate_key() {

@@ -40,12 +40,20 @@ struct signature {
 result<public_key> parse_public_key(std::string_view text);
 // Accepts the signature file or its base64 text (the form update manifests carry).
 result<signature> parse_signature(std::string_view text);
-result<secret_key> parse_secret_key(std::string_view text);
+// An encrypted key needs its password; a wrong one fails the key's checksum.
+result<secret_key> parse_secret_key(std::string_view text, std::string_view password = {});
 
 std::string public_key_file(const public_key& key);
 std::string public_key_setting(const public_key& key);  // base64 of the file
-// Unencrypted secret-key file; callers keep it private (mode 0600, outside any repository).
-std::string secret_key_file(const secret_key& key);
+// Work factors of the scrypt step that turns a password into the key's encryption stream.
+struct key_protection {
+    std::uint64_t opslimit = crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE;
+    std::size_t memlimit = crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_SENSITIVE;
+};
+
+// The secret-key file, encrypted under `password` when one is given. Callers keep it private
+// (mode 0600, outside any repository) either way.
+result<std::string> secret_key_file(const secret_key& key, std::string_view password = {}, key_protection work = {});
 
 secret_key generate_key();
 public_key public_half(const secret_key& key);

@@ -122,20 +122,41 @@ TEST(minisign_keys, public_key_setting_round_trips_in_every_accepted_form) {
     EXPECT_FALSE(parse_public_key(setting.substr(0, 100)).ok());
 }
 
-TEST(minisign_keys, secret_key_file_round_trips_and_detects_corruption) {
-    secret_key key = generate_key();
-    std::string file = secret_key_file(key);
-    auto parsed = parse_secret_key(file);
-    ASSERT_TRUE(parsed.ok()) << parsed.error_message();
-    EXPECT_EQ(parsed->key, key.key);
+// Cheap work factors: the tests check the format, not the cost.
+constexpr key_protection quick{crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_INTERACTIVE,
+                               crypto_pwhash_scryptsalsa208sha256_MEMLIMIT_INTERACTIVE};
 
+std::string flip_sealed_byte(const std::string& file) {
     std::size_t line = file.find('\n') + 1;
     auto raw = from_base64(file.substr(line, file.find('\n', line) - line)).value();
     raw[60] ^= 1;  // inside the secret key
-    std::string corrupted = file.substr(0, line) + to_base64(raw) + "\n";
-    auto broken = parse_secret_key(corrupted);
-    ASSERT_FALSE(broken.ok());
-    EXPECT_NE(broken.error_message().find("checksum"), std::string::npos);
+    return file.substr(0, line) + to_base64(raw) + "\n";
+}
+
+TEST(minisign_keys, secret_key_files_open_only_when_intact_and_with_their_password) {
+    secret_key key = generate_key();
+    std::string plain = secret_key_file(key).value();
+    std::string sealed = secret_key_file(key, "correct horse", quick).value();
+    EXPECT_EQ(sealed.find(to_base64(key.key)), std::string::npos);
+    struct opening {
+        std::string file;
+        std::string password;
+        std::string error;  // empty: opens to `key`
+    };
+    for (const auto& c : {opening{plain, "", ""}, opening{sealed, "correct horse", ""},
+                          opening{sealed, "wrong horse", "wrong password"}, opening{sealed, "", "give its password"},
+                          opening{flip_sealed_byte(plain), "", "checksum mismatch"},
+                          opening{flip_sealed_byte(sealed), "correct horse", "wrong password or damaged"}}) {
+        auto opened = parse_secret_key(c.file, c.password);
+        if (c.error.empty()) {
+            ASSERT_TRUE(opened.ok()) << opened.error_message();
+            EXPECT_EQ(opened->key, key.key);
+            EXPECT_EQ(opened->id, key.id);
+        } else {
+            ASSERT_FALSE(opened.ok()) << c.password;
+            EXPECT_NE(opened.error_message().find(c.error), std::string::npos) << opened.error_message();
+        }
+    }
 }
 
 TEST(minisign_stream, pieces_verify_like_the_whole) {

@@ -4,6 +4,7 @@
 //   quelt-sign sign [--dir DIR] [--comment TEXT] [--legacy] FILE     writes FILE.sig
 //   quelt-sign verify --pubkey SETTING FILE     checks FILE.sig
 //   quelt-sign manifest --version V --url URL --sig FILE [--notes T] [--date D] [--platform P]
+// With QUELT_SIGNING_PASSWORD set, keygen encrypts the secret key under it and the others open it.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -78,10 +79,15 @@ result<void> write_file(const fs::path& path, const std::string& text, mode_t mo
     return {};
 }
 
+std::string signing_password() {
+    const char* password = std::getenv("QUELT_SIGNING_PASSWORD");
+    return password ? password : "";
+}
+
 result<minisign::secret_key> load_secret(const options& opts) {
     auto text = read_file(key_dir(opts) / "quelt-desk.key");
     if (!text) return text.failure();
-    return minisign::parse_secret_key(*text);
+    return minisign::parse_secret_key(*text, signing_password());
 }
 
 result<void> keygen(const options& opts) {
@@ -92,7 +98,11 @@ result<void> keygen(const options& opts) {
     fs::create_directories(dir, ec);
     if (ec || ::chmod(dir.c_str(), 0700) != 0) return make_error("cannot create " + dir.string());
     auto key = minisign::generate_key();
-    if (auto ok = write_file(dir / "quelt-desk.key", minisign::secret_key_file(key), 0600); !ok) return ok;
+    auto secret = minisign::secret_key_file(key, signing_password());
+    if (!secret) return secret.failure();
+    if (signing_password().empty())
+        std::cerr << "quelt-sign: the key is not encrypted (set QUELT_SIGNING_PASSWORD to encrypt it)\n";
+    if (auto ok = write_file(dir / "quelt-desk.key", *secret, 0600); !ok) return ok;
     if (auto ok = write_file(dir / "quelt-desk.pub", minisign::public_key_file(minisign::public_half(key)), 0644); !ok)
         return ok;
     std::cout << minisign::public_key_setting(minisign::public_half(key)) << "\n";
