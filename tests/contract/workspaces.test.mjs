@@ -56,6 +56,9 @@ describe('workspaces and membership', () => {
     assert.equal(claims.org_id, demo.id);
     assert.equal(claims.email, 'agent1@demo.test');
     assert.equal(claims.user_id, jwtClaims(agent.access_token).user_id);
+    const upper = await getJson(server.url, `/api/auth/validate-user-details?organization_id=${demo.id.toUpperCase()}`, agent.access_token);
+    assert.equal(upper.status, 200, 'ids compare ignoring letter case');
+    assert.equal(jwtClaims(upper.body.token).org_id, demo.id);
 
     const cases = [
       { name: 'not a member', token: admin.access_token, query: `organization_id=${northwind.id}`, status: 403 },

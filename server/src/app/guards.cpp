@@ -1,22 +1,15 @@
 #include "app/guards.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "auth/tokens.h"
+#include "http/url.h"
 
 namespace quelt {
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 std::optional<std::string> bearer_token(const http::request& req) {
     auto header = req.header("Authorization");
     if (!header || header->size() < 8) return std::nullopt;
-    if (lower(header->substr(0, 7)) != "bearer ") return std::nullopt;
+    if (http::ascii_lower(header->substr(0, 7)) != "bearer ") return std::nullopt;
     auto token = header->substr(7);
     token.erase(0, token.find_first_not_of(' '));
     if (token.empty()) return std::nullopt;
@@ -46,8 +39,8 @@ http::outcome<identity> resolve_user(const http::request& req, services& svc) {
 http::outcome<bool> resolve_workspace(context& ctx) {
     auto target = requested_workspace(ctx);
     if (!target) return http::http_error{403, "A workspace token or organization_id is required"};
-    auto id = lower(*target);
-    if (ctx.user->org_id && lower(*ctx.user->org_id) != id) {
+    auto id = http::ascii_lower(*target);
+    if (ctx.user->org_id && http::ascii_lower(*ctx.user->org_id) != id) {
         return http::http_error{403, "Token belongs to another organization"};
     }
     auto access = ctx.svc.store.workspaces().find_access(id, ctx.user->user_id);

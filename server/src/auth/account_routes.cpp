@@ -1,6 +1,7 @@
 #include "auth/crypto.h"
 #include "auth/routes.h"
 #include "auth/tokens.h"
+#include "http/url.h"
 
 namespace quelt::auth {
 namespace {
@@ -53,7 +54,7 @@ http::response workspaces_of_app(context& ctx) {
 }
 
 http::response validate_membership(context& ctx) {
-    auto id = ctx.req.query_value("organization_id").value_or("");
+    auto id = http::ascii_lower(ctx.req.query_value("organization_id").value_or(""));
     if (id.empty()) return http::error_response(400, "organization_id is required");
     auto& ws = ctx.svc.store.workspaces();
     auto workspace = ws.find_workspace(id);

@@ -83,6 +83,11 @@ std::string encode_form(const std::vector<std::pair<std::string, std::string>>& 
     return out;
 }
 
+std::string ascii_lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::optional<std::string> find_cookie(std::string_view cookie_header, std::string_view name) {
     while (!cookie_header.empty()) {
         auto semi = cookie_header.find(';');

@@ -17,6 +17,9 @@ std::string percent_encode(std::string_view text);
 std::optional<query_map> parse_form(std::string_view text);
 std::string encode_form(const std::vector<std::pair<std::string, std::string>>& fields);
 
+// Ids (UUIDs) compare ignoring letter case; they are stored in lower case.
+std::string ascii_lower(std::string text);
+
 std::optional<std::string> find_cookie(std::string_view cookie_header, std::string_view name);
 
 // Splits a raw path into decoded segments; nullopt when a segment cannot be decoded.
