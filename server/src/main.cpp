@@ -8,6 +8,7 @@
 #include "auth/crypto.h"
 #include "auth/signing_key.h"
 #include "demo/seed.h"
+#include "events/live.h"
 #include "http/pipeline.h"
 #include "http/server.h"
 #include "settings.h"
@@ -32,7 +33,7 @@ int serve(quelt::settings config) {
     auto key = quelt::load_or_create_signing_key(config.data_dir, error);
     if (!key) return fail(error);
 
-    auto listener = quelt::http::server::bind({config.listen_host, config.listen_port, config.max_body, threads}, error);
+    auto listener = quelt::http::server::bind({config.listen_host, config.listen_port, config.max_body, threads, {}}, error);
     if (!listener) return fail(error);
     std::string bound = "http://" + config.listen_host + ":" + std::to_string(listener->port());
     if (config.public_url.empty()) config.public_url = bound;
@@ -46,10 +47,13 @@ int serve(quelt::settings config) {
     quelt::router routes;
     quelt::register_all_routes(routes);
 
+    quelt::events::live_services live(svc);
+
     std::printf("quelt-server listening on %s\n", bound.c_str());
     std::fflush(stdout);
     listener->run(quelt::http::make_pipeline(quelt::http::cors_policy(svc.cors_origins()),
-                                             [&](quelt::http::request& req) { return routes.dispatch(req, svc); }));
+                                             [&](quelt::http::request& req) { return routes.dispatch(req, svc); }),
+                  live.upgrade_handler());
     std::fprintf(stderr, "quelt-server stopped\n");
     return 0;
 }

@@ -58,6 +58,8 @@ const std::vector<option>& options() {
          "access token lifetime in seconds (default 900)"},
         {"refresh-grace", true, [](settings& s, const std::string& v) { return parse_number(v, s.refresh_grace, int64_t{0}); },
          "seconds a rotated refresh token is only refused, not treated as stolen (default 30)"},
+        {"event-keep", true, [](settings& s, const std::string& v) { return parse_number(v, s.event_keep, int64_t{1}); },
+         "newest live events kept per workspace for sockets that resume (default 10000)"},
         {"auth-code-ttl", true, [](settings& s, const std::string& v) { return parse_number(v, s.auth_code_ttl, int64_t{0}); },
          "authorization code lifetime in seconds (default 60)"},
         {"max-body", true, [](settings& s, const std::string& v) { return parse_number(v, s.max_body, size_t{1}); },

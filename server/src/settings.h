@@ -20,6 +20,7 @@ struct settings {
     std::vector<std::string> web_origins;
     int64_t access_token_ttl = 900;
     int64_t refresh_grace = 30;
+    int64_t event_keep = 10000;  // newest live events kept per workspace for resuming sockets
     int64_t auth_code_ttl = 60;
     int64_t refresh_token_ttl = 30 * 24 * 3600;
     int64_t browser_session_ttl = 12 * 3600;

@@ -4,6 +4,7 @@
 #include "auth/routes.h"
 #include "directory/routes.h"
 #include "insights/routes.h"
+#include "notifications/routes.h"
 #include "tickets/routes.h"
 #include "updates/routes.h"
 
@@ -17,6 +18,7 @@ void register_all_routes(router& r) {
     tickets::register_routes(r);
     insights::register_routes(r);
     updates::register_routes(r);
+    notifications::register_routes(r);
 }
 
 }  // namespace quelt

@@ -5,8 +5,13 @@
 #include <boost/beast/http.hpp>
 
 #include "http/server.h"
+#include "http/url.h"
+#include "http/websocket_session.h"
+
+#include <boost/beast/websocket.hpp>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <list>
 #include <mutex>
@@ -59,6 +64,7 @@ struct server::impl {
     tcp::acceptor acceptor{ioc};
     server_options options;
     request_handler handler;
+    upgrade_handler upgrade;
     std::atomic<bool> draining{false};
 
     // Every open connection; state is only touched on the connection's own strand, so a drain can
@@ -67,6 +73,7 @@ struct server::impl {
         beast::tcp_stream* stream;
         bool busy = false;
         bool open = true;
+        std::shared_ptr<websocket_session> socket;  // set once the connection became a socket
     };
     std::mutex connections_mutex;
     std::list<std::shared_ptr<connection>> connections;
@@ -74,6 +81,7 @@ struct server::impl {
     asio::awaitable<void> accept_loop();
     asio::awaitable<void> session(tcp::socket socket);
     asio::awaitable<void> write_and_linger(beast::tcp_stream& stream, response res, unsigned version);
+    upgrade_answer decide_upgrade(bhttp::request<bhttp::string_body>& raw);
     void start_drain();
     void close_idle_connections();
 };
@@ -107,9 +115,35 @@ asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, 
     }
 }
 
+upgrade_answer server::impl::decide_upgrade(bhttp::request<bhttp::string_body>& raw) {
+    request req;
+    req.method = std::string(raw.method_string());
+    std::string_view target = raw.target();
+    auto q = target.find('?');
+    req.path = std::string(target.substr(0, q));
+    if (q != std::string_view::npos) req.query_string = std::string(target.substr(q + 1));
+    for (const auto& field : raw) req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+    auto parsed = parse_form(req.query_string);
+    upgrade_answer answer;
+    if (!parsed) {
+        answer.refusal = plain_error(400, "Malformed query string");
+    } else {
+        req.query = std::move(*parsed);
+        try {
+            answer = upgrade(req);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "internal error on upgrade %s: %s\n", req.path.c_str(), e.what());
+            answer = {nullptr, plain_error(500, "Internal server error")};
+        }
+    }
+    // Only the path: the query carries the socket token.
+    std::fprintf(stderr, "%s %s %d (socket)\n", req.method.c_str(), req.path.c_str(), answer.handler ? 101 : answer.refusal.status);
+    return answer;
+}
+
 asio::awaitable<void> server::impl::session(tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
-    auto self = std::make_shared<connection>(connection{&stream});
+    auto self = std::make_shared<connection>(connection{&stream, false, true, nullptr});
     {
         std::lock_guard lock(connections_mutex);
         connections.push_back(self);
@@ -144,8 +178,26 @@ asio::awaitable<void> server::impl::session(tcp::socket socket) {
         auto& raw = parser.get();
         unsigned version = raw.version();
         bool keep_alive = raw.keep_alive();
-        request req = to_request(raw);
-        response res = handler(req);
+        response res;
+        if (upgrade && beast::websocket::is_upgrade(raw)) {
+            auto answer = decide_upgrade(raw);
+            if (answer.handler) {
+                auto socket = make_websocket_session(std::move(stream), options.sockets, std::move(answer.handler));
+                {
+                    std::lock_guard lock(connections_mutex);
+                    self->socket = socket;
+                    self->busy = false;
+                }
+                if (!draining) co_await run_websocket(socket, parser.release());
+                std::lock_guard lock(connections_mutex);
+                connections.remove(self);
+                co_return;
+            }
+            res = std::move(answer.refusal);
+        } else {
+            request req = to_request(raw);
+            res = handler(req);
+        }
         auto out = to_beast(std::move(res), version, keep_alive && !draining);
         co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
         self->busy = false;
@@ -162,6 +214,10 @@ asio::awaitable<void> server::impl::session(tcp::socket socket) {
 void server::impl::close_idle_connections() {
     std::lock_guard lock(connections_mutex);
     for (const auto& c : connections) {
+        if (c->socket) {
+            stop_websocket(c->socket);
+            continue;
+        }
         // Decided on the connection's strand, where busy and open cannot change underneath.
         asio::post(c->stream->get_executor(), [c] {
             if (c->open && !c->busy) c->stream->cancel();
@@ -204,9 +260,10 @@ std::unique_ptr<server> server::bind(const server_options& options, std::string&
 
 uint16_t server::port() const { return m_impl->acceptor.local_endpoint().port(); }
 
-void server::run(request_handler handler) {
+void server::run(request_handler handler, upgrade_handler upgrade) {
     auto& s = *m_impl;
     s.handler = std::move(handler);
+    s.upgrade = std::move(upgrade);
     asio::signal_set signals(s.ioc, SIGINT, SIGTERM);
     asio::steady_timer deadline(s.ioc);
     asio::steady_timer poll(s.ioc);

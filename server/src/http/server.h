@@ -6,6 +6,7 @@
 #include <string>
 
 #include "http/message.h"
+#include "http/websocket.h"
 
 namespace quelt::http {
 
@@ -14,6 +15,7 @@ struct server_options {
     uint16_t port = 0;
     size_t max_body = 10 * 1024 * 1024;
     unsigned threads = 2;
+    websocket_limits sockets;
 };
 
 // Raw request in, response out; runs on a pool thread and must not throw.
@@ -28,8 +30,10 @@ public:
     ~server();
 
     uint16_t port() const;
-    // Blocks until a termination signal has been received and open requests have finished.
-    void run(request_handler handler);
+    // Blocks until a termination signal has been received and open requests have finished. Upgrade
+    // requests go to `upgrade` when one is given (open sockets are closed on termination), else to
+    // `handler` like any request.
+    void run(request_handler handler, upgrade_handler upgrade = {});
 
 private:
     struct impl;

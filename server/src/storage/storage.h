@@ -6,6 +6,7 @@
 #include "storage/auth_store.h"
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
+#include "storage/notification_store.h"
 #include "storage/ticket_store.h"
 #include "storage/workspace_store.h"
 
@@ -21,6 +22,7 @@ public:
     virtual event_store& events() = 0;
     virtual contact_store& contacts() = 0;
     virtual ticket_store& tickets() = 0;
+    virtual notification_store& notifications() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,9 +104,11 @@ public:
             if constexpr (std::is_void_v<decltype(work(*conn))>) {
                 work(*conn);
                 conn->exec("COMMIT");
+                committed();
             } else {
                 auto result = work(*conn);
                 conn->exec("COMMIT");
+                committed();
                 return result;
             }
         } catch (...) {
@@ -119,8 +122,17 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
+    // Called on the writing thread after every committed write, so readers of new rows (the live
+    // event hub) need not poll. Set before other threads write; it must not throw.
+    void set_commit_listener(std::function<void()> listener) { m_on_commit = std::move(listener); }
+
 private:
     void give_back(std::unique_ptr<connection> conn);
+    void committed() const {
+        if (m_on_commit) m_on_commit();
+    }
+
+    std::function<void()> m_on_commit;
 
     std::filesystem::path m_path;
     size_t m_max;

@@ -10,7 +10,7 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_tickets(m_db) {
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_tickets(m_db), m_notifications(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -18,6 +18,7 @@ public:
     event_store& events() override { return m_events; }
     contact_store& contacts() override { return m_contacts; }
     ticket_store& tickets() override { return m_tickets; }
+    notification_store& notifications() override { return m_notifications; }
 
 private:
     sqlite::database m_db;
@@ -26,6 +27,7 @@ private:
     sqlite::sqlite_event_store m_events;
     sqlite::sqlite_contact_store m_contacts;
     sqlite::sqlite_ticket_store m_tickets;
+    sqlite::sqlite_notification_store m_notifications;
 };
 
 }  // namespace

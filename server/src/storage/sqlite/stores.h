@@ -53,6 +53,9 @@ public:
     explicit sqlite_event_store(database& db) : m_db(db) {}
     int64_t next_sequence(const std::string& workspace_id) override;
     int64_t last_sequence(const std::string& workspace_id) override;
+    std::vector<stored_event> events_after(const std::string& workspace_id, int64_t after, int limit) override;
+    void prune(int64_t keep) override;
+    void set_commit_listener(std::function<void()> listener) override;
 
 private:
     database& m_db;
@@ -64,6 +67,22 @@ public:
     void create_contact(const contact_record& contact, int64_t now) override;
     contact_page list_contacts(const std::string& workspace_id, const std::vector<int>& types, int page,
                                int limit) override;
+
+private:
+    database& m_db;
+};
+
+class sqlite_notification_store final : public notification_store {
+public:
+    explicit sqlite_notification_store(database& db) : m_db(db) {}
+    notification_page list_notifications(const std::string& workspace_id, const std::string& user_id,
+                                         bool unread_only, int page, int limit) override;
+    std::optional<notification_record> find_notification(const std::string& id, const std::string& user_id) override;
+    void mark_read(const std::string& id, const std::string& user_id, int64_t now) override;
+    void mark_all_read(const std::string& workspace_id, const std::string& user_id, int64_t now) override;
+    int64_t clear(const std::string& workspace_id, const std::string& user_id, bool read_only) override;
+    void remove(const std::string& id, const std::string& user_id) override;
+    int64_t consume_events(const notification_rule& rule, int limit) override;
 
 private:
     database& m_db;

@@ -1,0 +1,149 @@
+#include "events/hub.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+namespace quelt::events {
+namespace {
+
+constexpr uint16_t close_try_later = 1013;
+
+}  // namespace
+
+std::string event_frame(const stored_event& e) {
+    // The stored data is already JSON text: splice it instead of parsing it back.
+    return "{\"seq\":" + std::to_string(e.seq) + ",\"type\":" + nlohmann::json(e.type).dump() +
+           ",\"data\":" + (e.data.empty() ? std::string("{}") : e.data) + "}";
+}
+
+std::string resync_frame(int64_t seq) {
+    return "{\"seq\":" + std::to_string(seq) + ",\"type\":\"RESYNC\",\"data\":{}}";
+}
+
+hub::hub(event_store& events, int batch)
+    : m_events(events), m_batch(batch), m_worker("event hub", [this] { run(); }, std::chrono::seconds(5)) {}
+
+hub::~hub() = default;
+
+std::shared_ptr<subscription> hub::subscribe(const std::string& workspace_id,
+                                             std::shared_ptr<http::websocket_peer> peer, int64_t after,
+                                             bool resync) {
+    auto sub = std::make_shared<subscription>();
+    sub->workspace_id = workspace_id;
+    sub->peer = std::move(peer);
+    sub->cursor = after;
+    sub->resync = resync;
+    {
+        std::lock_guard lock(m_mutex);
+        m_feeds[workspace_id].push_back(sub);
+    }
+    m_worker.poke();
+    return sub;
+}
+
+void hub::unsubscribe(const std::shared_ptr<subscription>& sub) {
+    sub->gone = true;
+    std::lock_guard lock(m_mutex);
+    auto it = m_feeds.find(sub->workspace_id);
+    if (it == m_feeds.end()) return;
+    std::erase(it->second, sub);
+    if (it->second.empty()) m_feeds.erase(it);
+}
+
+void hub::poke_all() { m_worker.poke(); }
+
+// Workspaces with sockets are few per process, so every run looks at each of them; the periodic run
+// then also covers a lost wake-up.
+void hub::poke(const std::string&) { m_worker.poke(); }
+
+size_t hub::socket_count() const {
+    std::lock_guard lock(m_mutex);
+    size_t n = 0;
+    for (const auto& [ws, subs] : m_feeds) n += subs.size();
+    return n;
+}
+
+void hub::run() {
+    std::vector<std::string> todo;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [ws, subs] : m_feeds) todo.push_back(ws);
+    }
+    for (const auto& ws : todo) pump(ws);
+}
+
+void hub::pump(const std::string& workspace_id) {
+    std::vector<subscription*> blocked;
+    for (;;) {
+        std::vector<std::shared_ptr<subscription>> ready;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_feeds.find(workspace_id);
+            if (it == m_feeds.end()) return;
+            for (const auto& sub : it->second) {
+                bool waiting = std::find(blocked.begin(), blocked.end(), sub.get()) != blocked.end();
+                if (!sub->gone && !waiting && sub->peer->room() > 0) ready.push_back(sub);
+            }
+        }
+        for (const auto& sub : ready) {
+            if (sub->resync) resync(*sub);
+        }
+        std::erase_if(ready, [](const auto& s) { return s->gone.load(); });
+        if (ready.empty()) return;
+        auto lowest = std::min_element(ready.begin(), ready.end(),
+                                       [](const auto& a, const auto& b) { return a->cursor < b->cursor; });
+        auto batch = m_events.events_after(workspace_id, (*lowest)->cursor, m_batch);
+        bool reached_end = static_cast<int>(batch.size()) < m_batch;
+        std::vector<std::shared_ptr<const std::string>> frames;
+        frames.reserve(batch.size());
+        for (const auto& e : batch) frames.push_back(std::make_shared<const std::string>(event_frame(e)));
+        // Each round moves the lowest socket forward or sets it aside, so the loop ends.
+        for (const auto& sub : ready) {
+            if (feed(*sub, batch, frames, reached_end) == fed::blocked) blocked.push_back(sub.get());
+        }
+        if (reached_end) return;
+    }
+}
+
+hub::fed hub::feed(subscription& sub, const std::vector<stored_event>& batch,
+                   const std::vector<std::shared_ptr<const std::string>>& frames, bool reached_end) {
+    auto first = std::upper_bound(batch.begin(), batch.end(), sub.cursor,
+                                  [](int64_t c, const stored_event& e) { return c < e.seq; });
+    // Kept events are numbered without holes, so a hole means what the client missed is gone.
+    if (first != batch.end() && first->seq != sub.cursor + 1) {
+        resync(sub);
+        return fed::advanced;
+    }
+    fed result = fed::nothing;
+    for (auto it = first; it != batch.end(); ++it) {
+        auto sent = sub.peer->send(frames[static_cast<size_t>(it - batch.begin())]);
+        if (sent == http::websocket_peer::send_result::closed) {
+            sub.gone = true;
+            return fed::blocked;
+        }
+        if (sent == http::websocket_peer::send_result::full) {
+            if (sub.caught_up) drop(sub, close_try_later, "client too slow");
+            return fed::blocked;
+        }
+        sub.cursor = it->seq;
+        result = fed::advanced;
+    }
+    if (reached_end) sub.caught_up = true;
+    return result;
+}
+
+void hub::resync(subscription& sub) {
+    sub.cursor = m_events.last_sequence(sub.workspace_id);
+    sub.resync = false;
+    auto sent = sub.peer->send(std::make_shared<const std::string>(resync_frame(sub.cursor)));
+    // Queues are only ever full of events that the refetch makes moot, so a refusal drops the client.
+    if (sent != http::websocket_peer::send_result::queued) drop(sub, close_try_later, "client too slow");
+}
+
+void hub::drop(subscription& sub, uint16_t code, const char* reason) {
+    sub.gone = true;
+    sub.peer->close(code, reason);
+}
+
+}  // namespace quelt::events

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "events/worker.h"
+#include "http/websocket.h"
+#include "storage/event_store.h"
+
+namespace quelt::events {
+
+// One socket's place in its workspace's event stream.
+struct subscription {
+    std::string workspace_id;
+    std::shared_ptr<http::websocket_peer> peer;
+    int64_t cursor = 0;       // last seq queued on the socket; worker thread only
+    bool resync = false;      // a RESYNC goes out before anything else
+    bool caught_up = false;   // from then on a full queue means the client cannot keep up
+    std::atomic<bool> gone{false};
+};
+
+// Pushes every workspace's recorded events, in order and once each, to that workspace's sockets.
+// All sending happens on the hub's one thread, which reads the events back from storage: a socket
+// behind by any amount is fed from its own cursor, at the pace its queue allows.
+class hub {
+public:
+    explicit hub(event_store& events, int batch = 256);
+    ~hub();
+
+    // `after` is the last seq the client has; the stream goes on from there.
+    std::shared_ptr<subscription> subscribe(const std::string& workspace_id,
+                                            std::shared_ptr<http::websocket_peer> peer, int64_t after, bool resync);
+    void unsubscribe(const std::shared_ptr<subscription>& sub);
+    // New events may have been recorded in any workspace.
+    void poke_all();
+    // A socket of this workspace has room again.
+    void poke(const std::string& workspace_id);
+
+    size_t socket_count() const;
+
+private:
+    void run();
+    void pump(const std::string& workspace_id);
+    enum class fed { advanced, nothing, blocked };
+    // Sends what the batch holds after the subscription's cursor.
+    fed feed(subscription& sub, const std::vector<stored_event>& batch,
+             const std::vector<std::shared_ptr<const std::string>>& frames, bool reached_end);
+    void resync(subscription& sub);
+    void drop(subscription& sub, uint16_t code, const char* reason);
+
+    event_store& m_events;
+    int m_batch;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::vector<std::shared_ptr<subscription>>> m_feeds;
+    worker m_worker;  // last: it starts running once everything else exists
+};
+
+// The frame text of an event and of the refetch signal.
+std::string event_frame(const stored_event& e);
+std::string resync_frame(int64_t seq);
+
+}  // namespace quelt::events

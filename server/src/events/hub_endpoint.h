@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/services.h"
+#include "events/hub.h"
+#include "http/websocket.h"
+
+namespace quelt::events {
+
+// GET /api/tickets/ws?token=...&organization_id=...&last_seq=n: the token (access token of a member,
+// or that workspace's token) and the workspace are checked before any handshake, so a refused client
+// gets an ordinary 401/403/404 and never a socket.
+http::upgrade_answer ticket_hub_upgrade(http::request& req, services& svc, hub& feed);
+
+}  // namespace quelt::events

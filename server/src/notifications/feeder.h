@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "events/worker.h"
+#include "storage/event_store.h"
+#include "storage/notification_store.h"
+
+namespace quelt::notifications {
+
+// Turns recorded events into notifications on its own thread, so a ticket write never waits for it,
+// and trims the kept events once they are consumed.
+class feeder {
+public:
+    feeder(notification_store& notes, event_store& events, int64_t keep_events);
+    void poke() { m_worker.poke(); }
+
+private:
+    void run();
+
+    notification_store& m_notes;
+    event_store& m_events;
+    int64_t m_keep;
+    std::chrono::steady_clock::time_point m_next_prune;
+    events::worker m_worker;  // last: it starts running once everything else exists
+};
+
+}  // namespace quelt::notifications
