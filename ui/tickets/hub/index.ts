@@ -4,3 +4,4 @@ export { subscribeTicketHub, publishTicketHub, HUB_CHANNEL, type HubListener } f
 export { useHubConnected } from './use-hub-connected'
 export type { HubMessage, HubEvent, HubData } from './model/hub-event'
 export { reconnectDelay, delayCeiling, MAX_DELAY_MS } from './model/reconnect-delay'
+export { FakeSocket, FakeWindow } from './testing/fake-socket'

@@ -177,7 +177,7 @@ describe('events that raise nothing are still passed on', () => {
     { name: 'unread count', type: 'UNREAD_COUNT', data: { ticket_id: 't3', unread_count: 2 }, own: false, refresh: 1 },
     { name: 'ticket updated', type: 'TICKET_UPDATED', data: { id: 't3' }, own: false, refresh: 0 },
     { name: 'unknown type', type: 'SOMETHING_NEW', data: {}, own: false, refresh: 0 },
-    { name: 'resync', type: 'RESYNC', data: {}, own: false, refresh: 0 },
+    { name: 'resync', type: 'RESYNC', data: {}, own: false, refresh: 1 },
   ])('$name', ({ type, data, own, refresh }) => {
     handleHubEvent({ type, data }, effects())
     expect(raised.toasts).toEqual([])

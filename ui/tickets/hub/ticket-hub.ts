@@ -2,7 +2,7 @@ import { currentPath, desktopNotify, notificationCentre, socketToken, tokenClaim
 import { HubConnection, browserEnvironment, type HubEnvironment } from './hub-connection'
 import { publishTicketHub } from './hub-channel'
 import { alertFor, REFRESHING_EVENTS, type AlertKind } from './model/event-alerts'
-import { toMessage, type HubEvent } from './model/hub-event'
+import { RESYNC, toMessage, type HubEvent } from './model/hub-event'
 
 /** The signed-in user's id, read from the bearer token's payload; empty when it cannot be read. */
 export function signedInUserId(token: string): string {
@@ -48,7 +48,8 @@ export function handleHubEvent(event: HubEvent, effects: HubEffects = windowEffe
       ...(raised.tag ? { tag: raised.tag } : {}),
     })
   }
-  if (REFRESHING_EVENTS.has(event.type)) effects.refreshList()
+  // After a resync the list may also lack what was missed.
+  if (REFRESHING_EVENTS.has(event.type) || event.type === RESYNC) effects.refreshList()
 }
 
 export function createTicketHub(env: HubEnvironment = browserEnvironment, effects: HubEffects = windowEffects): HubConnection {
