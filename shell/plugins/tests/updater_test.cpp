@@ -102,6 +102,21 @@ TEST_F(updater, check_failures_are_errors_with_a_reason) {
     }
 }
 
+TEST_F(updater, download_and_install_can_run_as_two_steps) {
+    plugin p = make();
+    publish("0.2.0", package_bytes);
+    auto offer = call(p, "check", {{"timeout", 15000}}, app);
+    ASSERT_TRUE(offer.ok()) << offer.error_message();
+    json rid{{"rid", (*offer)["rid"]}};
+    auto early = call(p, "install", rid, app);
+    ASSERT_FALSE(early.ok());
+    EXPECT_EQ(early.error_message(), "update " + (*offer)["rid"].dump() + " has not been downloaded");
+    ASSERT_TRUE(call(p, "download", rid, app).ok());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(default_install_root() / "current")));
+    ASSERT_TRUE(call(p, "install", rid, app).ok());
+    EXPECT_EQ(fs::read_symlink(default_install_root() / "current"), fs::path("versions/0.2.0"));
+}
+
 TEST_F(updater, redirects_are_followed_only_to_allowed_addresses) {
     plugin p = make();
     publish("0.2.0", package_bytes);
