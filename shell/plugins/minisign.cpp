@@ -225,6 +225,7 @@ std::string public_key_file(const public_key& key) {
 std::string public_key_setting(const public_key& key) { return to_base64(as_bytes(public_key_file(key))); }
 
 result<std::string> secret_key_file(const secret_key& key, std::string_view password, key_protection work) {
+    ensure_sodium();
     std::vector<std::uint8_t> raw(secret_header_bytes, 0);
     std::memcpy(raw.data(), "Ed", 2);
     std::memcpy(raw.data() + 4, "B2", 2);
