@@ -15,10 +15,11 @@ after(async () => {
   await ui?.stop();
 });
 
-test('in a plain browser the start page renders without the host bridge', async () => {
+test('in a plain browser the entry page renders without the host bridge, and says so', async () => {
   const page = await browser.newPage();
   await page.goto(ui.url);
   await page.getByText('Quelt Desk').first().waitFor();
+  assert.equal(await page.getByTestId('host-version').textContent(), 'Running in the browser');
   assert.equal(await page.evaluate(() => typeof window.__QUELT__), 'undefined');
   await page.close();
 });

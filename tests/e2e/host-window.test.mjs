@@ -1,4 +1,4 @@
-// The host binary under WebDriver: the window, the start page, the bridge and reloading deep routes.
+// The host binary under WebDriver: the window, the entry page, the bridge and reloading deep routes.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
@@ -17,7 +17,7 @@ after(async () => {
   await env?.stop();
 });
 
-test('the main window opens titled "Quelt Desk" at its configured size with the start page rendered', check(async () => {
+test('the main window opens titled "Quelt Desk" at its configured size with the entry page rendered', check(async () => {
   const window = await desk.waitForVisibility(true);
   assert.equal(window.title, 'Quelt Desk');
   assert.deepEqual([window.width, window.height], [1440, 900]);
@@ -25,7 +25,11 @@ test('the main window opens titled "Quelt Desk" at its configured size with the 
   assert.equal(await desk.session.url(), `${APP_ORIGIN}/`);
   await waitFor(() => desk.session.execute(
     'return document.getElementById("root")?.childElementCount > 0 && document.body.innerText.includes("Quelt Desk")'),
-  { what: 'the start page to render the product name' });
+  { what: 'the entry page to render the product name' });
+  const version = await waitFor(() => desk.session.execute(
+    'const line = document.querySelector("[data-testid=host-version]"); return line && line.textContent !== "…" && line.textContent'),
+  { what: 'the entry page to show the host version' });
+  assert.equal(version, 'Version 0.1.20');
 }));
 
 test('bridge commands answer, and those outside the permission table are refused by name', check(async () => {

@@ -89,3 +89,19 @@ describe('entry page', () => {
     expect(router.state.location.pathname).toBe('/')
   })
 })
+
+describe('entry page inside the host', () => {
+  afterEach(() => {
+    delete window.__QUELT__
+  })
+
+  it('names the product and the version the host reports', async () => {
+    window.__QUELT__ = {
+      invoke: async (cmd: string) => (cmd === 'plugin:app|version' ? '0.1.20' : null),
+      listen: async () => () => undefined,
+    }
+    renderEntry()
+    expect(await screen.findByText('Version 0.1.20')).toBeTruthy()
+    expect(screen.getByRole('contentinfo').textContent).toContain('Quelt Desk')
+  })
+})

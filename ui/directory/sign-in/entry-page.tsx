@@ -4,6 +4,7 @@ import {
   accountApi,
   clearTokens,
   currentUser,
+  HostVersion,
   listWorkspaces,
   saveWorkspaceRecord,
   setCurrentUser,
@@ -145,7 +146,10 @@ export function EntryPage() {
           {busy ? ENTRY_TEXTS.wait : ENTRY_TEXTS.getStartedNow}
         </button>
       </main>
-      <footer className="entry-footer">Quelt Desk</footer>
+      <footer className="entry-footer">
+        <p>Quelt Desk</p>
+        <HostVersion />
+      </footer>
     </>
   )
 }
