@@ -37,6 +37,10 @@ export function wireLiveUpdates(): void {
     ticketHub.wake()
   })
   onFrameLeft(() => ticketHub.stop())
+  // The live state on the document, for whoever inspects the window (end-to-end tests among them).
+  ticketHub.subscribeConnected(() => {
+    document.documentElement.dataset['ticketHub'] = ticketHub.isConnected() ? 'open' : 'closed'
+  })
   registerSignOutStep(() => {
     ticketHub.stop()
     unregisterDevice()

@@ -1,0 +1,77 @@
+// Live ticket events in the real host: a change made through the service's REST API shows a toast in
+// the window and a desktop notification on the session bus, also while the window is hidden.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { APP_ID, getJson, signIn, startServer } from '../lib/server.mjs';
+import { statusIds, workspaceClient } from '../lib/tickets.mjs';
+import { waitFor } from '../lib/wait.mjs';
+
+let server;
+let env;
+let desk;
+let agent;
+const check = (body) => withDiagnostics(() => env, body);
+
+// Puts admin's signed-in state into the window the way the sign-in flow leaves it, then opens the
+// workspace dashboard.
+async function signInWindow() {
+  const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
+  const list = await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token);
+  const demo = list.body.data.find((w) => w.nick_name === 'demo');
+  await desk.session.execute(`
+    const [access, refresh, record] = arguments;
+    localStorage.clear();
+    localStorage.setItem('access_token', access);
+    localStorage.setItem('refresh_token', refresh);
+    localStorage.setItem('demo_organization', JSON.stringify(record));`,
+  [tokens.access_token, tokens.refresh_token, demo]);
+  await desk.session.navigate(`${APP_ORIGIN}/demo/dashboard`);
+  await waitFor(() => desk.session.execute('return document.documentElement.dataset.ticketHub === "open"'),
+    { timeout: 20000, what: 'the ticket hub to connect' });
+}
+
+const toastTexts = () => desk.session.execute(
+  'return [...document.querySelectorAll(".toast")].map((t) => t.innerText.replace(/\\s+/g, " "))');
+
+before(async () => {
+  server = await startServer();
+  env = await DeskEnvironment.start({ notifications: true, env: { QUELT_AUTH_URL: server.url } });
+  desk = await env.startDesk();
+  agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
+  await signInWindow();
+});
+
+after(async () => {
+  await env?.stop();
+  await server?.stop();
+});
+
+test('a new ticket shows a toast; a status change also reaches the notification server', check(async () => {
+  const ticket = await agent.ok('POST', '/api/tickets', { body: { title: 'Printer on fire', priority: 1 } });
+  const toast = await waitFor(async () => (await toastTexts()).find((t) => t.includes('Printer on fire')),
+    { what: 'the new-ticket toast' });
+  assert.match(toast, new RegExp(`^New ticket ${ticket.ticket_number} Printer on fire`));
+
+  const statuses = await statusIds(agent);
+  await agent.ok('PUT', `/api/tickets/${ticket.id}/status/${statuses.Closed}`);
+  const title = `${ticket.ticket_number} → Closed`;
+  await waitFor(async () => (await toastTexts()).some((t) => t.startsWith(title)), { what: 'the status toast' });
+  const shown = await env.notifications.waitForNotification((n) => n.summary === title, 'the status notification');
+  assert.match(shown.body, /^Printer on fire · .+ moved it from .+ to Closed$/);
+  assert.equal(shown.app_name, 'Quelt Desk');
+  // In front, a new ticket raises its toast but no desktop notification.
+  assert.equal(env.notifications.received().some((n) => n.summary.startsWith('New ticket')), false);
+}));
+
+test('with the window hidden, a new ticket still arrives as a desktop notification', check(async () => {
+  await desk.requestClose();
+  await desk.waitForVisibility(false);
+  await waitFor(() => desk.session.execute('return document.visibilityState === "hidden"'),
+    { what: 'the page to learn it is hidden' });
+  const ticket = await agent.ok('POST', '/api/tickets', { body: { title: 'Wifi down on floor 3', priority: 2 } });
+  const shown = await env.notifications.waitForNotification(
+    (n) => n.summary === `New ticket ${ticket.ticket_number}`, 'the hidden-window notification');
+  assert.match(shown.body, /^Wifi down on floor 3/);
+  assert.equal((await desk.mainWindow()).viewable, false, 'the window stayed hidden');
+}));
