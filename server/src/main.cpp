@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,9 @@ int serve(quelt::settings config) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Answers build many small JSON nodes and then one large body string; with fast bins, every such
+    // large allocation consolidated the freed nodes first, which led the profile of list answers.
+    mallopt(M_MXFAST, 0);
     if (!quelt::crypto_init()) return fail("libsodium failed to initialise");
     std::string error;
     auto config = quelt::parse_settings(argc, argv, read_env, error);
