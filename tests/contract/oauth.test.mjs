@@ -184,6 +184,20 @@ describe('oauth authorization code flow', () => {
     });
     assert.equal(renewed.status, 401, 'logout revoked the refresh token');
   });
+
+  test('a logout beacon labelled text/plain still revokes its refresh token', async () => {
+    const s = await signIn(server.url, { password: server.demoPassword });
+    const out = await fetch(`${server.url}/oauth/logout`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'text/plain;charset=UTF-8' },
+      body: new URLSearchParams({ client_id: 'queltesk-front', refresh_token: s.refresh_token }).toString(),
+    });
+    assert.equal(out.status, 200);
+    const renewed = await fetch(`${server.url}/api/auth/refresh`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ refresh_token: s.refresh_token }),
+    });
+    assert.equal(renewed.status, 401);
+  });
 });
 
 describe('oauth code lifetime', () => {

@@ -178,8 +178,9 @@ http::response token_exchange(context& ctx) {
 }
 
 http::response logout(context& ctx) {
-    auto form = ctx.form_body();
-    if (!form) return http::error_response(400, form.error().message);
+    // Sent as a beacon while the page unloads, which may label the form text/plain.
+    auto form = http::parse_form(ctx.req.body);
+    if (!form) return http::error_response(400, "Malformed form body");
     auto refresh = field(*form, "refresh_token");
     if (!refresh.empty()) ctx.svc.store.auth().revoke_refresh_token(secret_digest(refresh), ctx.now());
     if (auto session = ctx.req.cookie(session_cookie)) ctx.svc.store.auth().delete_browser_session(secret_digest(*session));
