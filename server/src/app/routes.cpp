@@ -3,6 +3,7 @@
 #include "admin/routes.h"
 #include "auth/routes.h"
 #include "directory/routes.h"
+#include "events/routes.h"
 #include "insights/routes.h"
 #include "notifications/routes.h"
 #include "tickets/routes.h"
@@ -19,6 +20,7 @@ void register_all_routes(router& r) {
     insights::register_routes(r);
     updates::register_routes(r);
     notifications::register_routes(r);
+    events::register_routes(r);
 }
 
 }  // namespace quelt

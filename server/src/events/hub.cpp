@@ -1,6 +1,7 @@
 #include "events/hub.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -142,6 +143,7 @@ void hub::resync(subscription& sub) {
 }
 
 void hub::drop(subscription& sub, uint16_t code, const char* reason) {
+    std::fprintf(stderr, "ticket hub: dropped a socket of workspace %s (%s)\n", sub.workspace_id.c_str(), reason);
     sub.gone = true;
     sub.peer->close(code, reason);
 }

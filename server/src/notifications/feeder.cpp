@@ -18,12 +18,12 @@ feeder::feeder(notification_store& notes, event_store& events, int64_t keep_even
       m_worker("notification feeder", [this] { run(); }, std::chrono::seconds(30)) {}
 
 void feeder::run() {
-    while (m_notes.consume_events(notifications_for, batch) > 0) {
-    }
+    while (auto consumed = m_notes.consume_events(notifications_for, batch)) m_since_prune += consumed;
     // Pruning commits, and every commit wakes this thread again: only now and then, or it never rests.
     auto now = std::chrono::steady_clock::now();
-    if (now < m_next_prune) return;
+    if (now < m_next_prune && m_since_prune < m_keep) return;
     m_next_prune = now + prune_every;
+    m_since_prune = 0;
     m_events.prune(m_keep);
 }
 

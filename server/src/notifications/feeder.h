@@ -23,6 +23,7 @@ private:
     event_store& m_events;
     int64_t m_keep;
     std::chrono::steady_clock::time_point m_next_prune;
+    int64_t m_since_prune = 0;
     events::worker m_worker;  // last: it starts running once everything else exists
 };
 
