@@ -64,6 +64,24 @@ test('a new ticket shows a toast; a status change also reaches the notification 
   assert.equal(env.notifications.received().some((n) => n.summary.startsWith('New ticket')), false);
 }));
 
+test('the bell lists what the service recorded, and "Read all" reaches the service', check(async () => {
+  const admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+  await waitFor(async () => (await admin.ok('GET', '/api/notifications')).unread_count > 0,
+    { what: 'the service to record a notification for admin' });
+  await desk.session.execute('document.querySelector("button[aria-label=Notifications]").click()');
+  const rows = await waitFor(async () => {
+    const texts = await desk.session.execute(
+      'return [...document.querySelectorAll(".notification-row")].map((r) => r.innerText.replace(/\\s+/g, " "))');
+    return texts.some((t) => t.includes('Printer on fire')) && texts;
+  }, { what: 'the list to show the ticket\'s notification' });
+  assert.ok(rows.length >= 1);
+  await desk.session.execute('document.querySelector("button[title=\'Mark all as read\']").click()');
+  await waitFor(async () => (await admin.ok('GET', '/api/notifications')).unread_count === 0,
+    { what: 'the service to count nothing unread' });
+  assert.equal(await desk.session.execute('return document.querySelector(".bell-badge")'), null);
+  await desk.session.execute('document.querySelector("button[aria-label=Notifications]").click()');
+}));
+
 test('with the window hidden, a new ticket still arrives as a desktop notification', check(async () => {
   await desk.requestClose();
   await desk.waitForVisibility(false);

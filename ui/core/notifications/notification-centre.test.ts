@@ -117,6 +117,34 @@ describe('load', () => {
     expect(c.snapshot().unread).toBe(1)
   })
 
+  it('an answer older than a local change is not shown; the list is asked for again', async () => {
+    const c = centre()
+    const load = c.load()
+    c.addLocal('local', '', 'info')
+    c.markAllRead()
+    await answer({ data: { notifications: [record('s1'), record('s2')], unread_count: 2 } })
+    await load
+    expect(c.snapshot().unread).toBe(0)
+    expect(c.snapshot().entries.map((e) => e.title)).toEqual(['local'])
+    await vi.advanceTimersByTimeAsync(1500)
+    await answer({ data: { notifications: [record('s1', '2026-03-01T11:59:00Z')], unread_count: 0 } })
+    expect(c.snapshot().entries.map((e) => e.id)).toEqual(['s1'])
+  })
+
+  it('an answer that arrives after the service confirmed a change is not shown either', async () => {
+    const c = centre()
+    let confirm: (r: Response) => void = () => undefined
+    calls.markAllRead = () => new Promise((resolve) => (confirm = resolve))
+    c.addLocal('local', '', 'info')
+    c.markAllRead()
+    const load = c.load()
+    confirm(new Response(null, { status: 204 }))
+    await vi.advanceTimersByTimeAsync(0)
+    await answer({ data: { notifications: [record('s1')], unread_count: 1 } })
+    await load
+    expect(c.snapshot().unread).toBe(0)
+  })
+
   it('a load replaces local entries once the service has them', async () => {
     const c = centre()
     c.addLocal('from a toast', '', 'info')

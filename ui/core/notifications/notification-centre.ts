@@ -46,19 +46,13 @@ export interface CentreOptions {
   nickname?: () => string | null
 }
 
-// Fire and forget: the local state has already changed and the next Load settles the truth.
-function ignoreOutcome(send: () => Promise<unknown>): void {
-  try {
-    void send().catch(() => undefined)
-  } catch {
-    // An operation that throws before sending (no workspace record) changes nothing either.
-  }
-}
-
 export class NotificationCentre {
   private state: NotificationState = { entries: [], unread: 0, toasts: [] }
   private readonly listeners = new Set<() => void>()
   private loading: Promise<void> | null = null
+  // Read/clear/remove changes count up when made and again when the service has answered them: a
+  // list answer that arrives across either moment may predate the change and is not shown.
+  private changes = 0
   private refreshTimer: ReturnType<typeof setTimeout> | null = null
   private readonly calls: NotificationCalls
   private readonly playBeep: () => void
@@ -84,6 +78,20 @@ export class NotificationCentre {
     this.listeners.forEach((listener) => listener())
   }
 
+  // Fire and forget: the local state has already changed and a later Load settles the truth.
+  private sendChange(send: () => Promise<unknown>): void {
+    this.changes += 1
+    const settled = () => {
+      this.changes += 1
+    }
+    try {
+      void send().then(settled, settled)
+    } catch {
+      // An operation that throws before sending (no workspace record) changes nothing on the service.
+      settled()
+    }
+  }
+
   private nick(given?: string): string {
     return given || this.currentNickname() || ''
   }
@@ -97,11 +105,15 @@ export class NotificationCentre {
   }
 
   private async fetchList(nickname: string): Promise<void> {
+    const changesBefore = this.changes
     try {
       const response = await this.calls.list(nickname)
       if (!response.ok) return
       const answer = parseListAnswer(await response.json(), this.now())
-      if (answer) this.update({ entries: answer.entries, unread: answer.unread })
+      if (!answer) return
+      // The service may not have seen the user's change yet when it answered: ask again later.
+      if (this.changes !== changesBefore) this.refreshLater()
+      else this.update({ entries: answer.entries, unread: answer.unread })
     } catch {
       // Silent by design: the bell keeps what it showed.
     }
@@ -139,17 +151,17 @@ export class NotificationCentre {
       entries: this.state.entries.map((e) => (e.id === id ? { ...e, read: true } : e)),
       unread: Math.max(0, this.state.unread - 1),
     })
-    if (!entry.local) ignoreOutcome(() => this.calls.markRead(this.nick(nickname), id))
+    if (!entry.local) this.sendChange(() => this.calls.markRead(this.nick(nickname), id))
   }
 
   markAllRead(nickname?: string): void {
     this.update({ entries: this.state.entries.map((e) => (e.read ? e : { ...e, read: true })), unread: 0 })
-    ignoreOutcome(() => this.calls.markAllRead(this.nick(nickname)))
+    this.sendChange(() => this.calls.markAllRead(this.nick(nickname)))
   }
 
   clearAll(nickname?: string): void {
     this.update({ entries: [], unread: 0 })
-    ignoreOutcome(() => this.calls.clearAll(this.nick(nickname)))
+    this.sendChange(() => this.calls.clearAll(this.nick(nickname)))
   }
 
   remove(id: string, nickname?: string): void {
@@ -159,7 +171,7 @@ export class NotificationCentre {
       entries: this.state.entries.filter((e) => e.id !== id),
       unread: entry.read ? this.state.unread : Math.max(0, this.state.unread - 1),
     })
-    if (!entry.local) ignoreOutcome(() => this.calls.remove(this.nick(nickname), id))
+    if (!entry.local) this.sendChange(() => this.calls.remove(this.nick(nickname), id))
   }
 
   /** A card that also becomes a notification entry, with its sound. */

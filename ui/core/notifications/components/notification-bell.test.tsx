@@ -29,8 +29,8 @@ beforeEach(() => {
 })
 
 afterEach(() => {
-  transport.fetch = realFetch
   act(() => notificationCentre.clearAll('demo'))
+  transport.fetch = realFetch
 })
 
 async function openBell() {
