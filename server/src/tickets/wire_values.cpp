@@ -84,11 +84,4 @@ bool is_uuid(std::string_view text) {
     return true;
 }
 
-std::string utf8_prefix(const std::string& text, size_t max_bytes) {
-    if (text.size() <= max_bytes) return text;
-    size_t end = max_bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 }  // namespace quelt::tickets

@@ -13,7 +13,5 @@ std::string iso_time(int64_t seconds);
 std::optional<int64_t> parse_iso_time(std::string_view text);
 // 8-4-4-4-12 hexadecimal digits, either case.
 bool is_uuid(std::string_view text);
-// At most max_bytes of text, never cutting a UTF-8 sequence in two.
-std::string utf8_prefix(const std::string& text, size_t max_bytes);
 
 }  // namespace quelt::tickets

@@ -16,9 +16,9 @@ void read_workspace_counts(connection& c, const std::string& ws, const std::stri
         "SELECT COUNT(*), COALESCE(SUM(t.system_status = 0), 0), COALESCE(SUM(t.system_status IN (1, 2)), 0), "
         "COALESCE(SUM(t.system_status >= 3), 0), "
         "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3), 0), "
-        "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3 AND t.message_count > COALESCE(r.read_count, 0)), 0), "
+        "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3 AND u.unread_count IS NOT NULL), 0), "
         "COALESCE(SUM(t.assigned_agent_id = ?2), 0), COALESCE(SUM(t.created_at >= ?4), 0), "
-        "COALESCE(SUM(t.message_count > COALESCE(r.read_count, 0)), 0), "
+        "COALESCE(SUM(u.unread_count IS NOT NULL), 0), "
         "COALESCE(SUM(t.priority >= 2 AND t.system_status < 3), 0), "
         "COALESCE(SUM(t.system_status < 3 AND ((t.responded_at IS NULL AND t.response_due_at > ?3 AND "
         "t.response_due_at <= ?3 + 3600) OR (t.resolved_at IS NULL AND t.resolution_due_at > ?3 AND "
@@ -27,7 +27,7 @@ void read_workspace_counts(connection& c, const std::string& ws, const std::stri
         "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status >= 3), 0), "
         "AVG(CASE WHEN t.assigned_agent_id = ?2 AND t.responded_at IS NOT NULL "
         "THEN (t.responded_at - t.created_at) * 1000 / 60 END) "
-        "FROM tickets t LEFT JOIN ticket_reads r ON r.ticket_id = t.id AND r.user_id = ?2 WHERE t.workspace_id = ?1");
+        "FROM tickets t LEFT JOIN ticket_unread u ON u.user_id = ?2 AND u.ticket_id = t.id WHERE t.workspace_id = ?1");
     s.bind(1, ws).bind(2, me).bind(3, now).bind(4, day_start);
     if (!s.step()) return;
     f.total = s.integer(0);

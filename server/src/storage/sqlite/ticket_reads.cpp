@@ -59,21 +59,16 @@ void sqlite_ticket_store::create_sla_policy(const sla_policy_record& r, int64_t 
 ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, const std::string& viewer,
                                               const ticket_query& query, int page, int limit, int64_t now) {
     auto filter = ticket_where(workspace_id, viewer, query, now);
-    const char* contacts = " LEFT JOIN contacts c ON c.id = t.contact_id LEFT JOIN contacts cu ON cu.id = t.customer_id";
     return m_db.read([&](connection& c) {
         ticket_page out;
         {
-            auto n = c.prepare(std::string("SELECT COUNT(*) FROM tickets t") + (filter.needs_contacts ? contacts : "") +
-                               " WHERE " + filter.where);
-            filter.bind(n, 1);
+            auto n = c.prepare(count_sql(filter));
+            filter.bind_count(n);
             if (n.step()) out.total = n.integer(0);
         }
         if (out.total <= static_cast<int64_t>(page - 1) * limit) return out;
-        auto s = c.prepare(std::string("SELECT ") + ticket_columns + " FROM tickets t" + ticket_joins + " WHERE " +
-                           filter.where + " ORDER BY t.activity_at DESC, t.number DESC LIMIT ? OFFSET ?");
-        s.bind(1, viewer);
-        int next = filter.bind(s, 2);
-        s.bind(next, limit).bind(next + 1, static_cast<int64_t>(page - 1) * limit);
+        auto s = c.prepare(page_sql(filter));
+        filter.bind_page(s, viewer, limit, static_cast<int64_t>(page - 1) * limit);
         while (s.step()) out.items.push_back(read_ticket_row(s));
         return out;
     });
@@ -86,24 +81,16 @@ std::optional<ticket_row> sqlite_ticket_store::find_ticket(const std::string& wo
 
 std::map<ticket_list_kind, int64_t> sqlite_ticket_store::count_tickets(const std::string& workspace_id,
                                                                        const std::string& viewer, int64_t now) {
-    // One pass over the workspace, with each kind's own condition, so counts always agree with lists.
-    std::string sql = "SELECT ";
-    sql_filter args;
-    for (auto kind : all_kinds) {
-        auto f = kind_where(kind, viewer, now);
-        sql += std::string(kind == all_kinds[0] ? "" : ", ") + "COALESCE(SUM(CASE WHEN 1" + f.where +
-               " THEN 1 ELSE 0 END), 0)";
-        args.args.insert(args.args.end(), f.args.begin(), f.args.end());
-    }
-    sql += " FROM tickets t WHERE t.workspace_id = ?";
-    args.args.emplace_back(workspace_id);
+    // Each kind is counted by the statement its list runs, so counts always agree with lists.
     return m_db.read([&](connection& c) {
         std::map<ticket_list_kind, int64_t> out;
-        auto s = c.prepare(sql);
-        args.bind(s, 1);
-        if (s.step()) {
-            int column = 0;
-            for (auto kind : all_kinds) out[kind] = s.integer(column++);
+        for (auto kind : all_kinds) {
+            ticket_query q;
+            q.kind = kind;
+            auto filter = ticket_where(workspace_id, viewer, q, now);
+            auto s = c.prepare(count_sql(filter));
+            filter.bind_count(s);
+            out[kind] = s.step() ? s.integer(0) : 0;
         }
         return out;
     });

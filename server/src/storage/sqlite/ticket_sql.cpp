@@ -5,34 +5,72 @@ namespace {
 
 constexpr int64_t week = 7 * 86400;
 const char* const active = "t.system_status < 3";
-const char* const participant =
-    "EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id AND tp.user_id = ?)";
-const char* const unread =
-    "t.message_count > COALESCE((SELECT r2.read_count FROM ticket_reads r2 WHERE r2.user_id = ? AND "
-    "r2.ticket_id = t.id), 0)";
+const char* const participant = "SELECT tp.ticket_id FROM ticket_participants tp WHERE tp.user_id = ?";
+const char* const unread = "SELECT u2.ticket_id FROM ticket_unread u2 WHERE u2.user_id = ?";
 const char* const breached =
     "((t.response_due_at IS NOT NULL AND COALESCE(t.responded_at, ?) > t.response_due_at) OR "
     "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?) > t.resolution_due_at))";
 const char* const nearing =
     "((t.responded_at IS NULL AND t.response_due_at > ? AND t.response_due_at <= ?) OR "
     "(t.resolved_at IS NULL AND t.resolution_due_at > ? AND t.resolution_due_at <= ?))";
-const char* const searched =
+// Texts of one or two characters have no trigram to look up and are matched by reading the tickets.
+const char* const searched_short =
     "(t.title LIKE ? ESCAPE '\\' OR t.ticket_number LIKE ? ESCAPE '\\' OR c.display_name LIKE ? ESCAPE '\\' "
     "OR cu.display_name LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM ticket_messages m WHERE m.ticket_id = t.id "
     "AND m.content LIKE ? ESCAPE '\\'))";
+const char* const searched =
+    "SELECT d.ticket_id FROM ticket_search_docs d WHERE d.id IN "
+    "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?) "
+    "UNION SELECT t2.id FROM tickets t2 WHERE t2.workspace_id = ? AND t2.contact_id IN "
+    "(SELECT c2.id FROM contacts c2 WHERE c2.workspace_id = ? AND c2.display_name LIKE ? ESCAPE '\\') "
+    "UNION SELECT t3.id FROM tickets t3 WHERE t3.workspace_id = ? AND t3.customer_id IN "
+    "(SELECT c3.id FROM contacts c3 WHERE c3.workspace_id = ? AND c3.display_name LIKE ? ESCAPE '\\')";
+
+size_t code_points(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+// The text as one literal phrase: inside double quotes nothing is an operator, quotes are doubled.
+std::string phrase(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"') out.push_back('"');
+        out.push_back(ch);
+    }
+    out.push_back('"');
+    return out;
+}
 
 
 }  // namespace
 
-int sql_filter::bind(statement& s, int first) const {
-    for (const auto& arg : args) {
-        if (const auto* text = std::get_if<std::string>(&arg)) {
+namespace {
+
+int bind_all(statement& s, int first, const std::vector<sql_value>& values) {
+    for (const auto& v : values) {
+        if (const auto* text = std::get_if<std::string>(&v)) {
             s.bind(first++, *text);
         } else {
-            s.bind(first++, std::get<int64_t>(arg));
+            s.bind(first++, std::get<int64_t>(v));
         }
     }
     return first;
+}
+
+}  // namespace
+
+std::string sql_filter::from() const {
+    if (!driver.empty()) return "(" + driver + ") drv CROSS JOIN tickets t ON t.id = drv.ticket_id";
+    return index ? std::string("tickets t INDEXED BY ") + index : "tickets t";
+}
+
+void sql_filter::bind_count(statement& s) const { bind_all(s, bind_all(s, 1, driver_args), args); }
+
+void sql_filter::bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const {
+    int next = bind_all(s, bind_all(s, 1, driver_args), args);
+    s.bind(next, limit).bind(next + 1, offset).bind(next + 2, viewer);
 }
 
 std::string like_pattern(const std::string& text) {
@@ -50,12 +88,12 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
     using k = ticket_list_kind;
     switch (kind) {
         case k::my_tickets: f.add("t.assigned_agent_id = ?", viewer); break;
-        case k::participant_tickets: f.add(participant, viewer); break;
+        case k::participant_tickets: f.narrow(participant, viewer); break;
         case k::fresh: f.add(std::string("t.assigned_agent_id IS NULL AND ") + active); break;
         case k::open_status: f.add("t.system_status = 0"); break;
         case k::active: f.add(active); break;
         case k::all: break;
-        case k::unread: f.add(unread, viewer); break;
+        case k::unread: f.narrow(unread, viewer); break;
         case k::recently: f.add("t.activity_at >= ?", now - week); break;
         case k::pending: f.add("t.system_status IN (1, 2)"); break;
         case k::high: f.add(std::string("t.priority = 2 AND ") + active); break;
@@ -64,20 +102,34 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
         case k::closed: f.add("t.system_status = 4"); break;
         case k::waiting_customer: f.add("t.system_status = 2"); break;
     }
+    switch (kind) {
+        case k::all: f.tally = "1"; break;
+        case k::open_status: f.tally = "system_status = 0"; break;
+        case k::active: f.tally = "system_status < 3"; break;
+        case k::pending: f.tally = "system_status IN (1, 2)"; break;
+        case k::resolved: f.tally = "system_status = 3"; break;
+        case k::closed: f.tally = "system_status = 4"; break;
+        case k::waiting_customer: f.tally = "system_status = 2"; break;
+        default: break;
+    }
+    // Without statistics the planner prefers the category range and sorts; the partial index of
+    // active tickets is already in list order.
+    if (kind == k::fresh || kind == k::active || kind == k::high || kind == k::urgent) f.index = "tickets_active";
     return f;
 }
 
 sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& q,
                         int64_t now) {
-    sql_filter f;
-    f.where = "t.workspace_id = ?";
-    f.args.emplace_back(workspace_id);
-    auto kind = kind_where(q.kind, viewer, now);
-    f.where += kind.where;
-    f.args.insert(f.args.end(), kind.args.begin(), kind.args.end());
-    if (q.search) {
+    auto f = kind_where(q.kind, viewer, now);
+    f.where = "t.workspace_id = ?" + f.where;
+    f.args.insert(f.args.begin(), workspace_id);
+    const auto kind_only = f.where;
+    if (q.search && code_points(*q.search) >= 3) {
         auto p = like_pattern(*q.search);
-        f.add(searched, p, p, p, p, p);
+        f.narrow(searched, phrase(*q.search), workspace_id, workspace_id, p, workspace_id, workspace_id, p);
+    } else if (q.search) {
+        auto p = like_pattern(*q.search);
+        f.add(searched_short, p, p, p, p, p);
         f.needs_contacts = true;
     }
     if (q.sla_policy_id) f.add("t.sla_policy_id = ?", *q.sla_policy_id);
@@ -101,13 +153,14 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
                   field.field_definition_id, field.value);
         }
     }
-    if (q.participant_only) f.add(participant, viewer);
+    if (q.participant_only) f.narrow(participant, viewer);
     if (q.sla_breached) f.add(breached, now, now);
     if (q.contact_id) f.add("t.contact_id = ?", *q.contact_id);
     if (q.customer_id) f.add("t.customer_id = ?", *q.customer_id);
     if (q.priority) f.add("t.priority = ?", int64_t{*q.priority});
     if (q.created_after) f.add("t.created_at >= ?", *q.created_after);
     if (q.created_before) f.add("t.created_at <= ?", *q.created_before);
+    if (f.where != kind_only || !f.driver.empty()) f.tally = nullptr;
     return f;
 }
 
@@ -119,7 +172,7 @@ const char* const ticket_columns =
     "COALESCE(NULLIF(TRIM(cb.first_name || ' ' || cb.last_name), ''), cb.username), "
     "t.sla_policy_id, p.name, COALESCE(p.response_time, 0), COALESCE(p.resolution_time, 0), "
     "t.response_due_at, t.resolution_due_at, t.responded_at, t.resolved_at, t.created_at, t.updated_at, "
-    "t.last_message_at, t.last_message_preview, t.message_count - COALESCE(r.read_count, 0)";
+    "t.last_message_at, t.last_message_preview, COALESCE(u.unread_count, 0)";
 
 const char* const ticket_joins =
     " JOIN ticket_statuses s ON s.id = t.status_id"
@@ -128,7 +181,27 @@ const char* const ticket_joins =
     " LEFT JOIN contacts cu ON cu.id = t.customer_id"
     " LEFT JOIN users cb ON cb.id = t.created_by"
     " LEFT JOIN sla_policies p ON p.id = t.sla_policy_id"
-    " LEFT JOIN ticket_reads r ON r.ticket_id = t.id AND r.user_id = ?";
+    " LEFT JOIN ticket_unread u ON u.user_id = ? AND u.ticket_id = t.id";
+
+namespace {
+const char* const contact_joins =
+    " LEFT JOIN contacts c ON c.id = t.contact_id LEFT JOIN contacts cu ON cu.id = t.customer_id";
+}  // namespace
+
+std::string count_sql(const sql_filter& filter) {
+    if (filter.tally) {
+        return std::string("SELECT COALESCE(SUM(n), 0) FROM ticket_tallies WHERE workspace_id = ? AND ") + filter.tally;
+    }
+    return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where;
+}
+
+// The page is chosen on ids alone and only its rows are joined to their names.
+std::string page_sql(const sql_filter& filter) {
+    return std::string("SELECT ") + ticket_columns + " FROM (SELECT t.id AS id, t.activity_at AS at, t.number AS n FROM " +
+           filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where +
+           " ORDER BY t.activity_at DESC, t.number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" +
+           ticket_joins + " ORDER BY pg.at DESC, pg.n DESC";
+}
 
 namespace {
 

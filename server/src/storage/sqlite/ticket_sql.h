@@ -10,10 +10,18 @@
 
 namespace quelt::sqlite {
 
-// A WHERE clause assembled from fixed fragments, with every value bound, never spliced.
+using sql_value = std::variant<std::string, int64_t>;
+
+// A WHERE clause assembled from fixed fragments, with every value bound, never spliced. A narrow
+// condition on the user's own rows (unread, participation, search matches) becomes the driver: the
+// statement starts from those ticket ids instead of walking the whole workspace.
 struct sql_filter {
     std::string where;
-    std::vector<std::variant<std::string, int64_t>> args;
+    std::vector<sql_value> args;
+    std::string driver;  // a SELECT of one column, ticket_id
+    std::vector<sql_value> driver_args;
+    const char* index = nullptr;  // the index to walk when there is no driver
+    const char* tally = nullptr;  // categories whose stored tally is the count, when nothing else filters
     bool needs_contacts = false;
 
     void add(const std::string& fragment) { where += " AND " + fragment; }
@@ -22,13 +30,29 @@ struct sql_filter {
         add(fragment);
         (args.emplace_back(std::move(values)), ...);
     }
-    // Binds args starting at `first`; returns the next free index.
-    int bind(statement& s, int first) const;
+    // The first narrow set becomes the driver; later ones filter as `t.id IN (...)`.
+    template <class... V>
+    void narrow(const std::string& select, V... values) {
+        if (driver.empty()) {
+            driver = select;
+            (driver_args.emplace_back(std::move(values)), ...);
+        } else {
+            add("t.id IN (" + select + ")", std::move(values)...);
+        }
+    }
+    std::string from() const;
+    // Binds the count statement of count_sql.
+    void bind_count(statement& s) const;
+    // Binds the page statement of page_sql.
+    void bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const;
 };
 
 sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& query,
                         int64_t now);
-sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t now);
+
+// The statements list_tickets runs, bound by bind_count and bind_page.
+std::string count_sql(const sql_filter& filter);
+std::string page_sql(const sql_filter& filter);
 
 // The columns read_ticket_row expects, from `tickets t` with the joins of ticket_joins.
 extern const char* const ticket_columns;

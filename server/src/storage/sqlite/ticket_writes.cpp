@@ -110,6 +110,27 @@ ticket_write finish(connection& c, const std::string& workspace_id, const std::s
 
 ticket_write failed(ticket_write_error e) { return {std::nullopt, e}; }
 
+// The reader has seen everything on the ticket so far.
+void record_read(connection& c, const std::string& user_id, const std::string& ticket_id, int64_t now) {
+    auto r = c.prepare(
+        "INSERT INTO ticket_reads (user_id, ticket_id, read_count, last_read_at) "
+        "SELECT ?1, id, message_count, ?3 FROM tickets WHERE id = ?2 "
+        "ON CONFLICT (user_id, ticket_id) DO UPDATE SET read_count = excluded.read_count, last_read_at = ?3");
+    r.bind(1, user_id).bind(2, ticket_id).bind(3, now).run();
+    auto u = c.prepare("DELETE FROM ticket_unread WHERE user_id = ? AND ticket_id = ?");
+    u.bind(1, user_id).bind(2, ticket_id).run();
+}
+
+// A new message is unread for every member of the workspace but its sender.
+void count_unread(connection& c, const std::string& workspace_id, const std::string& ticket_id,
+                  const std::optional<std::string>& sender) {
+    auto s = c.prepare(
+        "INSERT INTO ticket_unread (user_id, ticket_id, unread_count) "
+        "SELECT m.user_id, ?2, 1 FROM memberships m WHERE m.workspace_id = ?1 AND m.user_id IS NOT ?3 "
+        "ON CONFLICT (user_id, ticket_id) DO UPDATE SET unread_count = unread_count + 1");
+    s.bind(1, workspace_id).bind(2, ticket_id).bind(3, sender).run();
+}
+
 // Checks a patch against the workspace; none on success.
 ticket_write_error check_patch(connection& c, const std::string& ws, const ticket_patch& p) {
     if (p.status_id && !status_category(c, ws, *p.status_id)) return ticket_write_error::unknown_status;
@@ -227,11 +248,7 @@ ticket_write sqlite_ticket_store::mark_read(const std::string& ws, const std::st
     return m_db.write([&](connection& c) -> ticket_write {
         auto before = load_ticket(c, ws, ticket_id, reader);
         if (!before) return failed(ticket_write_error::not_found);
-        auto s = c.prepare(
-            "INSERT INTO ticket_reads (user_id, ticket_id, read_count, last_read_at) "
-            "SELECT ?1, id, message_count, ?3 FROM tickets WHERE id = ?2 "
-            "ON CONFLICT (user_id, ticket_id) DO UPDATE SET read_count = excluded.read_count, last_read_at = ?3");
-        s.bind(1, reader).bind(2, ticket_id).bind(3, now).run();
+        record_read(c, reader, ticket_id, now);
         return finish(c, ws, ticket_id, reader, &*before, now, before->unread_count > 0 ? events : event_builder{});
     });
 }
@@ -250,17 +267,12 @@ ticket_write sqlite_ticket_store::add_message(const std::string& ws, const new_m
         // A public reply by an agent answers the customer: it stops the response clock.
         bool answers = m.sender_user_id && !m.is_internal;
         auto u = c.prepare(
-            "UPDATE tickets SET message_count = message_count + 1, last_message_at = ?1, last_message_preview = ?2, "
+            "UPDATE tickets SET message_count = message_count + 1, last_message_at = ?1, last_message_preview = substr(?2, 1, 120), "
             "activity_at = MAX(activity_at, ?1), updated_at = ?1, "
             "responded_at = CASE WHEN ?3 THEN COALESCE(responded_at, ?1) ELSE responded_at END WHERE id = ?4");
-        u.bind(1, now).bind(2, m.content.substr(0, 120)).bind(3, answers ? 1 : 0).bind(4, m.ticket_id).run();
-        if (m.sender_user_id) {
-            auto r = c.prepare(
-                "INSERT INTO ticket_reads (user_id, ticket_id, read_count, last_read_at) "
-                "SELECT ?1, id, message_count, ?3 FROM tickets WHERE id = ?2 "
-                "ON CONFLICT (user_id, ticket_id) DO UPDATE SET read_count = excluded.read_count, last_read_at = ?3");
-            r.bind(1, *m.sender_user_id).bind(2, m.ticket_id).bind(3, now).run();
-        }
+        u.bind(1, now).bind(2, m.content).bind(3, answers ? 1 : 0).bind(4, m.ticket_id).run();
+        count_unread(c, ws, m.ticket_id, m.sender_user_id);
+        if (m.sender_user_id) record_read(c, *m.sender_user_id, m.ticket_id, now);
         return finish(c, ws, m.ticket_id, viewer, &*before, now, events);
     });
 }
