@@ -1,33 +1,15 @@
 // External links leave the real host for the desktop's default application; app links stay inside.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { chmod, mkdir, writeFile } from 'node:fs/promises';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { recordOpenedUrls } from '../lib/url-recorder.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 let env;
 let desk;
-let opened;
+let recorder;
 const check = (body) => withDiagnostics(() => env, body);
-
-// A stand-in browser and mail client: the default handler of the four schemes, noting each URL.
-async function installRecordingHandler() {
-  opened = path.join(env.home, 'opened.txt');
-  const program = path.join(env.home, 'record-url');
-  await writeFile(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> ${JSON.stringify(opened)}\n`);
-  await chmod(program, 0o755);
-  const apps = path.join(env.env.XDG_DATA_HOME, 'applications');
-  await mkdir(apps, { recursive: true });
-  const schemes = ['http', 'https', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}`);
-  await writeFile(path.join(apps, 'record-url.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Record URL\nExec=${program} %u\nMimeType=${schemes.join(';')};\n`);
-  await writeFile(path.join(env.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    `[Default Applications]\n${schemes.map((s) => `${s}=record-url.desktop`).join('\n')}\n`);
-}
-
-const openedUrls = () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []);
+const openedUrls = () => recorder.urls();
 
 function clickLink(href, { target = '', ctrlKey = false } = {}) {
   return desk.session.execute(`
@@ -45,7 +27,8 @@ function clickLink(href, { target = '', ctrlKey = false } = {}) {
 
 before(async () => {
   env = await DeskEnvironment.start();
-  await installRecordingHandler();
+  // A stand-in browser and mail client.
+  recorder = await recordOpenedUrls(env, ['http', 'https', 'mailto', 'tel']);
   desk = await env.startDesk();
 });
 

@@ -40,14 +40,15 @@ async function fileFor(dist, urlPath) {
 }
 
 // Serves `dist`; every path that is not a file gets the entry document, like the host's scheme.
+// `config` may be a function, read on each request, for a service that starts after this origin is known.
 export async function serveUi({ dist = UI_DIST, config = {} } = {}) {
-  const entry = withConfig(await readFile(path.join(dist, 'index.html'), 'utf8'), config);
+  const document = await readFile(path.join(dist, 'index.html'), 'utf8');
   const server = createServer(async (req, res) => {
     const { pathname } = new URL(req.url, 'http://localhost');
     const file = await fileFor(dist, pathname);
     if (!file || path.basename(file) === 'index.html') {
       res.writeHead(200, { 'content-type': MEDIA_TYPES['.html'], 'cache-control': 'no-store' });
-      res.end(entry);
+      res.end(withConfig(document, typeof config === 'function' ? config() : config));
       return;
     }
     try {
@@ -80,4 +81,37 @@ export function launchBrowser() {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });
+}
+
+// Fills the service's hosted sign-in form on the page already showing it.
+export async function fillHostedSignIn(page, { login, password }) {
+  await page.getByLabel('Email or username').fill(login);
+  await page.getByLabel('Password').fill(password);
+  await page.getByRole('button', { name: 'Sign in' }).click();
+}
+
+// Plays the desktop's browser on an authorize URL the host opened: signs in on the hosted page and
+// returns the callback URL the service redirects to. The browser is never let near the app scheme:
+// the form's answer is fetched without following it, and a stand-in page is shown instead.
+export async function signInForApp(browser, authorizeUrl, { login, password, redirectPrefix }) {
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    let callback;
+    await page.route((url) => url.pathname === '/oauth/authorize', async (route) => {
+      if (route.request().method() !== 'POST') return route.continue();
+      const response = await route.fetch({ maxRedirects: 0 });
+      const location = response.headers().location ?? '';
+      if (response.status() !== 302 || !location.startsWith(redirectPrefix)) return route.fulfill({ response });
+      callback = location;
+      return route.fulfill({ status: 200, contentType: 'text/html', body: '<p data-returned>Return to the app</p>' });
+    });
+    await page.goto(authorizeUrl);
+    await fillHostedSignIn(page, { login, password });
+    await page.locator('[data-returned], [role=alert]').first().waitFor();
+    if (!callback) throw new Error(`the hosted sign-in did not redirect to the app: ${await page.innerText('body')}`);
+    return callback;
+  } finally {
+    await context.close();
+  }
 }

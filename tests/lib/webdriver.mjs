@@ -87,7 +87,13 @@ export class Session {
     return found[ELEMENT];
   }
 
+  async findElementByXPath(xpath) {
+    const found = await this.command('POST', '/element', { using: 'xpath', value: xpath });
+    return found[ELEMENT];
+  }
+
   elementText(element) { return this.command('GET', `/element/${element}/text`); }
+  click(element) { return this.command('POST', `/element/${element}/click`, {}); }
 
   async delete() {
     try {
