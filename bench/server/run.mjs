@@ -22,6 +22,7 @@ const run = promisify(execFile);
 const DURATION = process.env.BENCH_DURATION ?? '3s';
 const CONNECTIONS = process.env.BENCH_CONNECTIONS ?? '32';
 const THREADS = process.env.BENCH_THREADS ?? '2';
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
 
 function toMs(value, unit) {
   return Number(value) * { us: 0.001, ms: 1, s: 1000 }[unit];
@@ -75,17 +76,25 @@ try {
   const listed = await getJson(server.url, listPath, token);
   if (listed.body?.data?.items?.length !== 50) throw new Error('the list route did not answer 50 items');
 
-  const baseline = await wrk(`${server.url}/api/health`);
-  const rows = [
-    ['GET /api/health (baseline)', baseline],
-    ['GET /api/permissions/me', await wrk(`${server.url}/api/permissions/me?organization_id=${demo.id}`, auth)],
-    ['GET /api/contacts (50 items)', await wrk(`${server.url}${listPath}`, auth)],
+  // Rounds interleave the routes so that load from elsewhere on the machine hits all of them alike;
+  // the ratio of each round is taken against that round's baseline, and the median is reported.
+  const routes = [
+    ['GET /api/health (baseline)', `${server.url}/api/health`, {}],
+    ['GET /api/permissions/me', `${server.url}/api/permissions/me?organization_id=${demo.id}`, auth],
+    ['GET /api/contacts (50 items)', `${server.url}${listPath}`, auth],
   ];
-  console.log(`wrk -t${THREADS} -c${CONNECTIONS} -d${DURATION} on loopback`);
-  console.log('route'.padEnd(32), 'req/s'.padStart(10), 'p99 ms'.padStart(9), 'ratio'.padStart(7), 'non-2xx'.padStart(8));
-  for (const [name, r] of rows) {
-    console.log(name.padEnd(32), r.rps.toFixed(0).padStart(10), r.p99.toFixed(2).padStart(9),
-      (r.rps / baseline.rps).toFixed(2).padStart(7), String(r.non2xx).padStart(8));
+  const results = routes.map(() => []);
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const [i, [, url, headers]] of routes.entries()) results[i].push(await wrk(url, headers));
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  console.log(`wrk -t${THREADS} -c${CONNECTIONS} -d${DURATION} on loopback, ${ROUNDS} interleaved rounds (medians)`);
+  console.log('route'.padEnd(32), 'req/s'.padStart(10), 'p99 ms'.padStart(9), 'ratio'.padStart(7), 'ratios by round'.padStart(24), 'non-2xx'.padStart(8));
+  for (const [i, [name]] of routes.entries()) {
+    const ratios = results[i].map((r, round) => r.rps / results[0][round].rps);
+    console.log(name.padEnd(32), median(results[i].map((r) => r.rps)).toFixed(0).padStart(10),
+      median(results[i].map((r) => r.p99)).toFixed(2).padStart(9), median(ratios).toFixed(2).padStart(7),
+      ratios.map((r) => r.toFixed(2)).join(' ').padStart(24), String(results[i].reduce((n, r) => n + r.non2xx, 0)).padStart(8));
   }
 
   // 1000 concurrent renewals of distinct sign-ins: every one answered once, with its own new token.
