@@ -1,6 +1,7 @@
 // Live ticket events in the real host: a change made through the service's REST API shows a toast in
 // the window and a desktop notification on the session bus, also while the window is hidden.
 import assert from 'node:assert/strict';
+import { rm } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { APP_ID, getJson, signIn, startServer } from '../lib/server.mjs';
@@ -8,6 +9,7 @@ import { statusIds, workspaceClient } from '../lib/tickets.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 let server;
+let serverDir;
 let env;
 let desk;
 let agent;
@@ -36,6 +38,7 @@ const toastTexts = () => desk.session.execute(
 
 before(async () => {
   server = await startServer();
+  serverDir = server.dataDir;
   env = await DeskEnvironment.start({ notifications: true, env: { QUELT_AUTH_URL: server.url } });
   desk = await env.startDesk();
   agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
@@ -45,7 +48,18 @@ before(async () => {
 after(async () => {
   await env?.stop();
   await server?.stop();
+  if (serverDir) await rm(serverDir, { recursive: true, force: true });
 });
+
+const hubState = () => desk.session.execute('return document.documentElement.dataset.ticketHub ?? null');
+
+// A plain second launch brings the hidden window back.
+async function showWindow() {
+  const launch = env.launch([], { name: 'second launch' });
+  const exit = await launch.waitForExit(20000);
+  assert.equal(exit.code, 0, launch.describe());
+  await desk.waitForVisibility(true);
+}
 
 test('a new ticket shows a toast; a status change also reaches the notification server', check(async () => {
   const ticket = await agent.ok('POST', '/api/tickets', { body: { title: 'Printer on fire', priority: 1 } });
@@ -92,4 +106,24 @@ test('with the window hidden, a new ticket still arrives as a desktop notificati
     (n) => n.summary === `New ticket ${ticket.ticket_number}`, 'the hidden-window notification');
   assert.match(shown.body, /^Wifi down on floor 3/);
   assert.equal((await desk.mainWindow()).viewable, false, 'the window stayed hidden');
+}));
+
+test('what happened while the hidden window was cut off is replayed once when it comes back', check(async () => {
+  const port = new URL(server.url).port;
+  await server.stop({ keepData: true });
+  await waitFor(async () => (await hubState()) === 'closed', { what: 'the hub to notice the service is gone' });
+  server = await startServer({ dataDir: serverDir, flags: ['--listen', `127.0.0.1:${port}`],
+    env: { QUELT_SERVER_DEMO_PASSWORD: server.demoPassword }, name: 'quelt-server (restarted)' });
+  // Hidden, the window schedules no reconnect, so this event can only arrive by replay.
+  const missed = await agent.ok('POST', '/api/tickets', { body: { title: 'Made while away', priority: 1 } });
+  assert.equal(await hubState(), 'closed');
+
+  await showWindow();
+  await waitFor(async () => (await toastTexts()).some((t) => t.includes('Made while away')),
+    { timeout: 20000, what: 'the replayed new-ticket toast' });
+  await agent.ok('POST', '/api/tickets', { body: { title: 'Sentinel after the replay', priority: 1 } });
+  await waitFor(async () => (await toastTexts()).some((t) => t.includes('Sentinel after the replay')),
+    { what: 'the live toast after the replay' });
+  const replayed = (await toastTexts()).filter((t) => t.startsWith(`New ticket ${missed.ticket_number} `));
+  assert.equal(replayed.length, 1, `delivered once: ${JSON.stringify(replayed)}`);
 }));
