@@ -232,3 +232,32 @@ describe('hub-connected flag', () => {
     expect(seen).toEqual([true, false, true, false])
   })
 })
+
+describe('token renewal before connecting', () => {
+  function renewing() {
+    let finish: (token: string) => void = () => undefined
+    win.token = () => new Promise<string>((resolve) => (finish = resolve))
+    return (token: string) => finish(token)
+  }
+
+  it('connects with the renewed token once it arrives', async () => {
+    const finish = renewing()
+    hub.startOrSwitch('demo')
+    expect(win.sockets).toHaveLength(0)
+    finish('fresh')
+    await vi.advanceTimersByTimeAsync(0)
+    expect(new URL(win.last.url).searchParams.get('token')).toBe('fresh')
+  })
+
+  it.each([
+    { name: 'stopped', then: () => hub.stop(), sockets: [] },
+    { name: 'switched', then: () => ((win.token = () => 'plain'), hub.startOrSwitch('northwind')), sockets: ['w-north'] },
+  ])('a renewal that ends after the hub was $name opens nothing', async ({ then, sockets }) => {
+    const finish = renewing()
+    hub.startOrSwitch('demo')
+    then()
+    finish('late')
+    await vi.advanceTimersByTimeAsync(0)
+    expect(win.sockets.map((s) => new URL(s.url).searchParams.get('organization_id'))).toEqual(sockets)
+  })
+})

@@ -1,4 +1,5 @@
-import { socketToken, workspaceRecord, type WorkspaceRecord } from '../../core'
+import { workspaceRecord, type WorkspaceRecord } from '../../core'
+import { socketTokenForConnect } from './socket-token-renewal'
 import { hubUrl } from './model/hub-url'
 import { parseHubFrame, RESYNC, type HubEvent } from './model/hub-event'
 import { reconnectDelay } from './model/reconnect-delay'
@@ -21,7 +22,8 @@ export interface HubEnvironment {
   random(): number
   pageVisible(): boolean
   online(): boolean
-  token(): string
+  /** The bearer token; a promise while an expired one is being renewed. */
+  token(): string | Promise<string>
   workspace(nickname: string): WorkspaceRecord | null
 }
 
@@ -30,7 +32,7 @@ export const browserEnvironment: HubEnvironment = {
   random: Math.random,
   pageVisible: () => typeof document === 'undefined' || document.visibilityState === 'visible',
   online: () => typeof navigator === 'undefined' || navigator.onLine !== false,
-  token: socketToken,
+  token: socketTokenForConnect,
   workspace: workspaceRecord,
 }
 
@@ -45,6 +47,8 @@ export class HubConnection {
   private nickname: string | null = null
   private workspaceId: string | null = null
   private connected = false
+  // Bumped by every connect and stop, so a token renewal that finishes late opens nothing.
+  private generation = 0
   private readonly lastSeq = new Map<string, number>()
   private readonly connectedListeners = new Set<() => void>()
 
@@ -79,6 +83,7 @@ export class HubConnection {
   }
 
   stop(): void {
+    this.generation += 1
     this.clearTimer()
     this.detach()
     this.setConnected(false)
@@ -96,7 +101,21 @@ export class HubConnection {
     this.setConnected(false)
     this.detach()
     this.nickname = nickname
+    const generation = ++this.generation
     const token = this.env.token()
+    if (typeof token === 'string') {
+      this.open(nickname, token)
+      return
+    }
+    void token.then(
+      (renewed) => {
+        if (generation === this.generation) this.open(nickname, renewed)
+      },
+      () => undefined,
+    )
+  }
+
+  private open(nickname: string, token: string): void {
     const record = this.env.workspace(nickname)
     if (!token || !record?.server_url || !record.id) return
     this.workspaceId = record.id

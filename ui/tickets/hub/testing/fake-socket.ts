@@ -53,7 +53,7 @@ export class FakeWindow implements HubEnvironment {
   random = (): number => this.randomValue
   pageVisible = (): boolean => this.visible
   online = (): boolean => this.isOnline
-  token = (): string => this.bearer
+  token = (): string | Promise<string> => this.bearer
   workspace = (nickname: string) => this.records[nickname] ?? null
 
   get last(): FakeSocket {
