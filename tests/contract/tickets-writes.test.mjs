@@ -112,6 +112,7 @@ describe('ticket writes', () => {
       ['GET', '/api/tickets', { query: { cf_filters: '[{"field_definition_id":"f","value":"x","op":"regex"}]' } }],
       ['GET', '/api/tickets', { query: { sla_nearing: 'any', sla_nearing_minutes: '-3' } }],
       ['GET', '/api/tickets/search', { query: { q: 'x'.repeat(201) } }],
+      ['GET', '/api/tickets/search', { query: { q: 'x\u0000y\u0000z' } }],
       ['GET', '/api/tickets/report', { query: { created_after: 'yesterday' } }],
       ['GET', '/api/tickets/report', { query: { priority: '5' } }],
     ];

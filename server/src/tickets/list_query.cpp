@@ -165,6 +165,9 @@ http::outcome<ticket_query> read_list_query(const http::request& req) {
     if (auto search = req.query_value("q")) {
         auto text = trimmed(*search);
         if (text.size() > max_search) return bad("q must be at most 200 characters");
+        for (unsigned char ch : text) {
+            if (ch < 0x20) return bad("q must not contain control characters");
+        }
         if (!text.empty()) q.search = text;
     }
     if (auto e = read_id(req, "sla_policy_id", q.sla_policy_id)) return *e;
