@@ -1,70 +1,19 @@
 #!/usr/bin/env node
 // Service throughput on loopback: authenticated routes against the trivial health route of the same
 // server in the same run (ratios, not absolute targets), and a burst of concurrent renewals.
-// Usage: node bench/server/run.mjs   (QUELT_SERVER_BIN, default build/release/server/quelt-server)
-import { execFile, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, openSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { createInterface } from 'node:readline';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
+// Usage: node bench/server/run.mjs   (QUELT_SERVER_BIN, default build/release/server/quelt-server;
+// BENCH_DURATION, BENCH_CONNECTIONS, BENCH_THREADS, BENCH_ROUNDS)
+import { median, serviceBinary, startBenchServer, wrk } from '../lib/service.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-process.env.QUELT_SERVER_BIN ??= join(root, 'build', 'release', 'server', 'quelt-server');
-if (!existsSync(process.env.QUELT_SERVER_BIN)) {
-  console.error(`no service binary at ${process.env.QUELT_SERVER_BIN}; run tools/build --release or set QUELT_SERVER_BIN`);
-  process.exit(2);
-}
+serviceBinary();
 const { APP_ID, getJson, refresh, signIn } = await import('../../tests/lib/server.mjs');
-const run = promisify(execFile);
 
-const DURATION = process.env.BENCH_DURATION ?? '3s';
-const CONNECTIONS = process.env.BENCH_CONNECTIONS ?? '32';
-const THREADS = process.env.BENCH_THREADS ?? '2';
+const load = {
+  duration: process.env.BENCH_DURATION ?? '3s',
+  connections: process.env.BENCH_CONNECTIONS ?? '32',
+  threads: process.env.BENCH_THREADS ?? '2',
+};
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 3);
-
-function toMs(value, unit) {
-  return Number(value) * { us: 0.001, ms: 1, s: 1000 }[unit];
-}
-
-async function wrk(url, headers = {}) {
-  const args = ['-t', THREADS, '-c', CONNECTIONS, '-d', DURATION, '--latency'];
-  for (const [k, v] of Object.entries(headers)) args.push('-H', `${k}: ${v}`);
-  const { stdout } = await run('wrk', [...args, url]);
-  const rps = Number(stdout.match(/Requests\/sec:\s+([\d.]+)/)[1]);
-  const p99 = stdout.match(/^\s+99%\s+([\d.]+)(us|ms|s)$/m);
-  const non2xx = Number(stdout.match(/Non-2xx or 3xx responses:\s+(\d+)/)?.[1] ?? 0);
-  return { rps, p99: toMs(p99[1], p99[2]), non2xx };
-}
-
-// The request log goes to a file: a pipe read by this script would throttle the service.
-async function startBenchServer() {
-  const dataDir = mkdtempSync(join(tmpdir(), 'quelt-bench-'));
-  const demoPassword = `bench-${process.pid}-${Date.now()}`;
-  const log = openSync(join(dataDir, 'requests.log'), 'w');
-  const proc = spawn(process.env.QUELT_SERVER_BIN,
-    ['--listen', '127.0.0.1:0', '--data-dir', dataDir, '--demo', '--demo-password', demoPassword],
-    { stdio: ['ignore', 'pipe', log] });
-  const lines = createInterface({ input: proc.stdout });
-  const url = await new Promise((resolve, reject) => {
-    lines.on('line', (line) => {
-      const m = line.match(/^quelt-server listening on (http:\/\/127\.0\.0\.1:\d+)$/);
-      if (m) resolve(m[1]);
-    });
-    proc.once('exit', (code) => reject(new Error(`quelt-server exited with ${code}`)));
-  });
-  const exited = new Promise((resolve) => proc.once('exit', resolve));
-  return {
-    url,
-    demoPassword,
-    async stop() {
-      proc.kill('SIGTERM');
-      await exited;
-      rmSync(dataDir, { recursive: true, force: true });
-    },
-  };
-}
 
 const server = await startBenchServer();
 try {
@@ -85,10 +34,9 @@ try {
   ];
   const results = routes.map(() => []);
   for (let round = 0; round < ROUNDS; round++) {
-    for (const [i, [, url, headers]] of routes.entries()) results[i].push(await wrk(url, headers));
+    for (const [i, [, url, headers]] of routes.entries()) results[i].push(await wrk(url, { ...load, headers }));
   }
-  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  console.log(`wrk -t${THREADS} -c${CONNECTIONS} -d${DURATION} on loopback, ${ROUNDS} interleaved rounds (medians)`);
+  console.log(`wrk -t${load.threads} -c${load.connections} -d${load.duration} on loopback, ${ROUNDS} interleaved rounds (medians)`);
   console.log('route'.padEnd(32), 'req/s'.padStart(10), 'p99 ms'.padStart(9), 'ratio'.padStart(7), 'ratios by round'.padStart(24), 'non-2xx'.padStart(8));
   for (const [i, [name]] of routes.entries()) {
     const ratios = results[i].map((r, round) => r.rps / results[0][round].rps);
