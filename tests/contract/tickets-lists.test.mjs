@@ -64,6 +64,20 @@ describe('ticket lists on a fixed fixture', () => {
     }
   });
 
+  test('the status list counts the tickets in each status', async () => {
+    const listed = (await owner.ok('GET', '/api/ticket-status/filter', { query: { page: '1', limit: '10' } })).items;
+    assert.deepEqual(listed.map((s) => [s.name, s.system_status, s.status_name, s.ticket_count]), [
+      ['Open', 0, 'Open', 3],
+      ['In Progress', 1, 'In Progress', 1],
+      ['Waiting for Customer', 2, 'Waiting for Customer', 1],
+      ['Resolved', 3, 'Resolved', 1],
+      ['Closed', 4, 'Closed', 1],
+    ]);
+    for (const [limit, status] of [['500', 200], ['501', 400], ['0', 400]]) {
+      assert.equal((await owner.get('/api/ticket-status', { limit })).status, status, limit);
+    }
+  });
+
   test('counts agree with every list', async () => {
     const counts = await owner.ok('GET', '/api/tickets/counts');
     const keys = { open_status: 'open', open: 'all_active', all: 'all_tickets', new: 'new' };

@@ -18,6 +18,7 @@ struct ticket_status_record {
     int order_number = 1;
     int system_status = 0;
     int entry_status = 0;
+    int64_t ticket_count = 0;  // filled by lists
 };
 
 struct sla_policy_record {
@@ -54,8 +55,6 @@ struct ticket_row {
     std::optional<std::string> created_by_name;
     std::optional<std::string> sla_policy_id;
     std::optional<std::string> sla_policy_name;
-    int response_target = 0;  // minutes, 0 without a policy
-    int resolution_target = 0;
     std::optional<int64_t> response_due_at;
     std::optional<int64_t> resolution_due_at;
     std::optional<int64_t> responded_at;

@@ -80,7 +80,8 @@ json status_json(const ticket_status_record& s) {
             {"order_number", s.order_number},
             {"system_status", s.system_status},
             {"status_name", system_status_names[category]},
-            {"entry_status", s.entry_status}};
+            {"entry_status", s.entry_status},
+            {"ticket_count", s.ticket_count}};
 }
 
 event_builder change_events(std::string actor_name, int64_t now) {

@@ -13,7 +13,7 @@ constexpr ticket_list_kind all_kinds[] = {
 
 ticket_status_record read_status(const statement& s) {
     return {s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)), static_cast<int>(s.integer(4)),
-            static_cast<int>(s.integer(5))};
+            static_cast<int>(s.integer(5)), s.integer(6)};
 }
 
 }  // namespace
@@ -37,8 +37,9 @@ status_page sqlite_ticket_store::list_statuses(const std::string& workspace_id, 
             if (n.step()) out.total = n.integer(0);
         }
         auto s = c.prepare(
-            "SELECT id, workspace_id, name, order_number, system_status, entry_status FROM ticket_statuses "
-            "WHERE workspace_id = ? ORDER BY order_number, name, id LIMIT ? OFFSET ?");
+            "SELECT s.id, s.workspace_id, s.name, s.order_number, s.system_status, s.entry_status, "
+            "(SELECT COUNT(*) FROM tickets t WHERE t.status_id = s.id) FROM ticket_statuses s "
+            "WHERE s.workspace_id = ? ORDER BY s.order_number, s.name, s.id LIMIT ? OFFSET ?");
         s.bind(1, workspace_id).bind(2, limit).bind(3, static_cast<int64_t>(page - 1) * limit);
         while (s.step()) out.items.push_back(read_status(s));
         return out;

@@ -170,7 +170,7 @@ const char* const ticket_columns =
     "COALESCE(NULLIF(TRIM(au.first_name || ' ' || au.last_name), ''), au.username), "
     "t.contact_id, c.display_name, t.customer_id, cu.display_name, cu.code, t.created_by, "
     "COALESCE(NULLIF(TRIM(cb.first_name || ' ' || cb.last_name), ''), cb.username), "
-    "t.sla_policy_id, p.name, COALESCE(p.response_time, 0), COALESCE(p.resolution_time, 0), "
+    "t.sla_policy_id, p.name, "
     "t.response_due_at, t.resolution_due_at, t.responded_at, t.resolved_at, t.created_at, t.updated_at, "
     "t.last_message_at, t.last_message_preview, COALESCE(u.unread_count, 0)";
 
@@ -235,17 +235,15 @@ ticket_row read_ticket_row(const statement& s) {
     r.created_by_name = s.optional_text(18);
     r.sla_policy_id = s.optional_text(19);
     r.sla_policy_name = s.optional_text(20);
-    r.response_target = static_cast<int>(s.integer(21));
-    r.resolution_target = static_cast<int>(s.integer(22));
-    r.response_due_at = optional_integer(s, 23);
-    r.resolution_due_at = optional_integer(s, 24);
-    r.responded_at = optional_integer(s, 25);
-    r.resolved_at = optional_integer(s, 26);
-    r.created_at = s.integer(27);
-    r.updated_at = s.integer(28);
-    r.last_message_at = optional_integer(s, 29);
-    r.last_message_preview = s.optional_text(30);
-    r.unread_count = std::max<int64_t>(0, s.integer(31));
+    r.response_due_at = optional_integer(s, 21);
+    r.resolution_due_at = optional_integer(s, 22);
+    r.responded_at = optional_integer(s, 23);
+    r.resolved_at = optional_integer(s, 24);
+    r.created_at = s.integer(25);
+    r.updated_at = s.integer(26);
+    r.last_message_at = optional_integer(s, 27);
+    r.last_message_preview = s.optional_text(28);
+    r.unread_count = std::max<int64_t>(0, s.integer(29));
     return r;
 }
 
