@@ -143,20 +143,15 @@ describe('ticket hub socket', () => {
   test('a client that never reads is dropped; the others get every event meanwhile', async () => {
     const stuck = await openStuckHub(hubUrl(server.url, { token: agent.token, workspaceId: agent.workspaceId }));
     const reader = await connect(admin);
-    const dropped = server.proc.waitForLine(/ticket hub: dropped a socket/, { stream: 'stderr', timeout: 40000 });
-    let gone = false;
-    dropped.then(() => (gone = true), () => {});
-    // Large records fill the stuck client's buffers quickly.
+    const dropped = server.proc.waitForLine(/ticket hub: dropped a socket/, { stream: 'stderr', timeout: 30000 });
+    // 4.5 MB of large records: more than the stuck client's queue and buffers hold.
     const description = 'd'.repeat(45000);
-    let produced = 0;
-    while (!gone && produced < 1000) {
-      await createTickets(admin, 20, description);
-      produced += 20;
-    }
+    for (let i = 0; i < 5; i++) await createTickets(admin, 20, description);
+    await reader.waitForFrames(100);
     await dropped;
-    assert.ok(produced < 1000, `dropped after ${produced} events`);
-    await reader.waitForFrames(produced);
-    assert.deepEqual(reader.seqs(), consecutive(reader.seqs()[0], produced));
+    await createTickets(admin, 1);
+    await reader.waitForFrames(101);
+    assert.deepEqual(reader.seqs(), consecutive(reader.seqs()[0], 101));
     // Reading again, the stuck client finds the end of its connection.
     stuck.socket.resume();
     await stuck.ended;

@@ -22,8 +22,9 @@ std::string resync_frame(int64_t seq) {
     return "{\"seq\":" + std::to_string(seq) + ",\"type\":\"RESYNC\",\"data\":{}}";
 }
 
-hub::hub(event_store& events, int batch)
-    : m_events(events), m_batch(batch), m_worker("event hub", [this] { run(); }, std::chrono::seconds(5)) {}
+// The periodic run also watches stalled sockets, which send no wake-up of their own.
+hub::hub(event_store& events, std::chrono::milliseconds stall_limit, int batch)
+    : m_events(events), m_stall_limit(stall_limit), m_batch(batch), m_worker("event hub", [this] { run(); }, std::chrono::seconds(1)) {}
 
 hub::~hub() = default;
 
@@ -54,9 +55,10 @@ void hub::unsubscribe(const std::shared_ptr<subscription>& sub) {
 
 void hub::poke_all() { m_worker.poke(); }
 
-// Workspaces with sockets are few per process, so every run looks at each of them; the periodic run
-// then also covers a lost wake-up.
-void hub::poke(const std::string&) { m_worker.poke(); }
+void hub::drained(subscription& sub) {
+    sub.drained = true;
+    m_worker.poke();
+}
 
 size_t hub::socket_count() const {
     std::lock_guard lock(m_mutex);
@@ -65,6 +67,8 @@ size_t hub::socket_count() const {
     return n;
 }
 
+// Workspaces with sockets are few per process, so every run looks at each of them; the periodic run
+// then also covers a lost wake-up.
 void hub::run() {
     std::vector<std::string> todo;
     {
@@ -77,20 +81,30 @@ void hub::run() {
 void hub::pump(const std::string& workspace_id) {
     std::vector<subscription*> blocked;
     for (;;) {
-        std::vector<std::shared_ptr<subscription>> ready;
+        std::vector<std::shared_ptr<subscription>> ready, full;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_feeds.find(workspace_id);
             if (it == m_feeds.end()) return;
             for (const auto& sub : it->second) {
-                bool waiting = std::find(blocked.begin(), blocked.end(), sub.get()) != blocked.end();
-                if (!sub->gone && !waiting && sub->peer->room() > 0) ready.push_back(sub);
+                if (sub->gone || std::find(blocked.begin(), blocked.end(), sub.get()) != blocked.end()) continue;
+                if (sub->drained.exchange(false)) sub->full_since.reset();
+                (sub->peer->room() > 0 ? ready : full).push_back(sub);
             }
+        }
+        auto now = std::chrono::steady_clock::now();
+        for (const auto& sub : full) {
+            stalled(*sub, now);
+            blocked.push_back(sub.get());
         }
         for (const auto& sub : ready) {
             if (sub->resync) resync(*sub);
         }
-        std::erase_if(ready, [](const auto& s) { return s->gone.load(); });
+        std::erase_if(ready, [&](const auto& s) {
+            if (!s->gone && !s->resync) return false;
+            blocked.push_back(s.get());
+            return true;
+        });
         if (ready.empty()) return;
         auto lowest = std::min_element(ready.begin(), ready.end(),
                                        [](const auto& a, const auto& b) { return a->cursor < b->cursor; });
@@ -101,20 +115,20 @@ void hub::pump(const std::string& workspace_id) {
         for (const auto& e : batch) frames.push_back(std::make_shared<const std::string>(event_frame(e)));
         // Each round moves the lowest socket forward or sets it aside, so the loop ends.
         for (const auto& sub : ready) {
-            if (feed(*sub, batch, frames, reached_end) == fed::blocked) blocked.push_back(sub.get());
+            if (feed(*sub, batch, frames) == fed::blocked) blocked.push_back(sub.get());
         }
         if (reached_end) return;
     }
 }
 
 hub::fed hub::feed(subscription& sub, const std::vector<stored_event>& batch,
-                   const std::vector<std::shared_ptr<const std::string>>& frames, bool reached_end) {
+                   const std::vector<std::shared_ptr<const std::string>>& frames) {
     auto first = std::upper_bound(batch.begin(), batch.end(), sub.cursor,
                                   [](int64_t c, const stored_event& e) { return c < e.seq; });
     // Kept events are numbered without holes, so a hole means what the client missed is gone.
     if (first != batch.end() && first->seq != sub.cursor + 1) {
         resync(sub);
-        return fed::advanced;
+        return sub.resync || sub.gone ? fed::blocked : fed::advanced;
     }
     fed result = fed::nothing;
     for (auto it = first; it != batch.end(); ++it) {
@@ -124,22 +138,39 @@ hub::fed hub::feed(subscription& sub, const std::vector<stored_event>& batch,
             return fed::blocked;
         }
         if (sent == http::websocket_peer::send_result::full) {
-            if (sub.caught_up) drop(sub, close_try_later, "client too slow");
+            stalled(sub, std::chrono::steady_clock::now());
             return fed::blocked;
         }
         sub.cursor = it->seq;
+        sub.full_since.reset();
         result = fed::advanced;
     }
-    if (reached_end) sub.caught_up = true;
     return result;
 }
 
 void hub::resync(subscription& sub) {
-    sub.cursor = m_events.last_sequence(sub.workspace_id);
-    sub.resync = false;
-    auto sent = sub.peer->send(std::make_shared<const std::string>(resync_frame(sub.cursor)));
-    // Queues are only ever full of events that the refetch makes moot, so a refusal drops the client.
-    if (sent != http::websocket_peer::send_result::queued) drop(sub, close_try_later, "client too slow");
+    int64_t head = m_events.last_sequence(sub.workspace_id);
+    auto sent = sub.peer->send(std::make_shared<const std::string>(resync_frame(head)));
+    if (sent == http::websocket_peer::send_result::closed) {
+        sub.gone = true;
+        return;
+    }
+    // Still owed when the queue is full: it goes out once there is room.
+    sub.resync = sent == http::websocket_peer::send_result::full;
+    if (sub.resync) {
+        stalled(sub, std::chrono::steady_clock::now());
+        return;
+    }
+    sub.cursor = head;
+    sub.full_since.reset();
+}
+
+void hub::stalled(subscription& sub, std::chrono::steady_clock::time_point now) {
+    if (!sub.full_since) {
+        sub.full_since = now;
+    } else if (now - *sub.full_since >= m_stall_limit) {
+        drop(sub, close_try_later, "client too slow");
+    }
 }
 
 void hub::drop(subscription& sub, uint16_t code, const char* reason) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,16 +22,18 @@ struct subscription {
     std::shared_ptr<http::websocket_peer> peer;
     int64_t cursor = 0;       // last seq queued on the socket; worker thread only
     bool resync = false;      // a RESYNC goes out before anything else
-    bool caught_up = false;   // from then on a full queue means the client cannot keep up
+    std::optional<std::chrono::steady_clock::time_point> full_since;  // worker thread only
+    std::atomic<bool> drained{false};  // the queue emptied since the worker last looked
     std::atomic<bool> gone{false};
 };
 
 // Pushes every workspace's recorded events, in order and once each, to that workspace's sockets.
 // All sending happens on the hub's one thread, which reads the events back from storage: a socket
-// behind by any amount is fed from its own cursor, at the pace its queue allows.
+// behind by any amount is fed from its own cursor, at the pace its queue allows. A socket whose queue
+// stays full for `stall_limit` is dropped; the client resumes from its last seq when it is back.
 class hub {
 public:
-    explicit hub(event_store& events, int batch = 256);
+    explicit hub(event_store& events, std::chrono::milliseconds stall_limit = std::chrono::seconds(5), int batch = 256);
     ~hub();
 
     // `after` is the last seq the client has; the stream goes on from there.
@@ -38,8 +42,8 @@ public:
     void unsubscribe(const std::shared_ptr<subscription>& sub);
     // New events may have been recorded in any workspace.
     void poke_all();
-    // A socket of this workspace has room again.
-    void poke(const std::string& workspace_id);
+    // The subscription's queue has emptied.
+    void drained(subscription& sub);
 
     size_t socket_count() const;
 
@@ -49,11 +53,13 @@ private:
     enum class fed { advanced, nothing, blocked };
     // Sends what the batch holds after the subscription's cursor.
     fed feed(subscription& sub, const std::vector<stored_event>& batch,
-             const std::vector<std::shared_ptr<const std::string>>& frames, bool reached_end);
+             const std::vector<std::shared_ptr<const std::string>>& frames);
     void resync(subscription& sub);
+    void stalled(subscription& sub, std::chrono::steady_clock::time_point now);
     void drop(subscription& sub, uint16_t code, const char* reason);
 
     event_store& m_events;
+    std::chrono::milliseconds m_stall_limit;
     int m_batch;
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<std::shared_ptr<subscription>>> m_feeds;

@@ -17,7 +17,9 @@ public:
     }
     // Clients have nothing to say on this socket: whatever they send is ignored.
     void on_text(std::string_view) override {}
-    void on_drained() override { m_hub.poke(m_workspace_id); }
+    void on_drained() override {
+        if (m_sub) m_hub.drained(*m_sub);
+    }
     void on_close() override {
         if (m_sub) m_hub.unsubscribe(m_sub);
         m_sub.reset();

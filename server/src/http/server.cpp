@@ -116,13 +116,7 @@ asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, 
 }
 
 upgrade_answer server::impl::decide_upgrade(bhttp::request<bhttp::string_body>& raw) {
-    request req;
-    req.method = std::string(raw.method_string());
-    std::string_view target = raw.target();
-    auto q = target.find('?');
-    req.path = std::string(target.substr(0, q));
-    if (q != std::string_view::npos) req.query_string = std::string(target.substr(q + 1));
-    for (const auto& field : raw) req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+    request req = to_request(raw);  // an upgrade has no body, so nothing the handshake needs is moved away
     auto parsed = parse_form(req.query_string);
     upgrade_answer answer;
     if (!parsed) {

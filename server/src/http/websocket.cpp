@@ -61,11 +61,12 @@ void websocket_session::guarded(const char* what, F&& call) {
 asio::awaitable<void> websocket_session::run(bhttp::request<bhttp::string_body> upgrade) {
     auto self = shared_from_this();
     beast::get_lowest_layer(m_ws).expires_never();
+    boost::system::error_code ec;
+    beast::get_lowest_layer(m_ws).socket().set_option(asio::socket_base::send_buffer_size(m_limits.kernel_send_buffer), ec);
     m_ws.set_option(websocket::stream_base::timeout{m_limits.handshake_timeout, m_limits.idle_timeout, true});
     m_ws.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& res) { res.set(bhttp::field::server, "quelt-server"); }));
     m_ws.read_message_max(m_limits.max_message);
-    boost::system::error_code ec;
     co_await m_ws.async_accept(upgrade, asio::redirect_error(asio::use_awaitable, ec));
     if (!ec) {
         guarded("open", [&](websocket_handler& h) { h.on_open(self); });

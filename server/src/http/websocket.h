@@ -47,9 +47,11 @@ struct upgrade_answer {
 // Decides an upgrade request before any handshake; the request's query is already parsed.
 using upgrade_handler = std::function<upgrade_answer(request&)>;
 
+// A client that stops reading holds at most the queue plus the kernel's send buffer.
 struct websocket_limits {
     size_t queue_frames = 256;
-    size_t queue_bytes = 4 * 1024 * 1024;
+    size_t queue_bytes = 1024 * 1024;
+    int kernel_send_buffer = 256 * 1024;
     size_t max_message = 64 * 1024;
     std::chrono::seconds handshake_timeout{10};
     // Silence for this long closes the socket; a ping goes out at half of it.
