@@ -1,7 +1,8 @@
+#include "auth/jwt.h"
+
 #include <gtest/gtest.h>
 
 #include "auth/crypto.h"
-#include "auth/jwt.h"
 #include "auth/pkce.h"
 
 namespace quelt {
@@ -41,8 +42,10 @@ TEST_F(jwt_test, tampered_foreign_and_malformed_tokens_are_refused) {
         jwt_failure expected;
     };
     const row rows[] = {
-        {"payload swapped", token.substr(0, dot1 + 1) + forged_payload + token.substr(dot2), jwt_failure::bad_signature},
-        {"signed with another key", jwt_signer(std::string(32, 'x')).sign(claims), jwt_failure::bad_signature},
+        {"payload swapped", token.substr(0, dot1 + 1) + forged_payload + token.substr(dot2),
+         jwt_failure::bad_signature},
+        {"signed with another key", jwt_signer(std::string(32, 'x')).sign(claims),
+         jwt_failure::bad_signature},
         {"alg none, no signature", none_header + "." + forged_payload + ".", jwt_failure::malformed},
         {"signature cut", token.substr(0, dot2 + 5), jwt_failure::bad_signature},
         {"two parts", token.substr(0, dot2), jwt_failure::malformed},
@@ -60,7 +63,8 @@ TEST_F(jwt_test, tampered_foreign_and_malformed_tokens_are_refused) {
 TEST(pkce, s256_challenge_matches_an_independent_computation) {
     ASSERT_TRUE(crypto_init());
     const std::string verifier = "quelt-test-verifier-0123456789-abcdefghijklmnop";
-    const std::string challenge = "5fsrx4wQRXXySXm-MG49ovtAFm_5IA8fkCPW7QNU6d8";  // sha256, base64url (Node crypto)
+    const std::string challenge =
+        "5fsrx4wQRXXySXm-MG49ovtAFm_5IA8fkCPW7QNU6d8";  // sha256, base64url (Node crypto)
     EXPECT_EQ(pkce_challenge(verifier), challenge);
     EXPECT_TRUE(pkce_matches(verifier, challenge));
     EXPECT_FALSE(pkce_matches(verifier + "x", challenge));

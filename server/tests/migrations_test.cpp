@@ -1,7 +1,8 @@
+#include "storage/sqlite/migrations.h"
+
 #include <gtest/gtest.h>
 
 #include "storage/sqlite/database.h"
-#include "storage/sqlite/migrations.h"
 #include "temp_dir.h"
 
 namespace quelt::sqlite {
@@ -30,7 +31,8 @@ TEST(migrations, an_empty_database_gets_every_embedded_migration_in_order) {
     for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].version, all[i].version);
     auto applied = migrate(db, all);
     EXPECT_EQ(applied.size(), all.size());
-    for (auto table : {"users", "refresh_tokens", "workspaces", "memberships", "permissions", "event_sequences"}) {
+    for (auto table :
+         {"users", "refresh_tokens", "workspaces", "memberships", "permissions", "event_sequences"}) {
         EXPECT_TRUE(table_exists(db, table)) << table;
     }
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM permissions WHERE resource = 'contact'"), 4);
@@ -40,7 +42,8 @@ TEST(migrations, an_empty_database_gets_every_embedded_migration_in_order) {
 TEST(migrations, an_existing_database_gets_only_the_newer_ones_and_keeps_its_rows) {
     testing::temp_dir dir;
     database db(dir.path() / "q.db");
-    const std::vector<migration> v1 = {{1, "0001_notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"}};
+    const std::vector<migration> v1 = {
+        {1, "0001_notes", "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"}};
     migrate(db, v1);
     db.write([](connection& c) { c.exec("INSERT INTO notes (text) VALUES ('kept')"); });
     auto v2 = v1;

@@ -1,7 +1,8 @@
+#include "auth/refresh_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "auth/crypto.h"
-#include "auth/refresh_rules.h"
 #include "storage/storage.h"
 #include "temp_dir.h"
 
@@ -20,10 +21,13 @@ TEST(judge_refresh, decides_by_state_and_time) {
         {"unknown", std::nullopt, 100, refresh_verdict::refuse_unknown},
         {"fresh", refresh_token_state{false, std::nullopt, 1100}, 100, refresh_verdict::rotate},
         {"at expiry", refresh_token_state{false, std::nullopt, 1100}, 1100, refresh_verdict::refuse_expired},
-        {"family revoked", refresh_token_state{true, std::nullopt, 1100}, 100, refresh_verdict::refuse_revoked},
+        {"family revoked", refresh_token_state{true, std::nullopt, 1100}, 100,
+         refresh_verdict::refuse_revoked},
         {"revoked and rotated", refresh_token_state{true, 90, 1100}, 500, refresh_verdict::refuse_revoked},
-        {"reused same second", refresh_token_state{false, 100, 1100}, 100, refresh_verdict::refuse_reused_in_grace},
-        {"reused at 29 s", refresh_token_state{false, 100, 1100}, 129, refresh_verdict::refuse_reused_in_grace},
+        {"reused same second", refresh_token_state{false, 100, 1100}, 100,
+         refresh_verdict::refuse_reused_in_grace},
+        {"reused at 29 s", refresh_token_state{false, 100, 1100}, 129,
+         refresh_verdict::refuse_reused_in_grace},
         {"reused at 30 s", refresh_token_state{false, 100, 1100}, 130, refresh_verdict::revoke_family},
         {"reused after expiry", refresh_token_state{false, 100, 1100}, 5000, refresh_verdict::revoke_family},
     };
@@ -67,7 +71,8 @@ TEST_F(refresh_family_test, reuse_within_grace_is_refused_without_ending_the_sig
     auto next = rotate("t1", "t2", 125);
     EXPECT_EQ(next.verdict, refresh_verdict::rotate);
     EXPECT_EQ(next.user_id, "u1");
-    EXPECT_EQ(rotate("t1b", "t3", 126).verdict, refresh_verdict::refuse_unknown) << "a refused rotation stores nothing";
+    EXPECT_EQ(rotate("t1b", "t3", 126).verdict, refresh_verdict::refuse_unknown)
+        << "a refused rotation stores nothing";
 }
 
 TEST_F(refresh_family_test, reuse_after_grace_revokes_every_token_of_the_family) {

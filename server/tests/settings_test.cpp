@@ -1,8 +1,8 @@
+#include "settings.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
-
-#include "settings.h"
 
 namespace quelt {
 namespace {
@@ -44,8 +44,9 @@ TEST(settings, flags_override_environment_twins_which_override_defaults) {
 TEST(settings, bad_values_are_refused_with_a_message) {
     fake_env.clear();
     const std::vector<std::vector<const char*>> rows = {
-        {"--listen", "nowhere"},      {"--listen", "127.0.0.1:70000"}, {"--access-token-ttl", "-1"},
-        {"--max-body", "0"},          {"--max-body", "12abc"},         {"--refresh-grace"},
+        {"--listen", "nowhere"},      {"--listen", "127.0.0.1:70000"},
+        {"--access-token-ttl", "-1"}, {"--max-body", "0"},
+        {"--max-body", "12abc"},      {"--refresh-grace"},
         {"--no-such-flag"},           {"stray"},
     };
     for (const auto& args : rows) {

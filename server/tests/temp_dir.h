@@ -11,7 +11,8 @@ class temp_dir {
 public:
     temp_dir() {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("quelt-unit-" + std::to_string(rd()) + std::to_string(rd()));
+        m_path = std::filesystem::temp_directory_path() /
+                 ("quelt-unit-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~temp_dir() {

@@ -13,7 +13,8 @@ nlohmann::json permission_json(permission_record&& p) {
 
 http::response catalogue(context& ctx) {
     auto list = nlohmann::json::array();
-    for (auto& p : ctx.svc.store.workspaces().permission_catalogue()) list.push_back(permission_json(std::move(p)));
+    for (auto& p : ctx.svc.store.workspaces().permission_catalogue())
+        list.push_back(permission_json(std::move(p)));
     nlohmann::json body = {{"success", true}};
     body["data"] = std::move(list);
     return http::json_response(200, body);

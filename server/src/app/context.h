@@ -1,10 +1,9 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "app/services.h"
 #include "http/message.h"
@@ -28,7 +27,7 @@ struct context {
     const http::request& req;
     const http::route_params& params;
     services& svc;
-    std::optional<identity> user;            // guard::user and guard::workspace
+    std::optional<identity> user;               // guard::user and guard::workspace
     std::optional<workspace_record> workspace;  // guard::workspace
     std::optional<membership_record> membership;
 

@@ -8,11 +8,16 @@ namespace {
 
 const char* refusal_text(refresh_verdict v) {
     switch (v) {
-        case refresh_verdict::refuse_revoked: return "Refresh token revoked";
-        case refresh_verdict::refuse_expired: return "Refresh token expired";
-        case refresh_verdict::refuse_reused_in_grace: return "Refresh token already used";
-        case refresh_verdict::revoke_family: return "Refresh token reuse detected; the sign-in was revoked";
-        default: return "Invalid refresh token";
+        case refresh_verdict::refuse_revoked:
+            return "Refresh token revoked";
+        case refresh_verdict::refuse_expired:
+            return "Refresh token expired";
+        case refresh_verdict::refuse_reused_in_grace:
+            return "Refresh token already used";
+        case refresh_verdict::revoke_family:
+            return "Refresh token reuse detected; the sign-in was revoked";
+        default:
+            return "Invalid refresh token";
     }
 }
 
@@ -20,14 +25,16 @@ http::response refresh(context& ctx) {
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     std::string presented;
-    if (auto it = body->find("refresh_token"); it != body->end() && it->is_string()) presented = it->get<std::string>();
+    if (auto it = body->find("refresh_token"); it != body->end() && it->is_string())
+        presented = it->get<std::string>();
     if (presented.empty()) presented = ctx.req.cookie("refresh_token").value_or("");
     if (presented.empty()) return http::error_response(401, "Refresh token required");
     std::string next = random_token();
     refresh_policy policy{ctx.svc.config.refresh_grace, ctx.svc.config.refresh_token_ttl};
-    auto outcome = ctx.svc.store.auth().rotate_refresh_token(secret_digest(presented), secret_digest(next), policy,
-                                                             ctx.now());
-    if (outcome.verdict != refresh_verdict::rotate) return http::error_response(401, refusal_text(outcome.verdict));
+    auto outcome = ctx.svc.store.auth().rotate_refresh_token(secret_digest(presented), secret_digest(next),
+                                                             policy, ctx.now());
+    if (outcome.verdict != refresh_verdict::rotate)
+        return http::error_response(401, refusal_text(outcome.verdict));
     auto user = ctx.svc.store.auth().find_user(outcome.user_id);
     if (!user) return http::error_response(401, "The account no longer exists");
     auto res = http::json_response(200, {{"success", true},
@@ -47,7 +54,8 @@ http::response current_user(context& ctx) {
 
 http::response workspaces_of_app(context& ctx) {
     auto list = nlohmann::json::array();
-    for (const auto& w : ctx.svc.store.workspaces().workspaces_of_user(ctx.user->user_id, ctx.param("app_id"))) {
+    for (const auto& w :
+         ctx.svc.store.workspaces().workspaces_of_user(ctx.user->user_id, ctx.param("app_id"))) {
         list.push_back(workspace_json(w, ctx.svc.config.public_url));
     }
     return http::json_response(200, {{"success", true}, {"data", list}});
@@ -64,14 +72,15 @@ http::response validate_membership(context& ctx) {
     auto user = ctx.svc.store.auth().find_user(ctx.user->user_id);
     if (!user) return http::error_response(401, "The account no longer exists");
     return http::json_response(
-        200, {{"success", true},
-              {"message", "Membership confirmed"},
-              {"token", issue_workspace_token(ctx.svc, *user, workspace->id)},
-              {"data",
-               {{"organization", workspace_json(*workspace, ctx.svc.config.public_url)},
-                {"user", user_json(*user)},
-                {"is_owner", membership->is_owner},
-                {"role_id", membership->role_id ? nlohmann::json(*membership->role_id) : nlohmann::json()}}}});
+        200,
+        {{"success", true},
+         {"message", "Membership confirmed"},
+         {"token", issue_workspace_token(ctx.svc, *user, workspace->id)},
+         {"data",
+          {{"organization", workspace_json(*workspace, ctx.svc.config.public_url)},
+           {"user", user_json(*user)},
+           {"is_owner", membership->is_owner},
+           {"role_id", membership->role_id ? nlohmann::json(*membership->role_id) : nlohmann::json()}}}});
 }
 
 }  // namespace

@@ -47,11 +47,13 @@ std::optional<std::string> untrusted_target(const services& svc, const authorize
 }
 
 std::optional<std::pair<std::string, std::string>> protocol_error(const authorize_request& a) {
-    if (a.get("response_type") != "code") return {{"unsupported_response_type", "response_type must be code"}};
+    if (a.get("response_type") != "code")
+        return {{"unsupported_response_type", "response_type must be code"}};
     if (a.get("code_challenge_method") != "S256") {
         return {{"invalid_request", "code_challenge_method must be S256"}};
     }
-    if (a.get("code_challenge").size() < 43) return {{"invalid_request", "code_challenge is missing or malformed"}};
+    if (a.get("code_challenge").size() < 43)
+        return {{"invalid_request", "code_challenge is missing or malformed"}};
     return std::nullopt;
 }
 
@@ -62,22 +64,28 @@ http::response redirect_with(const authorize_request& a, form_fields fields) {
 
 http::response issue_code(context& ctx, const authorize_request& a, const std::string& user_id) {
     std::string code = random_token();
-    auth_code_record record{secret_digest(code), a.get("client_id"), a.get("redirect_uri"), a.get("code_challenge"),
-                            a.get("scope"),      user_id,            ctx.now() + ctx.svc.config.auth_code_ttl};
+    auth_code_record record{secret_digest(code),
+                            a.get("client_id"),
+                            a.get("redirect_uri"),
+                            a.get("code_challenge"),
+                            a.get("scope"),
+                            user_id,
+                            ctx.now() + ctx.svc.config.auth_code_ttl};
     ctx.svc.store.auth().save_auth_code(record);
     return redirect_with(a, {{"code", code}});
 }
 
 std::string session_cookie_header(const services& svc, const std::string& value, int64_t max_age) {
-    std::string cookie = std::string(session_cookie) + "=" + value + "; Path=/oauth; HttpOnly; SameSite=Lax; Max-Age=" +
-                         std::to_string(max_age);
+    std::string cookie = std::string(session_cookie) + "=" + value +
+                         "; Path=/oauth; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age);
     if (svc.config.public_url.rfind("https:", 0) == 0) cookie += "; Secure";
     return cookie;
 }
 
 // Validates what every authorize request must carry; answers the refusal when it fails.
 std::optional<http::response> refuse_authorize(const services& svc, const authorize_request& a) {
-    if (auto untrusted = untrusted_target(svc, a)) return http::html_response(400, sign_in_error_page(*untrusted));
+    if (auto untrusted = untrusted_target(svc, a))
+        return http::html_response(400, sign_in_error_page(*untrusted));
     if (auto error = protocol_error(a)) {
         return redirect_with(a, {{"error", error->first}, {"error_description", error->second}});
     }
@@ -117,7 +125,8 @@ http::response authorize_submit(context& ctx) {
 }
 
 http::response token_error(int status, const char* error, const std::string& description) {
-    auto res = http::json_response(status, {{"error", error}, {"error_description", description}, {"message", description}});
+    auto res = http::json_response(
+        status, {{"error", error}, {"error_description", description}, {"message", description}});
     res.set_header("Cache-Control", "no-store");
     return res;
 }
@@ -145,7 +154,8 @@ http::response token_exchange(context& ctx) {
     if (field(*form, "grant_type") != "authorization_code") {
         return token_error(400, "unsupported_grant_type", "grant_type must be authorization_code");
     }
-    if (field(*form, "client_id") != client_id) return token_error(401, "invalid_client", "Unknown client_id");
+    if (field(*form, "client_id") != client_id)
+        return token_error(401, "invalid_client", "Unknown client_id");
     auto code = field(*form, "code");
     if (code.empty()) return token_error(400, "invalid_request", "code is required");
     auto& auth = ctx.svc.store.auth();
@@ -155,15 +165,19 @@ http::response token_exchange(context& ctx) {
     auto redeemed = auth.redeem_auth_code(secret_digest(code), now, [&](const auth_code_record& c) {
         refusal = code_refusal(c, *form, now);
         if (!refusal.empty()) return std::optional<new_sign_in>();
-        return std::optional<new_sign_in>(new_sign_in{new_uuid(), c.user_id, c.client_id, secret_digest(refresh), now,
+        return std::optional<new_sign_in>(new_sign_in{new_uuid(), c.user_id, c.client_id,
+                                                      secret_digest(refresh), now,
                                                       now + ctx.svc.config.refresh_token_ttl});
     });
     switch (redeemed.result) {
-        case code_redemption::kind::unknown: return token_error(400, "invalid_grant", "Unknown authorization code");
+        case code_redemption::kind::unknown:
+            return token_error(400, "invalid_grant", "Unknown authorization code");
         case code_redemption::kind::already_used:
             return token_error(400, "invalid_grant", "Authorization code already used");
-        case code_redemption::kind::refused: return token_error(400, "invalid_grant", refusal);
-        case code_redemption::kind::redeemed: break;
+        case code_redemption::kind::refused:
+            return token_error(400, "invalid_grant", refusal);
+        case code_redemption::kind::redeemed:
+            break;
     }
     const auto& c = redeemed.code;
     auto user = auth.find_user(c.user_id);
@@ -183,7 +197,8 @@ http::response logout(context& ctx) {
     if (!form) return http::error_response(400, "Malformed form body");
     auto refresh = field(*form, "refresh_token");
     if (!refresh.empty()) ctx.svc.store.auth().revoke_refresh_token(secret_digest(refresh), ctx.now());
-    if (auto session = ctx.req.cookie(session_cookie)) ctx.svc.store.auth().delete_browser_session(secret_digest(*session));
+    if (auto session = ctx.req.cookie(session_cookie))
+        ctx.svc.store.auth().delete_browser_session(secret_digest(*session));
     auto res = http::json_response(200, {{"success", true}, {"message", "Signed out"}});
     res.set_header("Set-Cookie", session_cookie_header(ctx.svc, "", 0));
     return res;

@@ -29,7 +29,8 @@ enum class refresh_verdict {
     revoke_family,
 };
 
-refresh_verdict judge_refresh(const std::optional<refresh_token_state>& token, int64_t now, const refresh_policy& policy);
+refresh_verdict judge_refresh(const std::optional<refresh_token_state>& token, int64_t now,
+                              const refresh_policy& policy);
 
 struct refresh_outcome {
     refresh_verdict verdict = refresh_verdict::refuse_unknown;

@@ -7,12 +7,23 @@ std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -21,16 +32,20 @@ std::string escape(const std::string& text) {
 std::string page(const std::string& title, const std::string& content) {
     return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" + escape(title) + "</title><style>"
+           "<title>" +
+           escape(title) +
+           "</title><style>"
            "body{font-family:system-ui,sans-serif;background:#f4f5f7;margin:0;display:flex;min-height:100vh;"
            "align-items:center;justify-content:center}"
            "main{background:#fff;padding:2rem;border-radius:12px;box-shadow:0 2px 12px #0002;width:22rem}"
            "h1{font-size:1.4rem;margin:0 0 1rem}label{display:block;margin:.8rem 0 .3rem;font-size:.9rem}"
-           "input[type=text],input[type=email],input[type=password]{width:100%;box-sizing:border-box;padding:.6rem;"
+           "input[type=text],input[type=email],input[type=password]{width:100%;box-sizing:border-box;padding:"
+           ".6rem;"
            "border:1px solid #ccd;border-radius:6px}"
            "button{margin-top:1.2rem;width:100%;padding:.7rem;border:0;border-radius:6px;background:#2f5bea;"
            "color:#fff;font-size:1rem;cursor:pointer}.error{color:#b00020;margin:.5rem 0}"
-           "</style></head><body><main>" + content + "</main></body></html>\n";
+           "</style></head><body><main>" +
+           content + "</main></body></html>\n";
 }
 
 }  // namespace
@@ -44,17 +59,19 @@ std::string sign_in_page(const form_fields& hidden, const std::string& login, co
     }
     content +=
         "<label for=\"login\">Email or username</label>"
-        "<input id=\"login\" name=\"login\" type=\"text\" autocomplete=\"username\" required autofocus value=\"" +
+        "<input id=\"login\" name=\"login\" type=\"text\" autocomplete=\"username\" required autofocus "
+        "value=\"" +
         escape(login) +
         "\"><label for=\"password\">Password</label>"
-        "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" required>"
+        "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" "
+        "required>"
         "<button type=\"submit\">Sign in</button></form>";
     return page("Sign in", content);
 }
 
 std::string sign_in_error_page(const std::string& message) {
-    return page("Sign-in error", "<h1>Sign-in cannot continue</h1><p class=\"error\" role=\"alert\">" + escape(message) +
-                                     "</p>");
+    return page("Sign-in error", "<h1>Sign-in cannot continue</h1><p class=\"error\" role=\"alert\">" +
+                                     escape(message) + "</p>");
 }
 
 }  // namespace quelt

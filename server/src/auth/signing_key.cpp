@@ -13,7 +13,8 @@
 
 namespace quelt {
 
-std::optional<std::string> load_or_create_signing_key(const std::filesystem::path& data_dir, std::string& error) {
+std::optional<std::string> load_or_create_signing_key(const std::filesystem::path& data_dir,
+                                                      std::string& error) {
     auto path = data_dir / "signing.key";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {

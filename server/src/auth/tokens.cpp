@@ -26,7 +26,8 @@ std::string issue_access_token(const services& svc, const user_record& user) {
     return svc.signer.sign(user_claims(user, svc.now(), svc.config.access_token_ttl));
 }
 
-std::string issue_workspace_token(const services& svc, const user_record& user, const std::string& workspace_id) {
+std::string issue_workspace_token(const services& svc, const user_record& user,
+                                  const std::string& workspace_id) {
     auto claims = user_claims(user, svc.now(), svc.config.access_token_ttl);
     claims["org_id"] = workspace_id;
     return svc.signer.sign(claims);
@@ -48,13 +49,20 @@ std::optional<identity> identity_from_claims(const nlohmann::json& claims) {
 nlohmann::json user_json(const user_record& user) {
     std::string name = user.first_name;
     if (!user.last_name.empty()) name += (name.empty() ? "" : " ") + user.last_name;
-    return {{"id", user.id},           {"first_name", user.first_name}, {"last_name", user.last_name},
-            {"username", user.username}, {"name", name},                {"email", user.email},
+    return {{"id", user.id},
+            {"first_name", user.first_name},
+            {"last_name", user.last_name},
+            {"username", user.username},
+            {"name", name},
+            {"email", user.email},
             {"avatar_url", user.avatar_url}};
 }
 
 nlohmann::json workspace_json(const workspace_record& w, const std::string& server_url) {
-    return {{"id", w.id}, {"nick_name", w.nick_name}, {"name", w.name}, {"server_url", server_url},
+    return {{"id", w.id},
+            {"nick_name", w.nick_name},
+            {"name", w.name},
+            {"server_url", server_url},
             {"logo_url", w.logo_url}};
 }
 

@@ -6,11 +6,11 @@
 namespace quelt {
 namespace {
 
-const char* const first_names[] = {"Amira", "Bruno", "Chen",  "Dana",  "Elif",   "Farid", "Greta", "Hugo",
-                                   "Ines",  "Jonas", "Keiko", "Liam",  "Maya",   "Nikos", "Olga",  "Pablo",
-                                   "Quinn", "Rosa",  "Sami",  "Tara"};
+const char* const first_names[] = {"Amira", "Bruno", "Chen",  "Dana",  "Elif", "Farid", "Greta",
+                                   "Hugo",  "Ines",  "Jonas", "Keiko", "Liam", "Maya",  "Nikos",
+                                   "Olga",  "Pablo", "Quinn", "Rosa",  "Sami", "Tara"};
 const char* const last_names[] = {"Novak", "Silva", "Okafor", "Berg"};
-const char* const companies[] = {"Acme Logistics", "Blue Harbor", "Cedar Health", "Delta Foods",
+const char* const companies[] = {"Acme Logistics", "Blue Harbor",  "Cedar Health", "Delta Foods",
                                  "Evergreen Labs", "Fjord Energy", "Granite Bank", "Helios Retail"};
 const char* const suppliers[] = {"Parcel Express", "Office Depot Supply", "CloudHost", "PrintWorks"};
 
@@ -35,15 +35,29 @@ void seed_demo_contacts(services& svc, const demo_ids& ids) {
     std::vector<std::string> company_ids;
     int n = 0;
     for (const char* company : companies) {
-        contact_record c{new_uuid(), ids.demo_workspace, 1, code_of("CUS", ++n), company, company,
-                         "support@" + slug(company) + ".example", "+1 555 01" + std::to_string(10 + n), std::nullopt};
+        contact_record c{new_uuid(),
+                         ids.demo_workspace,
+                         1,
+                         code_of("CUS", ++n),
+                         company,
+                         company,
+                         "support@" + slug(company) + ".example",
+                         "+1 555 01" + std::to_string(10 + n),
+                         std::nullopt};
         store.create_contact(c, svc.now());
         company_ids.push_back(c.id);
     }
     n = 0;
     for (const char* supplier : suppliers) {
-        contact_record c{new_uuid(), ids.demo_workspace, 2, code_of("SUP", ++n), supplier, supplier,
-                         "sales@" + slug(supplier) + ".example", "+1 555 02" + std::to_string(10 + n), std::nullopt};
+        contact_record c{new_uuid(),
+                         ids.demo_workspace,
+                         2,
+                         code_of("SUP", ++n),
+                         supplier,
+                         supplier,
+                         "sales@" + slug(supplier) + ".example",
+                         "+1 555 02" + std::to_string(10 + n),
+                         std::nullopt};
         store.create_contact(c, svc.now());
     }
     n = 0;
@@ -51,9 +65,15 @@ void seed_demo_contacts(services& svc, const demo_ids& ids) {
         for (const char* first : first_names) {
             std::string name = std::string(first) + " " + last;
             auto parent = company_ids[static_cast<size_t>(n) % company_ids.size()];
-            contact_record c{new_uuid(), ids.demo_workspace, 0, code_of("CON", ++n), name, name,
+            contact_record c{new_uuid(),
+                             ids.demo_workspace,
+                             0,
+                             code_of("CON", ++n),
+                             name,
+                             name,
                              slug(first) + "." + slug(last) + "@customer.example",
-                             "+1 555 1" + std::to_string(100 + n), parent};
+                             "+1 555 1" + std::to_string(100 + n),
+                             parent};
             store.create_contact(c, svc.now());
         }
     }

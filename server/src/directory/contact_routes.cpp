@@ -30,7 +30,8 @@ http::response list_contacts(context& ctx) {
         }
         types.push_back(it->second[0] - '0');
     }
-    auto found = ctx.svc.store.contacts().list_contacts(ctx.workspace->id, types, paging->page, paging->limit);
+    auto found =
+        ctx.svc.store.contacts().list_contacts(ctx.workspace->id, types, paging->page, paging->limit);
     auto items = nlohmann::json::array();
     for (auto& c : found.items) items.push_back(contact_json(std::move(c)));
     return http::json_response(200, list_envelope(std::move(items), *paging, found.total));

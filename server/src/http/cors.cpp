@@ -17,8 +17,9 @@ std::optional<response> cors_policy::preflight(const request& req) const {
     response res;
     res.status = 204;
     res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers",
-                   req.header("Access-Control-Request-Headers").value_or("Authorization, Content-Type, Accept"));
+    res.set_header(
+        "Access-Control-Allow-Headers",
+        req.header("Access-Control-Request-Headers").value_or("Authorization, Content-Type, Accept"));
     res.set_header("Access-Control-Max-Age", "600");
     decorate(req, res);
     return res;

@@ -65,7 +65,8 @@ std::optional<query_map> parse_form(std::string_view text) {
         if (pair.empty()) continue;
         auto eq = pair.find('=');
         auto key = percent_decode(pair.substr(0, eq), true);
-        auto value = percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
+        auto value =
+            percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), true);
         if (!key || !value) return std::nullopt;
         fields.emplace(std::move(*key), std::move(*value));
     }

@@ -29,8 +29,8 @@ public:
     virtual ~contact_store() = default;
     virtual void create_contact(const contact_record& contact, int64_t now) = 0;
     // types empty: every type. page is 1-based.
-    virtual contact_page list_contacts(const std::string& workspace_id, const std::vector<int>& types, int page,
-                                       int limit) = 0;
+    virtual contact_page list_contacts(const std::string& workspace_id, const std::vector<int>& types,
+                                       int page, int limit) = 0;
 };
 
 }  // namespace quelt

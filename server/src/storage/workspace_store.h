@@ -49,17 +49,20 @@ public:
 
     virtual std::optional<workspace_record> find_workspace(const std::string& id) = 0;
     virtual std::optional<workspace_record> find_workspace_by_nick(const std::string& nick_name) = 0;
-    virtual std::vector<workspace_record> workspaces_of_user(const std::string& user_id, const std::string& app_id) = 0;
+    virtual std::vector<workspace_record> workspaces_of_user(const std::string& user_id,
+                                                             const std::string& app_id) = 0;
     virtual std::optional<membership_record> find_membership(const std::string& workspace_id,
                                                              const std::string& user_id) = 0;
     // One lookup for the guard of every workspace route.
-    virtual std::optional<workspace_access> find_access(const std::string& workspace_id, const std::string& user_id) = 0;
+    virtual std::optional<workspace_access> find_access(const std::string& workspace_id,
+                                                        const std::string& user_id) = 0;
     virtual std::vector<permission_record> member_permissions(const std::string& workspace_id,
                                                               const std::string& user_id) = 0;
     virtual std::vector<permission_record> permission_catalogue() = 0;
 
     virtual void create_workspace(const workspace_record& workspace, int64_t now) = 0;
-    virtual void create_role(const role_record& role, const std::vector<std::string>& permission_ids, int64_t now) = 0;
+    virtual void create_role(const role_record& role, const std::vector<std::string>& permission_ids,
+                             int64_t now) = 0;
     virtual void add_member(const std::string& workspace_id, const std::string& user_id,
                             const std::optional<std::string>& role_id, int64_t now) = 0;
 };

@@ -6,8 +6,9 @@ namespace quelt::sqlite {
 
 std::vector<int> migrate(database& db, const std::vector<migration>& all) {
     db.write([](connection& c) {
-        c.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-               "applied_at INTEGER NOT NULL)");
+        c.exec(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+            "applied_at INTEGER NOT NULL)");
     });
     std::vector<int> applied;
     for (const auto& m : all) {
@@ -16,7 +17,8 @@ std::vector<int> migrate(database& db, const std::vector<migration>& all) {
             check.bind(1, m.version);
             if (check.step()) return false;
             c.exec(m.sql);
-            auto record = c.prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)");
+            auto record =
+                c.prepare("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)");
             record.bind(1, m.version).bind(2, m.name).bind(3, static_cast<int64_t>(std::time(nullptr)));
             record.run();
             return true;

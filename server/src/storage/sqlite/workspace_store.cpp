@@ -74,7 +74,8 @@ std::vector<permission_record> sqlite_workspace_store::member_permissions(const 
                                                                           const std::string& user_id) {
     return m_db.read([&](connection& c) {
         auto s = c.prepare(
-            "SELECT p.id, p.resource, p.action FROM memberships m JOIN role_permissions rp ON rp.role_id = m.role_id "
+            "SELECT p.id, p.resource, p.action FROM memberships m JOIN role_permissions rp ON rp.role_id = "
+            "m.role_id "
             "JOIN permissions p ON p.id = rp.permission_id WHERE m.workspace_id = ? AND m.user_id = ? "
             "ORDER BY p.position");
         s.bind(1, workspace_id).bind(2, user_id);
@@ -103,11 +104,17 @@ void sqlite_workspace_store::create_workspace(const workspace_record& w, int64_t
     });
 }
 
-void sqlite_workspace_store::create_role(const role_record& role, const std::vector<std::string>& permission_ids,
-                                         int64_t now) {
+void sqlite_workspace_store::create_role(const role_record& role,
+                                         const std::vector<std::string>& permission_ids, int64_t now) {
     m_db.write([&](connection& c) {
-        auto s = c.prepare("INSERT INTO roles (id, workspace_id, name, description, created_at) VALUES (?, ?, ?, ?, ?)");
-        s.bind(1, role.id).bind(2, role.workspace_id).bind(3, role.name).bind(4, role.description).bind(5, now).run();
+        auto s = c.prepare(
+            "INSERT INTO roles (id, workspace_id, name, description, created_at) VALUES (?, ?, ?, ?, ?)");
+        s.bind(1, role.id)
+            .bind(2, role.workspace_id)
+            .bind(3, role.name)
+            .bind(4, role.description)
+            .bind(5, now)
+            .run();
         for (const auto& pid : permission_ids) {
             auto p = c.prepare("INSERT INTO role_permissions (role_id, permission_id) VALUES (?, ?)");
             p.bind(1, role.id).bind(2, pid).run();
@@ -118,7 +125,8 @@ void sqlite_workspace_store::create_role(const role_record& role, const std::vec
 void sqlite_workspace_store::add_member(const std::string& workspace_id, const std::string& user_id,
                                         const std::optional<std::string>& role_id, int64_t now) {
     m_db.write([&](connection& c) {
-        auto s = c.prepare("INSERT INTO memberships (workspace_id, user_id, role_id, created_at) VALUES (?, ?, ?, ?)");
+        auto s = c.prepare(
+            "INSERT INTO memberships (workspace_id, user_id, role_id, created_at) VALUES (?, ?, ?, ?)");
         s.bind(1, workspace_id).bind(2, user_id).bind(3, role_id).bind(4, now).run();
     });
 }
