@@ -1,4 +1,5 @@
 #include <malloc.h>
+#include <sched.h>
 
 #include <csignal>
 #include <cstdio>
@@ -23,13 +24,21 @@ std::optional<std::string> read_env(const char* name) {
     return std::string(value);
 }
 
+// The CPUs this process may run on (a container or taskset may allow fewer than the machine has).
+unsigned usable_cpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "quelt-server: %s\n", message.c_str());
     return 1;
 }
 
 int serve(quelt::settings config) {
-    unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    unsigned threads = std::max(2u, usable_cpus());
     auto store = quelt::open_sqlite_storage(config.data_dir, threads + 2);
     std::string error;
     auto key = quelt::load_or_create_signing_key(config.data_dir, error);

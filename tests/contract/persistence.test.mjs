@@ -6,26 +6,46 @@ import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { authorizeQuery, getJson, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
+import { authorizeQuery, getJson, pkcePair, refresh, signIn, startServer } from '../lib/server.mjs';
 import { within } from '../lib/wait.mjs';
 
 const run = promisify(execFile);
 
-// A keep-alive connection that has had one answer and then sits idle.
-async function idleConnection(url) {
+// A keep-alive connection that has had one answer (so the service has accepted it) and then sits idle.
+// send(request) resolves once the request is written, with {answer}: a promise of the answer's text.
+async function keptAliveConnection(url) {
   const { hostname, port } = new URL(url);
   const socket = connect(Number(port), hostname);
   const closed = new Promise((resolve) => socket.once('close', resolve));
-  let answer = '';
-  await new Promise((resolve, reject) => {
-    socket.on('error', reject);
-    socket.on('data', (chunk) => {
-      answer += chunk;
-      if (answer.includes('"status":"ok"')) resolve();
-    });
-    socket.write('GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n');
+  let received = '';
+  let waiting;
+  socket.setEncoding('utf8');
+  socket.on('data', (chunk) => {
+    received += chunk;
+    waiting?.();
   });
-  return { closed };
+  const nextAnswer = () => new Promise((resolve, reject) => {
+    const check = () => {
+      const end = received.indexOf('\r\n\r\n');
+      const length = Number(received.match(/content-length: (\d+)/i)?.[1] ?? NaN);
+      if (end >= 0 && received.length >= end + 4 + length) {
+        const answer = received;
+        received = '';
+        waiting = undefined;
+        resolve(answer);
+      }
+    };
+    waiting = check;
+    socket.once('close', () => reject(new Error(`connection closed; received ${JSON.stringify(received)}`)));
+    check();
+  });
+  const send = (text) => new Promise((resolve, reject) => {
+    const answer = nextAnswer();
+    answer.catch(() => {});
+    socket.write(text, (error) => (error ? reject(error) : resolve({ answer })));
+  });
+  await (await send('GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n')).answer;
+  return { closed, send };
 }
 
 describe('persistence', () => {
@@ -73,18 +93,20 @@ describe('persistence', () => {
     }
   });
 
-  test('SIGTERM lets the requests in progress finish, closes idle connections, then exits 0', async () => {
+  test('SIGTERM serves the requests that have arrived, closes idle connections, then exits 0', async () => {
     const server = await startServer();
     dirs.push(server.dataDir);
-    const idle = await idleConnection(server.url);
+    const idle = await keptAliveConnection(server.url);
+    const busy = await Promise.all(Array.from({ length: 3 }, () => keptAliveConnection(server.url)));
     const { challenge } = pkcePair();
-    // Password sign-ins are slow (argon2id), so several are still in progress when the signal lands.
-    const pending = Array.from({ length: 12 }, () =>
-      submitSignIn(server.url, authorizeQuery({ challenge }), { login: 'agent2@demo.test', password: server.demoPassword }));
-    await server.proc.waitForLine(/^POST \/oauth\/authorize 302/, { stream: 'stderr' });
+    const form = new URLSearchParams({ ...authorizeQuery({ challenge }), login: 'agent2@demo.test', password: server.demoPassword }).toString();
+    // Password sign-ins are slow (argon2id), so they are still running when the signal lands.
+    const answers = await Promise.all(busy.map((c) => c.send(
+      `POST /oauth/authorize HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n` +
+      `Content-Length: ${Buffer.byteLength(form)}\r\n\r\n${form}`)));
     server.proc.signal('SIGTERM');
-    const statuses = (await Promise.all(pending)).map((r) => r.status);
-    assert.deepEqual(statuses, Array(12).fill(302));
+    const statuses = await Promise.all(answers.map(async ({ answer }) => (await answer).match(/^HTTP\/1\.1 (\d{3})/)[1]));
+    assert.deepEqual(statuses, ['302', '302', '302']);
     // Well before the 10 s drain deadline: an idle keep-alive connection is closed, not waited for.
     await within(idle.closed, 5000, 'the idle connection to be closed');
     const exit = await server.proc.waitForExit(5000);

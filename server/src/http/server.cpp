@@ -212,9 +212,11 @@ void server::impl::close_idle_connections() {
             stop_websocket(c->socket);
             continue;
         }
-        // Decided on the connection's strand, where busy and open cannot change underneath.
+        // Decided on the connection's strand, where busy and open cannot change underneath. A
+        // request that has already arrived is served: the client has sent it and waits for it.
         asio::post(c->stream->get_executor(), [c] {
-            if (c->open && !c->busy) c->stream->cancel();
+            boost::system::error_code ec;
+            if (c->open && !c->busy && c->stream->socket().available(ec) == 0) c->stream->cancel();
         });
     }
 }
