@@ -24,6 +24,7 @@ const { fillHostedSignIn, launchBrowser, serveUi, signInForApp, UI_DIST } = awai
 const { APP_ORIGIN, DESK_BIN, DeskEnvironment } = await import('../../tests/lib/desk.mjs');
 const { APP_ID, DEEP_LINK_REDIRECT, startServer } = await import('../../tests/lib/server.mjs');
 const { recordOpenedUrls } = await import('../../tests/lib/url-recorder.mjs');
+const { DEMO_ADMIN: ADMIN } = await import('../../tests/lib/sign-in-cases.mjs');
 const { waitFor } = await import('../../tests/lib/wait.mjs');
 
 for (const [what, file] of [['host', DESK_BIN], ['service', process.env.QUELT_SERVER_BIN]]) {
@@ -33,7 +34,6 @@ for (const [what, file] of [['host', DESK_BIN], ['service', process.env.QUELT_SE
   }
 }
 
-const ADMIN = 'admin@demo.test';
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
@@ -154,7 +154,7 @@ async function firstRouteFiles() {
     server = await startServer({ flags: ['--web-origin', ui.url], name: 'quelt-server (bytes)' });
     const context = await browser.newContext();
     const page = await context.newPage();
-    await page.goto(`${ui.url}/login`);
+    await page.goto(`${ui.url}/login`, { waitUntil: 'commit' });  // it replaces itself with the hosted page
     await page.waitForURL((url) => url.pathname === '/oauth/authorize');
     await fillHostedSignIn(page, { login: ADMIN, password: server.demoPassword });
     await page.waitForURL(`${ui.url}/demo/dashboard`);

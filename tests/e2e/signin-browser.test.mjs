@@ -4,10 +4,9 @@ import assert from 'node:assert/strict';
 import { after, afterEach, before, test } from 'node:test';
 import { fillHostedSignIn, launchBrowser, serveUi } from '../lib/browser.mjs';
 import { APP_ID, refresh, startServer } from '../lib/server.mjs';
+import { DEMO_ADMIN as ADMIN, OWNER_RAIL as RAIL, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
-const ADMIN = 'admin@demo.test';
-const RAIL = ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Reports', 'Settings'];
 
 let ui;
 let server;
@@ -66,7 +65,8 @@ async function railEntries(page) {
 
 // From the sign-in page of the interface to the hosted form and back through /auth/callback.
 async function signIn(page, loginPath = '/login') {
-  await page.goto(`${ui.url}${loginPath}`);
+  // The sign-in page replaces itself with the hosted page, perhaps before its own load event.
+  await page.goto(`${ui.url}${loginPath}`, { waitUntil: 'commit' });
   await page.waitForURL((url) => url.origin === server.url && url.pathname === '/oauth/authorize');
   const authorize = new URL(page.url());
   await fillHostedSignIn(page, { login: ADMIN, password: server.demoPassword });
@@ -125,15 +125,7 @@ test('signing out returns to the entry page and the service refuses the old refr
 }));
 
 test('a failed or incomplete callback shows why, with a way to try again', withPage(async (page) => {
-  const cases = [
-    { name: 'declined with a description', query: 'error=access_denied&error_description=The+user+declined+access',
-      text: 'Authorization failed: access_denied — The user declined access' },
-    { name: 'declined', query: 'error=access_denied', text: 'Authorization failed: access_denied' },
-    { name: 'no code', query: 'state=abc', text: 'Missing code or state on callback URL' },
-    { name: 'a state this tab never started', query: 'code=abc&state=elsewhere',
-      text: 'Login state expired or unknown — please try again' },
-  ];
-  for (const c of cases) {
+  for (const c of REFUSED_CALLBACKS) {
     await page.goto(`${ui.url}/auth/callback?${c.query}`);
     await page.getByRole('heading', { name: 'Sign-in failed' }).waitFor();
     assert.equal(await page.getByText(c.text, { exact: true }).count(), 1, c.name);

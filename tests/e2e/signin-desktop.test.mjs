@@ -9,11 +9,10 @@ import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { describeExit } from '../lib/process.mjs';
 import { DEEP_LINK_REDIRECT, getJson, refresh, startServer } from '../lib/server.mjs';
 import { recordOpenedUrls } from '../lib/url-recorder.mjs';
+import { DEMO_ADMIN as ADMIN, OWNER_RAIL as RAIL, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 const DEEP_LINK_EVENT = 'deep-link://new-url';
-const ADMIN = 'admin@demo.test';
-const RAIL = ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Reports', 'Settings'];
 const WAITING = 'Finish signing in in your browser';
 
 let server;
@@ -193,15 +192,7 @@ test('signing out returns to the entry page and the service refuses the old refr
 }));
 
 test('a failed or unusable callback leaves the window on the sign-in page with the reason', check(async () => {
-  const cases = [
-    { name: 'declined, with a description', query: 'error=access_denied&error_description=The+user+declined+access',
-      text: 'Authorization failed: access_denied — The user declined access' },
-    { name: 'declined, without a description', query: 'error=access_denied', text: 'Authorization failed: access_denied' },
-    { name: 'no state', query: 'code=abc', text: 'Missing code or state on callback URL' },
-    { name: 'a state never started here', query: 'code=abc&state=never-started',
-      text: 'Login state expired or unknown — please try again' },
-  ];
-  for (const c of cases) {
+  for (const c of REFUSED_CALLBACKS) {
     await desk.session.navigate(`${APP_ORIGIN}/`);
     await startSignIn();
     const [pending] = await flowKeys();
