@@ -159,3 +159,21 @@ describe('ticket hub socket', () => {
   });
 });
 
+
+describe('ticket hub on shutdown', () => {
+  test('SIGTERM closes every socket, one that never reads included, and the service exits cleanly', async () => {
+    const server = await startServer();
+    try {
+      const admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+      const url = hubUrl(server.url, { token: admin.token, workspaceId: admin.workspaceId });
+      const [reader, stuck] = await Promise.all([openHub(url), openStuckHub(url)]);
+      const exit = await server.stop();
+      assert.deepEqual(exit, { code: 0, signal: null });
+      assert.deepEqual(await reader.closed, { code: 1001, reason: 'server shutting down' });
+      stuck.socket.resume();
+      await stuck.ended;
+    } finally {
+      await server.stop();
+    }
+  });
+});

@@ -19,7 +19,7 @@ class websocket_session final : public websocket_peer, public std::enable_shared
 public:
     websocket_session(beast::tcp_stream stream, const websocket_limits& limits,
                       std::shared_ptr<websocket_handler> handler)
-        : m_ws(std::move(stream)), m_limits(limits), m_handler(std::move(handler)) {}
+        : m_ws(std::move(stream)), m_close_timer(m_ws.get_executor()), m_limits(limits), m_handler(std::move(handler)) {}
 
     asio::awaitable<void> run(bhttp::request<bhttp::string_body> upgrade);
     send_result send(std::shared_ptr<const std::string> text) override;
@@ -34,6 +34,7 @@ private:
     void abort();
 
     websocket::stream<beast::tcp_stream> m_ws;
+    asio::steady_timer m_close_timer;
     websocket_limits m_limits;
     std::shared_ptr<websocket_handler> m_handler;  // strand only
 
@@ -89,6 +90,7 @@ asio::awaitable<void> websocket_session::run(bhttp::request<bhttp::string_body> 
     }
     guarded("close", [](websocket_handler& h) { h.on_close(); });
     m_handler.reset();
+    m_close_timer.cancel();
     // A write still stuck on a peer that stopped reading must not keep the connection.
     boost::system::error_code ignored;
     beast::get_lowest_layer(m_ws).socket().close(ignored);
@@ -169,6 +171,11 @@ void websocket_session::close_on_strand(uint16_t code, std::string reason) {
     websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
     m_ws.async_close(why, [self = shared_from_this()](boost::system::error_code ec) {
         if (ec) self->abort();
+    });
+    // A client that does not answer the close frame (one that stopped reading) is not waited for.
+    m_close_timer.expires_after(std::chrono::seconds(2));
+    m_close_timer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+        if (!ec) self->abort();
     });
 }
 
