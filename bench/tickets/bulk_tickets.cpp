@@ -59,8 +59,9 @@ void add_bulk_tickets(const std::filesystem::path& db_file, int count, int64_t n
             std::snprintf(label, sizeof label, "TKT-%05lld", static_cast<long long>(number));
             std::string title = std::string(words[pick(std::size(words))]) + " issue " + words[pick(std::size(words))] +
                                 " #" + std::to_string(number);
-            std::string id = "b0000000-0000-4000-8000-" + std::string(12 - std::to_string(number).size(), '0') +
-                             std::to_string(number);
+            char id_text[48];
+            std::snprintf(id_text, sizeof id_text, "b0000000-0000-4000-8000-%012lld", static_cast<long long>(number));
+            std::string id = id_text;
             auto s = c.prepare(
                 "INSERT INTO tickets (id, workspace_id, number, ticket_number, title, description, priority, status_id, "
                 "system_status, assigned_agent_id, contact_id, customer_id, created_by, sla_policy_id, response_due_at, "
@@ -82,8 +83,12 @@ void add_bulk_tickets(const std::filesystem::path& db_file, int count, int64_t n
             if (has_message) {
                 auto m = c.prepare(
                     "INSERT INTO ticket_messages (id, ticket_id, sender_name, content, created_at) VALUES (?, ?, ?, ?, ?)");
-                m.bind(1, "m" + id.substr(1)).bind(2, id).bind(3, "Customer");
-                m.bind(4, std::string("Hello, the ") + words[pick(std::size(words))] + " still fails.").bind(5, message_at).run();
+                std::string message_id = id;
+                message_id[0] = 'c';
+                std::string content = "Hello, the ";
+                content += words[pick(std::size(words))];
+                content += " still fails.";
+                m.bind(1, message_id).bind(2, id).bind(3, "Customer").bind(4, content).bind(5, message_at).run();
                 // Agents keep up with their inbox: only the last two weeks' conversations are unread.
                 if (created > now - 14 * 86400) {
                     for (const auto& agent_id : agents) {
