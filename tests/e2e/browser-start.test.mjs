@@ -1,6 +1,9 @@
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, serveUi } from '../lib/browser.mjs';
+import { launchBrowser, serveUi, UI_DIST } from '../lib/browser.mjs';
+import { freePort } from '../lib/net.mjs';
+import { startProcess } from '../lib/process.mjs';
 
 let ui;
 let browser;
@@ -33,4 +36,27 @@ test('a path that is not a file gets the entry document with the config injected
   await page.waitForFunction(() => document.getElementById('root')?.childElementCount > 0);
   assert.deepEqual(await page.evaluate(() => window.__QUELT_CONFIG__), { authUrl: 'http://127.0.0.1:9', appId: 'browser-test' });
   await page.close();
+});
+
+test('the development server serves the same entry page, every module found', async () => {
+  const uiDir = path.dirname(UI_DIST);
+  const port = await freePort();
+  const vite = startProcess(process.execPath, [path.join(uiDir, 'node_modules', 'vite', 'bin', 'vite.js'),
+    '--port', String(port), '--strictPort', '--bypass-lock'], { name: 'vite dev', cwd: uiDir });
+  const page = await browser.newPage();
+  try {
+    await vite.waitForLine(new RegExp(`http://127\\.0\\.0\\.1:${port}/`), { timeout: 20000 });
+    const missing = [];
+    page.on('response', (r) => { if (r.status() >= 400) missing.push(`${r.status()} ${r.url()}`); });
+    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.getByRole('button', { name: 'Sign In' }).waitFor({ timeout: 15000 });
+    assert.equal(await page.getByTestId('host-version').textContent(), 'Running in the browser');
+    assert.deepEqual(missing, []);
+  } catch (error) {
+    error.message += `\n${vite.describe()}`;
+    throw error;
+  } finally {
+    await page.close();
+    await vite.stop();
+  }
 });
