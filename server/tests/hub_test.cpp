@@ -4,9 +4,8 @@
 
 #include <chrono>
 #include <deque>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace quelt::events {
 namespace {

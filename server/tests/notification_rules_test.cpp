@@ -1,6 +1,6 @@
-#include "notifications/rules.h"
-
 #include <gtest/gtest.h>
+
+#include "notifications/rules.h"
 
 namespace quelt::notifications {
 namespace {
@@ -42,19 +42,41 @@ TEST(notification_rules, who_is_told_of_what_and_in_which_words) {
         const char* body;
     };
     const row rows[] = {
-        {"NEW_TICKET", R"({"id":"t1","ticket_number":"TKT-1","title":"Printer","contact_name":"Zoe","created_by":"ada"})",
-         {"bob", "cy"}, "New ticket TKT-1", "Printer · from Zoe"},
-        {"NEW_TICKET", R"({"id":"t1","ticket_number":"TKT-1","title":"Printer"})", {"ada", "bob", "cy"},
-         "New ticket TKT-1", "Printer"},
-        {"TICKET_STATUS", R"({"id":"t1","title":"Printer","ticket_status_name":"Closed","changed_by_id":"cy"})", {"bob"},
-         "Ticket → Closed", "Printer · Now Closed"},
-        {"TICKET_ASSIGNED", R"({"ticket_id":"t1","ticket_number":"TKT-1","ticket_title":"Printer","assigned_agent_user_id":"cy","assigned_by_name":"Ada"})",
-         {"cy"}, "TKT-1 assigned to you", "Printer · by Ada"},
-        {"NEW_MESSAGE", R"({"ticket_id":"t1","ticket_number":"TKT-1","ticket_title":"Printer","sender_id":"bob","sender_name":"Bob","preview":""})",
-         {"cy"}, "TKT-1 · Bob", "Printer: Sent an attachment"},
-        {"SLA_BREACH", R"({"ticket_id":"t1","ticket_number":"TKT-1","breach_type":"response","minutes_left":-5})", {"bob", "cy"},
-         "⚠ SLA Breached", "TKT-1: response SLA exceeded (-5)"},
-        {"PARTICIPANT_ADDED", R"({"ticket_id":"t1","participant_user_id":"ada","added_by_id":"ada"})", {}, "", ""},
+        {"NEW_TICKET",
+         R"({"id":"t1","ticket_number":"TKT-1","title":"Printer","contact_name":"Zoe","created_by":"ada"})",
+         {"bob", "cy"},
+         "New ticket TKT-1",
+         "Printer · from Zoe"},
+        {"NEW_TICKET",
+         R"({"id":"t1","ticket_number":"TKT-1","title":"Printer"})",
+         {"ada", "bob", "cy"},
+         "New ticket TKT-1",
+         "Printer"},
+        {"TICKET_STATUS",
+         R"({"id":"t1","title":"Printer","ticket_status_name":"Closed","changed_by_id":"cy"})",
+         {"bob"},
+         "Ticket → Closed",
+         "Printer · Now Closed"},
+        {"TICKET_ASSIGNED",
+         R"({"ticket_id":"t1","ticket_number":"TKT-1","ticket_title":"Printer","assigned_agent_user_id":"cy","assigned_by_name":"Ada"})",
+         {"cy"},
+         "TKT-1 assigned to you",
+         "Printer · by Ada"},
+        {"NEW_MESSAGE",
+         R"({"ticket_id":"t1","ticket_number":"TKT-1","ticket_title":"Printer","sender_id":"bob","sender_name":"Bob","preview":""})",
+         {"cy"},
+         "TKT-1 · Bob",
+         "Printer: Sent an attachment"},
+        {"SLA_BREACH",
+         R"({"ticket_id":"t1","ticket_number":"TKT-1","breach_type":"response","minutes_left":-5})",
+         {"bob", "cy"},
+         "⚠ SLA Breached",
+         "TKT-1: response SLA exceeded (-5)"},
+        {"PARTICIPANT_ADDED",
+         R"({"ticket_id":"t1","participant_user_id":"ada","added_by_id":"ada"})",
+         {},
+         "",
+         ""},
         {"CUSTOMER_ENQUIRY", R"({"ticket_id":"t9","ticket_title":"Lost"})", {}, "", ""},
         {"UNREAD_COUNT", R"({"ticket_id":"t1","unread_count":0})", {}, "", ""},
         {"NEW_TICKET", "not json", {}, "", ""},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 namespace quelt::events {
@@ -24,7 +23,11 @@ std::string resync_frame(int64_t seq) {
 
 // The periodic run also watches stalled sockets, which send no wake-up of their own.
 hub::hub(event_store& events, std::chrono::milliseconds stall_limit, int batch)
-    : m_events(events), m_stall_limit(stall_limit), m_batch(batch), m_worker("event hub", [this] { run(); }, std::chrono::seconds(1)) {}
+    : m_events(events),
+      m_stall_limit(stall_limit),
+      m_batch(batch),
+      m_worker(
+          "event hub", [this] { run(); }, std::chrono::seconds(1)) {}
 
 hub::~hub() = default;
 
@@ -87,7 +90,8 @@ void hub::pump(const std::string& workspace_id) {
             auto it = m_feeds.find(workspace_id);
             if (it == m_feeds.end()) return;
             for (const auto& sub : it->second) {
-                if (sub->gone || std::find(blocked.begin(), blocked.end(), sub.get()) != blocked.end()) continue;
+                if (sub->gone || std::find(blocked.begin(), blocked.end(), sub.get()) != blocked.end())
+                    continue;
                 if (sub->drained.exchange(false)) sub->full_since.reset();
                 (sub->peer->room() > 0 ? ready : full).push_back(sub);
             }
@@ -174,7 +178,8 @@ void hub::stalled(subscription& sub, std::chrono::steady_clock::time_point now) 
 }
 
 void hub::drop(subscription& sub, uint16_t code, const char* reason) {
-    std::fprintf(stderr, "ticket hub: dropped a socket of workspace %s (%s)\n", sub.workspace_id.c_str(), reason);
+    std::fprintf(stderr, "ticket hub: dropped a socket of workspace %s (%s)\n", sub.workspace_id.c_str(),
+                 reason);
     sub.gone = true;
     sub.peer->close(code, reason);
 }

@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +20,8 @@ namespace quelt::events {
 struct subscription {
     std::string workspace_id;
     std::shared_ptr<http::websocket_peer> peer;
-    int64_t cursor = 0;       // last seq queued on the socket; worker thread only
-    bool resync = false;      // a RESYNC goes out before anything else
+    int64_t cursor = 0;   // last seq queued on the socket; worker thread only
+    bool resync = false;  // a RESYNC goes out before anything else
     std::optional<std::chrono::steady_clock::time_point> full_since;  // worker thread only
     std::atomic<bool> drained{false};  // the queue emptied since the worker last looked
     std::atomic<bool> gone{false};
@@ -33,12 +33,14 @@ struct subscription {
 // stays full for `stall_limit` is dropped; the client resumes from its last seq when it is back.
 class hub {
 public:
-    explicit hub(event_store& events, std::chrono::milliseconds stall_limit = std::chrono::seconds(5), int batch = 256);
+    explicit hub(event_store& events, std::chrono::milliseconds stall_limit = std::chrono::seconds(5),
+                 int batch = 256);
     ~hub();
 
     // `after` is the last seq the client has; the stream goes on from there.
     std::shared_ptr<subscription> subscribe(const std::string& workspace_id,
-                                            std::shared_ptr<http::websocket_peer> peer, int64_t after, bool resync);
+                                            std::shared_ptr<http::websocket_peer> peer, int64_t after,
+                                            bool resync);
     void unsubscribe(const std::shared_ptr<subscription>& sub);
     // New events may have been recorded in any workspace.
     void poke_all();

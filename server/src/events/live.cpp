@@ -5,7 +5,9 @@
 namespace quelt::events {
 
 live_services::live_services(services& svc)
-    : m_svc(svc), m_hub(svc.store.events()), m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep) {
+    : m_svc(svc),
+      m_hub(svc.store.events()),
+      m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep) {
     m_svc.store.events().set_commit_listener([this] {
         m_hub.poke_all();
         m_feeder.poke();
@@ -18,7 +20,8 @@ live_services::~live_services() { m_svc.store.events().set_commit_listener({}); 
 
 http::upgrade_handler live_services::upgrade_handler() {
     return [this](http::request& req) -> http::upgrade_answer {
-        if (req.method == "GET" && req.path == "/api/tickets/ws") return ticket_hub_upgrade(req, m_svc, m_hub);
+        if (req.method == "GET" && req.path == "/api/tickets/ws")
+            return ticket_hub_upgrade(req, m_svc, m_hub);
         return {nullptr, http::error_response(404, "Not found")};
     };
 }

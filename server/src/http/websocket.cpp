@@ -1,8 +1,8 @@
+// First: it brings <utility> in ahead of Asio.
 #include "http/websocket_session.h"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/beast/websocket.hpp>
-
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -15,11 +15,15 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 namespace websocket = beast::websocket;
 
-class websocket_session final : public websocket_peer, public std::enable_shared_from_this<websocket_session> {
+class websocket_session final : public websocket_peer,
+                                public std::enable_shared_from_this<websocket_session> {
 public:
     websocket_session(beast::tcp_stream stream, const websocket_limits& limits,
                       std::shared_ptr<websocket_handler> handler)
-        : m_ws(std::move(stream)), m_close_timer(m_ws.get_executor()), m_limits(limits), m_handler(std::move(handler)) {}
+        : m_ws(std::move(stream)),
+          m_close_timer(m_ws.get_executor()),
+          m_limits(limits),
+          m_handler(std::move(handler)) {}
 
     asio::awaitable<void> run(bhttp::request<bhttp::string_body> upgrade);
     send_result send(std::shared_ptr<const std::string> text) override;
@@ -63,7 +67,8 @@ asio::awaitable<void> websocket_session::run(bhttp::request<bhttp::string_body> 
     auto self = shared_from_this();
     beast::get_lowest_layer(m_ws).expires_never();
     boost::system::error_code ec;
-    beast::get_lowest_layer(m_ws).socket().set_option(asio::socket_base::send_buffer_size(m_limits.kernel_send_buffer), ec);
+    beast::get_lowest_layer(m_ws).socket().set_option(
+        asio::socket_base::send_buffer_size(m_limits.kernel_send_buffer), ec);
     m_ws.set_option(websocket::stream_base::timeout{m_limits.handshake_timeout, m_limits.idle_timeout, true});
     m_ws.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& res) { res.set(bhttp::field::server, "quelt-server"); }));
@@ -128,24 +133,25 @@ void websocket_session::write_next() {
         next = m_queue.front();
     }
     m_ws.text(true);
-    m_ws.async_write(asio::buffer(*next), [self = shared_from_this(), next](boost::system::error_code ec, size_t) {
-        bool drained = false;
-        {
-            std::lock_guard lock(self->m_mutex);
-            if (!self->m_queue.empty() && self->m_queue.front() == next) {
-                self->m_bytes -= next->size();
-                self->m_queue.pop_front();
-            }
-            if (ec) {
-                self->m_closed = true;
-                self->m_writing = false;
-                return;
-            }
-            drained = self->m_queue.empty();
-        }
-        if (drained) self->guarded("drain", [](websocket_handler& h) { h.on_drained(); });
-        self->write_next();
-    });
+    m_ws.async_write(asio::buffer(*next),
+                     [self = shared_from_this(), next](boost::system::error_code ec, size_t) {
+                         bool drained = false;
+                         {
+                             std::lock_guard lock(self->m_mutex);
+                             if (!self->m_queue.empty() && self->m_queue.front() == next) {
+                                 self->m_bytes -= next->size();
+                                 self->m_queue.pop_front();
+                             }
+                             if (ec) {
+                                 self->m_closed = true;
+                                 self->m_writing = false;
+                                 return;
+                             }
+                             drained = self->m_queue.empty();
+                         }
+                         if (drained) self->guarded("drain", [](websocket_handler& h) { h.on_drained(); });
+                         self->write_next();
+                     });
 }
 
 void websocket_session::close(uint16_t code, std::string reason) {
@@ -185,7 +191,8 @@ void websocket_session::abort() {
     beast::get_lowest_layer(m_ws).socket().close(ignored);
 }
 
-std::shared_ptr<websocket_session> make_websocket_session(beast::tcp_stream stream, const websocket_limits& limits,
+std::shared_ptr<websocket_session> make_websocket_session(beast::tcp_stream stream,
+                                                          const websocket_limits& limits,
                                                           std::shared_ptr<websocket_handler> handler) {
     return std::make_shared<websocket_session>(std::move(stream), limits, std::move(handler));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // Beast side of the sockets; only the transport (server.cpp, websocket.cpp) includes this.
+// <utility> must come before Asio (Boost 1.74 with g++ 12).
 #include <utility>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -17,8 +19,9 @@ std::shared_ptr<websocket_session> make_websocket_session(boost::beast::tcp_stre
                                                           const websocket_limits& limits,
                                                           std::shared_ptr<websocket_handler> handler);
 // Runs the handshake and the socket until it closes.
-boost::asio::awaitable<void> run_websocket(std::shared_ptr<websocket_session> session,
-                                           boost::beast::http::request<boost::beast::http::string_body> upgrade);
+boost::asio::awaitable<void> run_websocket(
+    std::shared_ptr<websocket_session> session,
+    boost::beast::http::request<boost::beast::http::string_body> upgrade);
 void stop_websocket(const std::shared_ptr<websocket_session>& session);
 
 }  // namespace quelt::http

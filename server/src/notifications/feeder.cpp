@@ -15,7 +15,8 @@ feeder::feeder(notification_store& notes, event_store& events, int64_t keep_even
       m_events(events),
       m_keep(std::max<int64_t>(1, keep_events)),
       m_next_prune(std::chrono::steady_clock::now()),
-      m_worker("notification feeder", [this] { run(); }, std::chrono::seconds(30)) {}
+      m_worker(
+          "notification feeder", [this] { run(); }, std::chrono::seconds(30)) {}
 
 void feeder::run() {
     while (auto consumed = m_notes.consume_events(notifications_for, batch)) m_since_prune += consumed;

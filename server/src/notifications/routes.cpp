@@ -51,14 +51,17 @@ http::outcome<notification_record> own_notification(context& ctx) {
     return std::move(*found);
 }
 
-http::response done(const char* message) { return http::json_response(200, {{"success", true}, {"message", message}}); }
+http::response done(const char* message) {
+    return http::json_response(200, {{"success", true}, {"message", message}});
+}
 
 http::response list(context& ctx) {
     auto p = read_paging(ctx.req, 50);
     if (!p) return p.to_response();
     auto unread_only = flag(ctx, "unread");
     if (!unread_only) return unread_only.to_response();
-    auto page = store(ctx).list_notifications(ctx.workspace->id, ctx.user->user_id, *unread_only, p->page, p->limit);
+    auto page =
+        store(ctx).list_notifications(ctx.workspace->id, ctx.user->user_id, *unread_only, p->page, p->limit);
     json items = json::array();
     for (const auto& n : page.items) items.push_back(record_json(n));
     auto body = list_envelope(std::move(items), *p, page.total);
@@ -85,7 +88,8 @@ http::response clear(context& ctx) {
     auto read_only = flag(ctx, "read");
     if (!read_only) return read_only.to_response();
     auto removed = store(ctx).clear(ctx.workspace->id, ctx.user->user_id, *read_only);
-    return http::json_response(200, {{"success", true}, {"message", "Notifications cleared"}, {"data", {{"deleted", removed}}}});
+    return http::json_response(
+        200, {{"success", true}, {"message", "Notifications cleared"}, {"data", {{"deleted", removed}}}});
 }
 
 http::response remove(context& ctx) {

@@ -1,7 +1,6 @@
 #include "notifications/rules.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 namespace quelt::notifications {
@@ -63,15 +62,18 @@ message describe(const std::string& type, const json& d) {
         auto status = text(d, "ticket_status_name");
         auto previous = text(d, "previous_status_name");
         auto by = text(d, "changed_by_name");
-        std::string change = !by.empty() && !previous.empty() ? by + " moved it from " + previous + " to " + status
-                             : !by.empty()                    ? by + " set it to " + status
-                             : !status.empty()                ? "Now " + status
-                                                              : "";
-        return {or_default(number, "Ticket") + " → " + or_default(status, "updated"), joined({text(d, "title"), change})};
+        std::string change = !by.empty() && !previous.empty()
+                                 ? by + " moved it from " + previous + " to " + status
+                             : !by.empty()     ? by + " set it to " + status
+                             : !status.empty() ? "Now " + status
+                                               : "";
+        return {or_default(number, "Ticket") + " → " + or_default(status, "updated"),
+                joined({text(d, "title"), change})};
     }
     if (type == "TICKET_ASSIGNED") {
         auto by = text(d, "assigned_by_name");
-        return {or_default(number, "Ticket") + " assigned to you", joined({text(d, "ticket_title"), by.empty() ? "" : "by " + by})};
+        return {or_default(number, "Ticket") + " assigned to you",
+                joined({text(d, "ticket_title"), by.empty() ? "" : "by " + by})};
     }
     if (type == "SLA_BREACH" || type == "SLA_NEARING") {
         bool breach = type == "SLA_BREACH";
@@ -85,7 +87,8 @@ message describe(const std::string& type, const json& d) {
         auto m = prefix(first_of(d, {"preview", "content"}), 80);
         if (m.empty()) m = "Sent an attachment";
         auto title = text(d, "ticket_title");
-        return {number.empty() ? "💬 " + sender : number + " · " + sender, title.empty() ? m : title + ": " + m};
+        return {number.empty() ? "💬 " + sender : number + " · " + sender,
+                title.empty() ? m : title + ": " + m};
     }
     if (type == "CUSTOMER_ENQUIRY") {
         auto who = or_default(text(d, "contact_name"), "The customer");
@@ -94,7 +97,8 @@ message describe(const std::string& type, const json& d) {
     }
     // PARTICIPANT_ADDED
     auto by = text(d, "added_by_name");
-    return {or_default(number, "Ticket") + " added you", joined({text(d, "ticket_title"), by.empty() ? "" : "by " + by})};
+    return {or_default(number, "Ticket") + " added you",
+            joined({text(d, "ticket_title"), by.empty() ? "" : "by " + by})};
 }
 
 enum class reach { members, ticket, named };
@@ -120,7 +124,8 @@ const kind kinds[] = {
 }  // namespace
 
 std::vector<notification_draft> notifications_for(const stored_event& event, event_audience& audience) {
-    auto k = std::find_if(std::begin(kinds), std::end(kinds), [&](const kind& x) { return event.type == x.type; });
+    auto k =
+        std::find_if(std::begin(kinds), std::end(kinds), [&](const kind& x) { return event.type == x.type; });
     if (k == std::end(kinds)) return {};
     auto data = json::parse(event.data, nullptr, false);
     if (!data.is_object()) return {};

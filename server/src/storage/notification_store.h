@@ -45,7 +45,8 @@ public:
     virtual std::vector<std::string> ticket_people(const std::string& ticket_id) = 0;
 };
 
-using notification_rule = std::function<std::vector<notification_draft>(const stored_event&, event_audience&)>;
+using notification_rule =
+    std::function<std::vector<notification_draft>(const stored_event&, event_audience&)>;
 
 // A user's notifications are reached only through that user's id: another user's id finds nothing.
 class notification_store {

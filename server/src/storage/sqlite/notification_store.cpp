@@ -23,7 +23,8 @@ notification_record read_record(const statement& s) {
 
 int64_t count(connection& c, const std::string& ws, const std::string& user, bool unread_only) {
     auto s = c.prepare(
-        "SELECT count(*) FROM notifications WHERE workspace_id = ? AND user_id = ? AND (? = 0 OR read_at IS NULL)");
+        "SELECT count(*) FROM notifications WHERE workspace_id = ? AND user_id = ? AND (? = 0 OR read_at IS "
+        "NULL)");
     s.bind(1, ws).bind(2, user).bind(3, unread_only ? 1 : 0);
     s.step();
     return s.integer(0);
@@ -41,7 +42,8 @@ public:
 
     std::vector<std::string> ticket_people(const std::string& ticket_id) override {
         auto s = m_c.prepare(
-            "SELECT assigned_agent_id FROM tickets WHERE id = ?1 AND workspace_id = ?2 AND assigned_agent_id IS NOT NULL "
+            "SELECT assigned_agent_id FROM tickets WHERE id = ?1 AND workspace_id = ?2 AND assigned_agent_id "
+            "IS NOT NULL "
             "UNION SELECT p.user_id FROM ticket_participants p JOIN tickets t ON t.id = p.ticket_id "
             "WHERE p.ticket_id = ?1 AND t.workspace_id = ?2");
         s.bind(1, ticket_id).bind(2, m_ws);
@@ -61,7 +63,8 @@ private:
 std::vector<std::pair<std::string, int64_t>> pending_workspaces(connection& c) {
     auto s = c.prepare(
         "SELECT s.workspace_id, COALESCE(n.last_seq, 0) FROM event_sequences s "
-        "LEFT JOIN notification_cursors n ON n.workspace_id = s.workspace_id WHERE s.last_seq > COALESCE(n.last_seq, 0)");
+        "LEFT JOIN notification_cursors n ON n.workspace_id = s.workspace_id WHERE s.last_seq > "
+        "COALESCE(n.last_seq, 0)");
     std::vector<std::pair<std::string, int64_t>> out;
     while (s.step()) out.emplace_back(s.text(0), s.integer(1));
     return out;
@@ -69,8 +72,9 @@ std::vector<std::pair<std::string, int64_t>> pending_workspaces(connection& c) {
 
 }  // namespace
 
-notification_page sqlite_notification_store::list_notifications(const std::string& ws, const std::string& user,
-                                                                bool unread_only, int page, int limit) {
+notification_page sqlite_notification_store::list_notifications(const std::string& ws,
+                                                                const std::string& user, bool unread_only,
+                                                                int page, int limit) {
     return m_db.read([&](connection& c) {
         notification_page out;
         auto s = c.prepare(std::string("SELECT ") + columns +
@@ -86,7 +90,7 @@ notification_page sqlite_notification_store::list_notifications(const std::strin
 }
 
 std::optional<notification_record> sqlite_notification_store::find_notification(const std::string& id,
-                                                                               const std::string& user) {
+                                                                                const std::string& user) {
     return m_db.read([&](connection& c) -> std::optional<notification_record> {
         auto s = c.prepare(std::string("SELECT ") + columns + " WHERE id = ? AND user_id = ?");
         s.bind(1, id).bind(2, user);
@@ -97,7 +101,8 @@ std::optional<notification_record> sqlite_notification_store::find_notification(
 
 void sqlite_notification_store::mark_read(const std::string& id, const std::string& user, int64_t now) {
     m_db.write([&](connection& c) {
-        auto s = c.prepare("UPDATE notifications SET read_at = ? WHERE id = ? AND user_id = ? AND read_at IS NULL");
+        auto s = c.prepare(
+            "UPDATE notifications SET read_at = ? WHERE id = ? AND user_id = ? AND read_at IS NULL");
         s.bind(1, now).bind(2, id).bind(3, user).run();
     });
 }
@@ -105,7 +110,8 @@ void sqlite_notification_store::mark_read(const std::string& id, const std::stri
 void sqlite_notification_store::mark_all_read(const std::string& ws, const std::string& user, int64_t now) {
     m_db.write([&](connection& c) {
         auto s = c.prepare(
-            "UPDATE notifications SET read_at = ? WHERE workspace_id = ? AND user_id = ? AND read_at IS NULL");
+            "UPDATE notifications SET read_at = ? WHERE workspace_id = ? AND user_id = ? AND read_at IS "
+            "NULL");
         s.bind(1, now).bind(2, ws).bind(3, user).run();
     });
 }
@@ -113,7 +119,8 @@ void sqlite_notification_store::mark_all_read(const std::string& ws, const std::
 int64_t sqlite_notification_store::clear(const std::string& ws, const std::string& user, bool read_only) {
     return m_db.write([&](connection& c) -> int64_t {
         auto s = c.prepare(
-            "DELETE FROM notifications WHERE workspace_id = ? AND user_id = ? AND (? = 0 OR read_at IS NOT NULL)");
+            "DELETE FROM notifications WHERE workspace_id = ? AND user_id = ? AND (? = 0 OR read_at IS NOT "
+            "NULL)");
         s.bind(1, ws).bind(2, user).bind(3, read_only ? 1 : 0).run();
         return s.changes();
     });
@@ -135,8 +142,9 @@ int64_t sqlite_notification_store::consume_events(const notification_rule& rule,
             auto cur = c.prepare("SELECT last_seq FROM notification_cursors WHERE workspace_id = ?");
             cur.bind(1, ws);
             int64_t after = cur.step() ? cur.integer(0) : 0;
-            auto e = c.prepare("SELECT seq, type, data, created_at FROM events WHERE workspace_id = ? AND seq > ? "
-                               "ORDER BY seq LIMIT ?");
+            auto e = c.prepare(
+                "SELECT seq, type, data, created_at FROM events WHERE workspace_id = ? AND seq > ? "
+                "ORDER BY seq LIMIT ?");
             e.bind(1, ws).bind(2, after).bind(3, limit);
             std::vector<stored_event> events;
             while (e.step()) events.push_back({e.integer(0), e.text(1), e.text(2), e.integer(3)});
@@ -145,10 +153,16 @@ int64_t sqlite_notification_store::consume_events(const notification_rule& rule,
             for (const auto& event : events) {
                 for (const auto& d : rule(event, audience)) {
                     auto ins = c.prepare(
-                        "INSERT INTO notifications (id, workspace_id, user_id, type, title, body, ticket_id, event_seq, "
-                        "created_at) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM users WHERE id = ?3)");
+                        "INSERT INTO notifications (id, workspace_id, user_id, type, title, body, ticket_id, "
+                        "event_seq, "
+                        "created_at) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS (SELECT 1 FROM users "
+                        "WHERE id = ?3)");
                     ins.bind(1, new_uuid()).bind(2, ws).bind(3, d.user_id).bind(4, d.type).bind(5, d.title);
-                    ins.bind(6, d.body).bind(7, d.ticket_id).bind(8, event.seq).bind(9, event.created_at).run();
+                    ins.bind(6, d.body)
+                        .bind(7, d.ticket_id)
+                        .bind(8, event.seq)
+                        .bind(9, event.created_at)
+                        .run();
                 }
             }
             auto up = c.prepare(
