@@ -5,9 +5,10 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { after, before, test } from 'node:test';
 import { launchBrowser, signInForApp } from '../lib/browser.mjs';
-import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { APP_ID, APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { describeExit } from '../lib/process.mjs';
 import { DEEP_LINK_REDIRECT, getJson, refresh, startServer } from '../lib/server.mjs';
+import { busNameOwnerPid } from '../lib/session-bus.mjs';
 import { recordOpenedUrls } from '../lib/url-recorder.mjs';
 import { DEMO_ADMIN as ADMIN, OWNER_RAIL as RAIL, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
 import { waitFor } from '../lib/wait.mjs';
@@ -115,6 +116,7 @@ test('signing in through the system browser lands the window on the demo dashboa
 
   await launchWith(callback);
   await waitForPage({ path: '/demo/dashboard' }, 'the dashboard of the demo workspace');
+  await desk.waitForVisibility(true, 'the hand-off to bring the window forward', { focused: true });
   const frame = await waitFor(async () => {
     const seen = await desk.session.execute(`
       const rail = document.querySelector('nav[aria-label="Main"]');
@@ -201,4 +203,19 @@ test('a failed or unusable callback leaves the window on the sign-in page with t
     assert.equal(page.heading, "Sign-in didn't finish", c.name);
     assert.deepEqual(await flowKeys(), [pending], `${c.name}: the sign-in that is waiting is still the one pending`);
   }
+}));
+
+test('a callback that starts the program completes the sign-in begun before it was closed', check(async () => {
+  await desk.session.navigate(`${APP_ORIGIN}/`);
+  const authorize = await startSignIn();
+  await desk.session.delete();
+  await waitFor(async () => (await busNameOwnerPid(env.busAddress, APP_ID)) === undefined,
+    { what: 'the program to have ended' });
+
+  const link = await signInForApp(browser, authorize, { login: ADMIN, password: server.demoPassword, redirectPrefix: DEEP_LINK_REDIRECT });
+  desk = await env.startDesk({ args: ['--automation', link] });
+  await waitForPage({ path: '/demo/dashboard' }, 'the program started by the link to open the dashboard');
+  assert.deepEqual(await flowKeys(), []);
+  const me = await getJson(server.url, '/api/auth/user', await storage('access_token'));
+  assert.equal((me.body.data ?? me.body).email, ADMIN);
 }));
