@@ -131,7 +131,7 @@ TEST(hub, a_replay_larger_than_the_queue_arrives_whole_at_the_pace_of_a_slow_rea
     store.append(1000);
     hub h(store, 2s, 64);
     auto peer = std::make_shared<held_peer>(10);
-    auto sub = h.subscribe("w", peer, 0, false);
+    auto sub = h.subscribe("w", "u", peer, 0, false);
     auto got = read_frames(h, *sub, *peer, 1000);
     EXPECT_FALSE(peer->closed());
     EXPECT_EQ(seqs(got), range(1, 1000));
@@ -143,8 +143,8 @@ TEST(hub, a_socket_that_stays_full_is_dropped_and_the_others_keep_going) {
     hub h(store, 100ms);
     auto stuck = std::make_shared<held_peer>(5);
     auto reader = std::make_shared<held_peer>(5);
-    auto stuck_sub = h.subscribe("w", stuck, 0, false);
-    auto reader_sub = h.subscribe("w", reader, 0, false);
+    auto stuck_sub = h.subscribe("w", "u", stuck, 0, false);
+    auto reader_sub = h.subscribe("w", "u", reader, 0, false);
     store.append(50);
     h.poke_all();
     auto got = read_frames(h, *reader_sub, *reader, 50);
@@ -175,7 +175,7 @@ TEST(hub, a_client_behind_the_kept_events_gets_one_resync_then_only_new_events) 
         store.forget_before(40);
         hub h(store, 2s);
         auto peer = std::make_shared<held_peer>(100);
-        auto sub = h.subscribe("w", peer, r.resync ? 50 : r.after, r.resync);
+        auto sub = h.subscribe("w", "u", peer, r.resync ? 50 : r.after, r.resync);
         ASSERT_TRUE(eventually([&] { return peer->room() < 100; })) << r.name;
         store.append(5);
         h.poke_all();

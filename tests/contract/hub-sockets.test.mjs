@@ -123,6 +123,20 @@ describe('ticket hub socket', () => {
     ahead.ws.close();
   });
 
+  test("a reader's unread count goes only to that reader's sockets", async () => {
+    const unread = await admin.ok('GET', '/api/tickets/unread', { query: { limit: '1' } });
+    assert.ok(unread.items.length, 'the demo data has a ticket with unread messages');
+    const [mine, other] = await Promise.all([connect(admin), connect(agent)]);
+    await admin.ok('PUT', `/api/tickets/${unread.items[0].id}/read`);
+    await createTickets(admin, 1);
+    await Promise.all([mine.waitForFrames(2), other.waitForFrames(1)]);
+    assert.deepEqual(mine.frames.map((f) => f.type), ['UNREAD_COUNT', 'NEW_TICKET']);
+    assert.equal(mine.frames[0].data.ticket_id, unread.items[0].id);
+    assert.deepEqual(other.frames.map((f) => f.type), ['NEW_TICKET']);
+    mine.ws.close();
+    other.ws.close();
+  });
+
   test('junk from one client is ignored; an oversized frame closes only that socket', async () => {
     const noisy = await connect(admin);
     const bystander = await connect(agent);

@@ -17,6 +17,15 @@ std::string event_frame(const stored_event& e) {
            ",\"data\":" + (e.data.empty() ? std::string("{}") : e.data) + "}";
 }
 
+std::string event_recipient(const stored_event& e) {
+    // Unread counts are per reader: another member's inbox must not lose its badge.
+    if (e.type != "UNREAD_COUNT") return {};
+    auto data = nlohmann::json::parse(e.data, nullptr, false);
+    if (!data.is_object()) return {};
+    auto it = data.find("user_id");
+    return it != data.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 std::string resync_frame(int64_t seq) {
     return "{\"seq\":" + std::to_string(seq) + ",\"type\":\"RESYNC\",\"data\":{}}";
 }
@@ -31,11 +40,12 @@ hub::hub(event_store& events, std::chrono::milliseconds stall_limit, int batch)
 
 hub::~hub() = default;
 
-std::shared_ptr<subscription> hub::subscribe(const std::string& workspace_id,
+std::shared_ptr<subscription> hub::subscribe(const std::string& workspace_id, const std::string& user_id,
                                              std::shared_ptr<http::websocket_peer> peer, int64_t after,
                                              bool resync) {
     auto sub = std::make_shared<subscription>();
     sub->workspace_id = workspace_id;
+    sub->user_id = user_id;
     sub->peer = std::move(peer);
     sub->cursor = after;
     sub->resync = resync;
@@ -114,9 +124,9 @@ void hub::pump(const std::string& workspace_id) {
                                        [](const auto& a, const auto& b) { return a->cursor < b->cursor; });
         auto batch = m_events.events_after(workspace_id, (*lowest)->cursor, m_batch);
         bool reached_end = static_cast<int>(batch.size()) < m_batch;
-        std::vector<std::shared_ptr<const std::string>> frames;
+        std::vector<outgoing> frames;
         frames.reserve(batch.size());
-        for (const auto& e : batch) frames.push_back(std::make_shared<const std::string>(event_frame(e)));
+        for (const auto& e : batch) frames.push_back({std::make_shared<const std::string>(event_frame(e)), event_recipient(e)});
         // Each round moves the lowest socket forward or sets it aside, so the loop ends.
         for (const auto& sub : ready) {
             if (feed(*sub, batch, frames) == fed::blocked) blocked.push_back(sub.get());
@@ -126,7 +136,7 @@ void hub::pump(const std::string& workspace_id) {
 }
 
 hub::fed hub::feed(subscription& sub, const std::vector<stored_event>& batch,
-                   const std::vector<std::shared_ptr<const std::string>>& frames) {
+                   const std::vector<outgoing>& frames) {
     auto first = std::upper_bound(batch.begin(), batch.end(), sub.cursor,
                                   [](int64_t c, const stored_event& e) { return c < e.seq; });
     // Kept events are numbered without holes, so a hole means what the client missed is gone.
@@ -136,7 +146,12 @@ hub::fed hub::feed(subscription& sub, const std::vector<stored_event>& batch,
     }
     fed result = fed::nothing;
     for (auto it = first; it != batch.end(); ++it) {
-        auto sent = sub.peer->send(frames[static_cast<size_t>(it - batch.begin())]);
+        const auto& out = frames[static_cast<size_t>(it - batch.begin())];
+        if (!out.only_for.empty() && out.only_for != sub.user_id) {
+            sub.cursor = it->seq;
+            continue;
+        }
+        auto sent = sub.peer->send(out.frame);
         if (sent == http::websocket_peer::send_result::closed) {
             sub.gone = true;
             return fed::blocked;

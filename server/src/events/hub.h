@@ -19,6 +19,7 @@ namespace quelt::events {
 // One socket's place in its workspace's event stream.
 struct subscription {
     std::string workspace_id;
+    std::string user_id;
     std::shared_ptr<http::websocket_peer> peer;
     int64_t cursor = 0;   // last seq queued on the socket; worker thread only
     bool resync = false;  // a RESYNC goes out before anything else
@@ -38,9 +39,8 @@ public:
     ~hub();
 
     // `after` is the last seq the client has; the stream goes on from there.
-    std::shared_ptr<subscription> subscribe(const std::string& workspace_id,
-                                            std::shared_ptr<http::websocket_peer> peer, int64_t after,
-                                            bool resync);
+    std::shared_ptr<subscription> subscribe(const std::string& workspace_id, const std::string& user_id,
+                                            std::shared_ptr<http::websocket_peer> peer, int64_t after, bool resync);
     void unsubscribe(const std::shared_ptr<subscription>& sub);
     // New events may have been recorded in any workspace.
     void poke_all();
@@ -54,8 +54,11 @@ private:
     void pump(const std::string& workspace_id);
     enum class fed { advanced, nothing, blocked };
     // Sends what the batch holds after the subscription's cursor.
-    fed feed(subscription& sub, const std::vector<stored_event>& batch,
-             const std::vector<std::shared_ptr<const std::string>>& frames);
+    struct outgoing {
+        std::shared_ptr<const std::string> frame;
+        std::string only_for;  // a user id, or empty for every socket of the workspace
+    };
+    fed feed(subscription& sub, const std::vector<stored_event>& batch, const std::vector<outgoing>& frames);
     void resync(subscription& sub);
     void stalled(subscription& sub, std::chrono::steady_clock::time_point now);
     void drop(subscription& sub, uint16_t code, const char* reason);
@@ -70,6 +73,8 @@ private:
 
 // The frame text of an event and of the refetch signal.
 std::string event_frame(const stored_event& e);
+// The one user an event is for (a user's own unread count), or empty when it is for everyone.
+std::string event_recipient(const stored_event& e);
 std::string resync_frame(int64_t seq);
 
 }  // namespace quelt::events

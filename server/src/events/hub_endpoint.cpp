@@ -9,11 +9,15 @@ namespace {
 
 class hub_socket final : public http::websocket_handler {
 public:
-    hub_socket(hub& feed, std::string workspace_id, int64_t after, bool resync)
-        : m_hub(feed), m_workspace_id(std::move(workspace_id)), m_after(after), m_resync(resync) {}
+    hub_socket(hub& feed, std::string workspace_id, std::string user_id, int64_t after, bool resync)
+        : m_hub(feed),
+          m_workspace_id(std::move(workspace_id)),
+          m_user_id(std::move(user_id)),
+          m_after(after),
+          m_resync(resync) {}
 
     void on_open(const std::shared_ptr<http::websocket_peer>& peer) override {
-        m_sub = m_hub.subscribe(m_workspace_id, peer, m_after, m_resync);
+        m_sub = m_hub.subscribe(m_workspace_id, m_user_id, peer, m_after, m_resync);
     }
     // Clients have nothing to say on this socket: whatever they send is ignored.
     void on_text(std::string_view) override {}
@@ -28,6 +32,7 @@ public:
 private:
     hub& m_hub;
     std::string m_workspace_id;
+    std::string m_user_id;
     int64_t m_after;
     bool m_resync;
     std::shared_ptr<subscription> m_sub;
@@ -68,7 +73,7 @@ http::upgrade_answer ticket_hub_upgrade(http::request& req, services& svc, hub& 
         resync = *seq > head;
         after = resync ? head : *seq;
     }
-    return {std::make_shared<hub_socket>(feed, workspace_id, after, resync), {}};
+    return {std::make_shared<hub_socket>(feed, workspace_id, ctx.user->user_id, after, resync), {}};
 }
 
 }  // namespace quelt::events
