@@ -126,7 +126,8 @@ void hub::pump(const std::string& workspace_id) {
         bool reached_end = static_cast<int>(batch.size()) < m_batch;
         std::vector<outgoing> frames;
         frames.reserve(batch.size());
-        for (const auto& e : batch) frames.push_back({std::make_shared<const std::string>(event_frame(e)), event_recipient(e)});
+        for (const auto& e : batch)
+            frames.push_back({std::make_shared<const std::string>(event_frame(e)), event_recipient(e)});
         // Each round moves the lowest socket forward or sets it aside, so the loop ends.
         for (const auto& sub : ready) {
             if (feed(*sub, batch, frames) == fed::blocked) blocked.push_back(sub.get());

@@ -40,7 +40,8 @@ public:
 
     // `after` is the last seq the client has; the stream goes on from there.
     std::shared_ptr<subscription> subscribe(const std::string& workspace_id, const std::string& user_id,
-                                            std::shared_ptr<http::websocket_peer> peer, int64_t after, bool resync);
+                                            std::shared_ptr<http::websocket_peer> peer, int64_t after,
+                                            bool resync);
     void unsubscribe(const std::shared_ptr<subscription>& sub);
     // New events may have been recorded in any workspace.
     void poke_all();
