@@ -22,6 +22,7 @@ describe('ticket hub resume', () => {
 
   test(`${KILLS} killed connections during ${EVENTS} events: none lost, none doubled`, async (t) => {
     const received = [];
+    const ids = new Set();
     let kills = 0;
     let nextKill = 5;
     let socket;
@@ -35,6 +36,7 @@ describe('ticket hub resume', () => {
         const frame = JSON.parse(data.toString());
         assert.notEqual(frame.type, 'RESYNC', 'every missed event is still kept');
         received.push(frame.seq);
+        ids.add(frame.data.id);
         // Kill at uneven moments, 5 to 24 events apart: sometimes mid-replay, sometimes while live.
         if (kills < KILLS && received.length >= nextKill) {
           dead = true;
@@ -62,10 +64,8 @@ describe('ticket hub resume', () => {
     );
     await waitFor(() => kills === KILLS, { timeout: 30000, what: `${KILLS} kills` });
     const marker = await admin.ok('POST', '/api/tickets', { body: { title: 'Chaos end', priority: 1 } });
-    const markerSeq = await waitFor(() => received.length > EVENTS && received.at(-1) >= EVENTS + 1 && received.at(-1), {
-      timeout: 30000,
-      what: 'the closing event',
-    });
+    await waitFor(() => ids.has(marker.id), { timeout: 30000, what: 'the closing event' });
+    const markerSeq = received.at(-1);
     finished = true;
     socket.close();
 
@@ -76,7 +76,7 @@ describe('ticket hub resume', () => {
     assert.equal(lost, 0);
     assert.equal(doubled, 0);
     assert.deepEqual(received, Array.from({ length: markerSeq }, (_, i) => i + 1));
-    assert.ok(marker.id);
+    assert.ok(markerSeq >= EVENTS + 1);
   });
 });
 
