@@ -20,7 +20,7 @@ if (!process.env.DISPLAY) {
   process.exit(again.status ?? 1);
 }
 
-const { fillHostedSignIn, launchBrowser, serveUi, signInForApp, UI_DIST } = await import('../../tests/lib/browser.mjs');
+const { launchBrowser, serveUi, signInForApp, signInThroughPages, UI_DIST } = await import('../../tests/lib/browser.mjs');
 const { APP_ORIGIN, DESK_BIN, DeskEnvironment } = await import('../../tests/lib/desk.mjs');
 const { APP_ID, DEEP_LINK_REDIRECT, startServer } = await import('../../tests/lib/server.mjs');
 const { recordOpenedUrls } = await import('../../tests/lib/url-recorder.mjs');
@@ -154,10 +154,7 @@ async function firstRouteFiles() {
     server = await startServer({ flags: ['--web-origin', ui.url], name: 'quelt-server (bytes)' });
     const context = await browser.newContext();
     const page = await context.newPage();
-    await page.goto(`${ui.url}/login`, { waitUntil: 'commit' });  // it replaces itself with the hosted page
-    await page.waitForURL((url) => url.pathname === '/oauth/authorize');
-    await fillHostedSignIn(page, { login: ADMIN, password: server.demoPassword });
-    await page.waitForURL(`${ui.url}/demo/dashboard`);
+    await signInThroughPages(page, { uiUrl: ui.url, serverUrl: server.url, login: ADMIN, password: server.demoPassword });
     await page.close();
 
     const fresh = await context.newPage();

@@ -2,7 +2,7 @@
 // that origin, the hosted sign-in page, and the /auth/callback page completing the sign-in.
 import assert from 'node:assert/strict';
 import { after, afterEach, before, test } from 'node:test';
-import { fillHostedSignIn, launchBrowser, serveUi } from '../lib/browser.mjs';
+import { fillHostedSignIn, launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
 import { APP_ID, refresh, startServer } from '../lib/server.mjs';
 import { DEMO_ADMIN as ADMIN, OWNER_RAIL as RAIL, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
 import { waitFor } from '../lib/wait.mjs';
@@ -63,16 +63,8 @@ async function railEntries(page) {
     .filter((c) => c.getAttribute('aria-hidden') !== 'true').map((c) => c.textContent).join('').trim()));
 }
 
-// From the sign-in page of the interface to the hosted form and back through /auth/callback.
-async function signIn(page, loginPath = '/login') {
-  // The sign-in page replaces itself with the hosted page, perhaps before its own load event.
-  await page.goto(`${ui.url}${loginPath}`, { waitUntil: 'commit' });
-  await page.waitForURL((url) => url.origin === server.url && url.pathname === '/oauth/authorize');
-  const authorize = new URL(page.url());
-  await fillHostedSignIn(page, { login: ADMIN, password: server.demoPassword });
-  await page.waitForURL((url) => url.origin === ui.url && url.pathname !== '/auth/callback');
-  return authorize;
-}
+const signIn = (page, loginPath) => signInThroughPages(page,
+  { uiUrl: ui.url, serverUrl: server.url, login: ADMIN, password: server.demoPassword, loginPath });
 
 test('signing in from the entry page goes through the hosted page and lands on the demo dashboard', withPage(async (page) => {
   await page.goto(ui.url);

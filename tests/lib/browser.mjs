@@ -90,6 +90,18 @@ export async function fillHostedSignIn(page, { login, password }) {
   await page.getByRole('button', { name: 'Sign in' }).click();
 }
 
+// The plain-browser sign-in from the interface's `loginPath` at `uiUrl`, through the hosted form of
+// `serverUrl`, back to the interface past /auth/callback. Resolves with the authorize URL used.
+export async function signInThroughPages(page, { uiUrl, serverUrl, login, password, loginPath = '/login' }) {
+  // The sign-in page replaces itself with the hosted page, perhaps before its own load event.
+  await page.goto(`${uiUrl}${loginPath}`, { waitUntil: 'commit' });
+  await page.waitForURL((url) => url.origin === serverUrl && url.pathname === '/oauth/authorize');
+  const authorize = new URL(page.url());
+  await fillHostedSignIn(page, { login, password });
+  await page.waitForURL((url) => url.origin === uiUrl && url.pathname !== '/auth/callback');
+  return authorize;
+}
+
 // Plays the desktop's browser on an authorize URL the host opened: signs in on the hosted page and
 // returns the callback URL the service redirects to. The browser is never let near the app scheme:
 // the form's answer is fetched without following it, and a stand-in page is shown instead.
