@@ -42,7 +42,9 @@ test('the development server serves the same entry page, every module found', as
   const uiDir = path.dirname(UI_DIST);
   const port = await freePort();
   const vite = startProcess(process.execPath, [path.join(uiDir, 'node_modules', 'vite', 'bin', 'vite.js'),
-    '--port', String(port), '--strictPort', '--bypass-lock'], { name: 'vite dev', cwd: uiDir });
+    '--port', String(port), '--strictPort', '--bypass-lock'],
+    // CI=true turns colours on, and colour codes inside the printed address would hide it from the wait.
+    { name: 'vite dev', cwd: uiDir, env: { ...process.env, NO_COLOR: '1' } });
   const page = await browser.newPage();
   try {
     await vite.waitForLine(new RegExp(`http://127\\.0\\.0\\.1:${port}/`), { timeout: 20000 });
