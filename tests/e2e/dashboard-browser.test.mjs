@@ -2,7 +2,7 @@
 // service computes them, in a plain browser against the real service.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { fillHostedSignIn, launchBrowser, serveUi } from '../lib/browser.mjs';
+import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
 import { APP_ID, getJson, startServer } from '../lib/server.mjs';
 
 let ui;
@@ -27,9 +27,7 @@ test('the landing dashboard shows the figures the service computes for the signe
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   try {
-    await page.goto(`${ui.url}/login`);
-    await page.waitForURL((url) => url.origin === server.url && url.pathname === '/oauth/authorize');
-    await fillHostedSignIn(page, { login: 'admin@demo.test', password: server.demoPassword });
+    await signInThroughPages(page, { uiUrl: ui.url, serverUrl: server.url, login: 'admin@demo.test', password: server.demoPassword });
     await page.waitForURL(`${ui.url}/demo/dashboard`);
     await page.getByRole('region', { name: 'Organization Overview' }).waitFor();
 
