@@ -37,7 +37,11 @@ export function NotificationBell({ nickname }: { nickname: string }) {
   return (
     <div className="notification-bell" ref={box}>
       <button type="button" className="icon-button" aria-label="Notifications" aria-expanded={open} onClick={toggle}>
-        <span aria-hidden="true">🔔</span>
+        {/* Drawn, not an emoji: desktops without a colour emoji font would show an empty box. */}
+        <svg aria-hidden="true" width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round">
+          <path d="M18 8a6 6 0 0 0-12 0c0 7-3 9-3 9h18s-3-2-3-9" />
+          <path d="M13.7 21a2 2 0 0 1-3.4 0" />
+        </svg>
         {unread > 0 ? <span className="bell-badge">{cappedCount(unread, 9)}</span> : null}
       </button>
       {open ? <NotificationList entries={entries} unread={unread} nickname={nickname} now={openedAt} onClose={() => setOpen(false)} /> : null}
