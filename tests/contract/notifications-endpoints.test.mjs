@@ -61,6 +61,21 @@ describe('notifications', () => {
     assert.equal((await list(admin)).pagination.total, 0, 'the one who acted');
   });
 
+  test('taking a ticket and moving it yourself notifies you of neither; a colleague moving it does', async () => {
+    const statuses = await statusIds(agent1);
+    const ticket = await agent1.ok('POST', '/api/tickets', { body: { title: 'Self-served', priority: 1 } });
+    await agent1.ok('POST', `/api/tickets/${ticket.id}/assign-self`);
+    await agent1.ok('PUT', `/api/tickets/${ticket.id}/status/${statuses['In Progress']}`);
+    await admin.ok('PUT', `/api/tickets/${ticket.id}/status/${statuses.Closed}`);
+
+    // The colleague's change comes last, so once it is listed every earlier event has been handled.
+    const mine = await waitFor(async () => {
+      const rows = (await list(agent1, { limit: '100' })).notifications.filter((x) => x.ticket_id === ticket.id);
+      return rows.length > 0 && rows;
+    }, { what: "the colleague's status change" });
+    assert.deepEqual(mine.map((x) => [x.type, x.title]), [['TICKET_STATUS', `${ticket.ticket_number} → Closed`]]);
+  });
+
   test('paging, unread filter, read, read-all, clearing the read ones, clearing all, removing', async () => {
     const base = (await list(agent2)).pagination.total;
     for (let i = 0; i < 5; i++) await admin.ok('POST', '/api/tickets', { body: { title: `Batch ${i}`, priority: 1 } });

@@ -84,8 +84,9 @@ json status_json(const ticket_status_record& s) {
             {"ticket_count", s.ticket_count}};
 }
 
-event_builder change_events(std::string actor_name, int64_t now) {
-    return [actor_name = std::move(actor_name), now](const ticket_row* before, const ticket_row& after) {
+event_builder change_events(std::string actor_id, std::string actor_name, int64_t now) {
+    // The actor's id lets the notification rules leave people out of their own changes.
+    return [actor_id = std::move(actor_id), actor_name = std::move(actor_name), now](const ticket_row* before, const ticket_row& after) {
         std::vector<pending_event> out;
         auto record = ticket_json(after, now);
         record.erase("unread_count");
@@ -97,6 +98,7 @@ event_builder change_events(std::string actor_name, int64_t now) {
             auto data = record;
             data["previous_status_name"] = before->status_name;
             data["changed_by_name"] = actor_name;
+            data["changed_by_id"] = actor_id;
             out.push_back({"TICKET_STATUS", std::move(data)});
         }
         if (after.assigned_agent_id && before->assigned_agent_id != after.assigned_agent_id) {
@@ -107,7 +109,8 @@ event_builder change_events(std::string actor_name, int64_t now) {
                             {"ticket_title", after.title},
                             {"assigned_agent_user_id", *after.assigned_agent_id},
                             {"assigned_agent_name", optional_text(after.assigned_agent_name)},
-                            {"assigned_by_name", actor_name}}});
+                            {"assigned_by_name", actor_name},
+                            {"assigned_by_id", actor_id}}});
         }
         bool fields_changed = before->title != after.title || before->description != after.description ||
                               before->priority != after.priority || before->contact_id != after.contact_id ||

@@ -17,7 +17,7 @@ nlohmann::json report_json(const ticket_row& t, int64_t now);
 nlohmann::json status_json(const ticket_status_record& s);
 
 // The live events a ticket change carries, told apart by what changed.
-event_builder change_events(std::string actor_name, int64_t now);
+event_builder change_events(std::string actor_id, std::string actor_name, int64_t now);
 event_builder read_events(std::string reader_id);
 
 }  // namespace quelt::tickets

@@ -26,7 +26,7 @@ http::response create(context& ctx, std::optional<std::string> contact_id, std::
     ticket->created_by = me(ctx);
     if (contact_id) ticket->contact_id = contact_id;
     if (customer_id && !ticket->customer_id) ticket->customer_id = customer_id;
-    auto w = store(ctx).create_ticket(*ticket, ctx.now(), change_events(actor_name(ctx), ctx.now()));
+    auto w = store(ctx).create_ticket(*ticket, ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     if (!w.row) return write_failure(w.error);
     return http::json_response(201, {{"success", true}, {"message", "Ticket created"}, {"data", ticket_json(*w.row, ctx.now())}});
 }
@@ -50,7 +50,7 @@ http::response update_ticket(context& ctx) {
     if (!body) return body.to_response();
     auto patch = read_ticket_patch(*body);
     if (!patch) return patch.to_response();
-    auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), change_events(actor_name(ctx), ctx.now()));
+    auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     return answer(ctx, w, "Ticket updated");
 }
 
@@ -61,7 +61,7 @@ http::response update_status(context& ctx) {
     if (!status) return status.to_response();
     ticket_patch patch;
     patch.status_id = *status;
-    auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), change_events(actor_name(ctx), ctx.now()));
+    auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     if (w.error == ticket_write_error::unknown_status) return http::error_response(404, "Ticket status not found");
     return answer(ctx, w, "Status updated");
 }
@@ -69,7 +69,7 @@ http::response update_status(context& ctx) {
 http::response assign_to(context& ctx, const std::string& agent) {
     auto id = id_param(ctx, "ticket_id", "ticket");
     if (!id) return id.to_response();
-    auto w = store(ctx).assign_ticket(ws(ctx), *id, agent, me(ctx), ctx.now(), change_events(actor_name(ctx), ctx.now()));
+    auto w = store(ctx).assign_ticket(ws(ctx), *id, agent, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     if (w.error == ticket_write_error::unknown_agent) return http::error_response(404, "Agent not found");
     return answer(ctx, w, "Ticket assigned");
 }
