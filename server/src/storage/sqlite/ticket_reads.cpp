@@ -62,15 +62,24 @@ ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, c
     auto filter = ticket_where(workspace_id, viewer, query, now);
     return m_db.read([&](connection& c) {
         ticket_page out;
-        {
+        auto count = [&] {
             auto n = c.prepare(count_sql(filter));
             filter.bind_count(n);
-            if (n.step()) out.total = n.integer(0);
+            return n.step() ? n.integer(0) : 0;
+        };
+        int64_t offset = static_cast<int64_t>(page - 1) * limit;
+        if (!filter.page_counts()) {
+            out.total = count();
+            if (out.total <= offset) return out;
         }
-        if (out.total <= static_cast<int64_t>(page - 1) * limit) return out;
         auto s = c.prepare(page_sql(filter));
-        filter.bind_page(s, viewer, limit, static_cast<int64_t>(page - 1) * limit);
-        while (s.step()) out.items.push_back(read_ticket_row(s));
+        filter.bind_page(s, viewer, limit, offset);
+        while (s.step()) {
+            out.items.push_back(read_ticket_row(s));
+            if (filter.page_counts()) out.total = s.integer(page_total_column);
+        }
+        // An empty page (past the end, or no room) has no row to carry the total.
+        if (filter.page_counts() && out.items.empty()) out.total = count();
         return out;
     });
 }

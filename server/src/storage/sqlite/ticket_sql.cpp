@@ -10,9 +10,12 @@ const char* const unread = "SELECT u2.ticket_id FROM ticket_unread u2 WHERE u2.u
 const char* const breached =
     "((t.response_due_at IS NOT NULL AND COALESCE(t.responded_at, ?) > t.response_due_at) OR "
     "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?) > t.resolution_due_at))";
+// Only clocks still running can be nearing, and each kind has a partial index of them by due time.
 const char* const nearing =
-    "((t.responded_at IS NULL AND t.response_due_at > ? AND t.response_due_at <= ?) OR "
-    "(t.resolved_at IS NULL AND t.resolution_due_at > ? AND t.resolution_due_at <= ?))";
+    "SELECT n1.id AS ticket_id FROM tickets n1 WHERE n1.workspace_id = ? AND n1.responded_at IS NULL "
+    "AND n1.response_due_at > ? AND n1.response_due_at <= ? "
+    "UNION SELECT n2.id FROM tickets n2 WHERE n2.workspace_id = ? AND n2.resolved_at IS NULL "
+    "AND n2.resolution_due_at > ? AND n2.resolution_due_at <= ?";
 // Texts of one or two characters have no trigram to look up and are matched by reading the tickets.
 const char* const searched_short =
     "(t.title LIKE ? ESCAPE '\\' OR t.ticket_number LIKE ? ESCAPE '\\' OR c.display_name LIKE ? ESCAPE '\\' "
@@ -66,7 +69,14 @@ std::string sql_filter::from() const {
     return index ? std::string("tickets t INDEXED BY ") + index : "tickets t";
 }
 
-void sql_filter::bind_count(statement& s) const { bind_all(s, bind_all(s, 1, driver_args), args); }
+void sql_filter::bind_count(statement& s) const {
+    if (!tally.empty()) {
+        s.bind(1, std::get<std::string>(args.front()));
+        bind_all(s, 2, tally_args);
+        return;
+    }
+    bind_all(s, bind_all(s, 1, driver_args), args);
+}
 
 void sql_filter::bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const {
     int next = bind_all(s, bind_all(s, 1, driver_args), args);
@@ -95,7 +105,7 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
         case k::all: break;
         case k::unread: f.narrow(unread, viewer); break;
         case k::recently: f.add("t.activity_at >= ?", now - week); break;
-        case k::pending: f.add("t.system_status IN (1, 2)"); break;
+        case k::pending: f.add(std::string("t.system_status IN (1, 2) AND ") + active); break;
         case k::high: f.add(std::string("t.priority = 2 AND ") + active); break;
         case k::urgent: f.add(std::string("t.priority = 3 AND ") + active); break;
         case k::resolved: f.add("t.system_status = 3"); break;
@@ -103,18 +113,28 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
         case k::waiting_customer: f.add("t.system_status = 2"); break;
     }
     switch (kind) {
-        case k::all: f.tally = "1"; break;
+        case k::my_tickets:
+            f.tally = "agent_id = ?";
+            f.tally_args.emplace_back(viewer);
+            break;
+        case k::fresh: f.tally = "agent_id = '' AND system_status < 3"; break;
         case k::open_status: f.tally = "system_status = 0"; break;
         case k::active: f.tally = "system_status < 3"; break;
+        case k::all: f.tally = "1"; break;
         case k::pending: f.tally = "system_status IN (1, 2)"; break;
+        case k::high: f.tally = "priority = 2 AND system_status < 3"; break;
+        case k::urgent: f.tally = "priority = 3 AND system_status < 3"; break;
         case k::resolved: f.tally = "system_status = 3"; break;
         case k::closed: f.tally = "system_status = 4"; break;
         case k::waiting_customer: f.tally = "system_status = 2"; break;
         default: break;
     }
+    // The cells name no assignee as ''.
+    if (viewer.empty() && kind == k::my_tickets) f.tally.clear();
     // Without statistics the planner prefers the category range and sorts; the partial index of
     // active tickets is already in list order.
-    if (kind == k::fresh || kind == k::active || kind == k::high || kind == k::urgent) f.index = "tickets_active";
+    if (kind == k::fresh || kind == k::active || kind == k::pending || kind == k::high || kind == k::urgent)
+        f.index = "tickets_active";
     return f;
 }
 
@@ -135,7 +155,7 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     if (q.sla_policy_id) f.add("t.sla_policy_id = ?", *q.sla_policy_id);
     if (q.sla_nearing_minutes) {
         int64_t until = now + int64_t{*q.sla_nearing_minutes} * 60;
-        f.add(nearing, now, until, now, until);
+        f.narrow(nearing, workspace_id, now, until, workspace_id, now, until);
     }
     if (!q.status_ids.empty()) {
         f.add("t.status_id IN (SELECT value FROM json_each(?))", nlohmann::json(q.status_ids).dump());
@@ -160,7 +180,7 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     if (q.priority) f.add("t.priority = ?", int64_t{*q.priority});
     if (q.created_after) f.add("t.created_at >= ?", *q.created_after);
     if (q.created_before) f.add("t.created_at <= ?", *q.created_before);
-    if (f.where != kind_only || !f.driver.empty()) f.tally = nullptr;
+    if (f.where != kind_only || !f.driver.empty()) f.tally.clear();
     return f;
 }
 
@@ -189,16 +209,17 @@ const char* const contact_joins =
 }  // namespace
 
 std::string count_sql(const sql_filter& filter) {
-    if (filter.tally) {
-        return std::string("SELECT COALESCE(SUM(n), 0) FROM ticket_tallies WHERE workspace_id = ? AND ") + filter.tally;
+    if (!filter.tally.empty()) {
+        return "SELECT COALESCE(SUM(n), 0) FROM ticket_tally_cells WHERE workspace_id = ? AND " + filter.tally;
     }
     return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where;
 }
 
 // The page is chosen on ids alone and only its rows are joined to their names.
 std::string page_sql(const sql_filter& filter) {
-    return std::string("SELECT ") + ticket_columns + " FROM (SELECT t.id AS id, t.activity_at AS at, t.number AS n FROM " +
-           filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where +
+    const char* total = filter.page_counts() ? ", COUNT(*) OVER () AS total" : ", 0 AS total";
+    return std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, t.activity_at AS at, t.number AS n" +
+           total + " FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where +
            " ORDER BY t.activity_at DESC, t.number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" +
            ticket_joins + " ORDER BY pg.at DESC, pg.n DESC";
 }

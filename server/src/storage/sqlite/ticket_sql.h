@@ -21,7 +21,9 @@ struct sql_filter {
     std::string driver;  // a SELECT of one column, ticket_id
     std::vector<sql_value> driver_args;
     const char* index = nullptr;  // the index to walk when there is no driver
-    const char* tally = nullptr;  // categories whose stored tally is the count, when nothing else filters
+    // Tally cells whose sum is the count, when nothing else filters; empty when the count is a query.
+    std::string tally;
+    std::vector<sql_value> tally_args;
     bool needs_contacts = false;
 
     void add(const std::string& fragment) { where += " AND " + fragment; }
@@ -45,14 +47,18 @@ struct sql_filter {
     void bind_count(statement& s) const;
     // Binds the page statement of page_sql.
     void bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const;
+    // A driven list sorts its whole id set anyway, so its page statement also counts it.
+    bool page_counts() const { return !driver.empty(); }
 };
 
 sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& query,
                         int64_t now);
 
-// The statements list_tickets runs, bound by bind_count and bind_page.
+// The statements list_tickets runs, bound by bind_count and bind_page. When page_counts(), each
+// page row carries the total in column page_total_column.
 std::string count_sql(const sql_filter& filter);
 std::string page_sql(const sql_filter& filter);
+constexpr int page_total_column = 30;
 
 // The columns read_ticket_row expects, from `tickets t` with the joins of ticket_joins.
 extern const char* const ticket_columns;
