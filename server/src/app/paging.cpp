@@ -14,6 +14,8 @@ bool read_int(const std::optional<std::string>& text, int& out, int min, int max
     return true;
 }
 
+int64_t page_count(int64_t total, int limit) { return total == 0 ? 1 : (total + limit - 1) / limit; }
+
 }  // namespace
 
 http::outcome<paging> read_paging(const http::request& req, int default_limit) {
@@ -26,7 +28,7 @@ http::outcome<paging> read_paging(const http::request& req, int default_limit) {
 }
 
 nlohmann::json list_envelope(nlohmann::json items, const paging& p, int64_t total) {
-    int64_t pages = total == 0 ? 1 : (total + p.limit - 1) / p.limit;
+    int64_t pages = page_count(total, p.limit);
     // Assigned, not listed: an initializer list would copy every item.
     nlohmann::json body = {{"success", true},
                            {"data",
@@ -38,6 +40,25 @@ nlohmann::json list_envelope(nlohmann::json items, const paging& p, int64_t tota
                                {"total_pages", pages}}}}}};
     body["data"]["items"] = std::move(items);
     return body;
+}
+
+list_writer::list_writer(const paging& p, size_t expected_item_bytes) : m_paging(p) {
+    m_body.reserve(static_cast<size_t>(p.limit) * expected_item_bytes + 128);
+    // Keys in the order a document dumps them: "data" before "success", "items" before "pagination".
+    m_writer.begin_object().key("data").begin_object().key("items").begin_array();
+}
+
+http::response list_writer::finish(int64_t total) {
+    int64_t pages = page_count(total, m_paging.limit);
+    m_writer.end_array().key("pagination").begin_object();
+    m_writer.key("limit").value(m_paging.limit).key("page").value(m_paging.page).key("total").value(total);
+    m_writer.key("totalPages").value(pages).key("total_pages").value(pages).end_object();
+    m_writer.end_object().key("success").value(true).end_object();
+    http::response r;
+    r.status = 200;
+    r.body = std::move(m_body);
+    r.set_header("Content-Type", "application/json");
+    return r;
 }
 
 }  // namespace quelt

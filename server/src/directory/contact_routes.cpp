@@ -1,24 +1,23 @@
-#include <algorithm>
-#include <charconv>
-
 #include "app/paging.h"
+#include "directory/contact_list.h"
 #include "directory/routes.h"
 
 namespace quelt::directory {
-namespace {
 
-nlohmann::json contact_json(contact_record&& c) {
-    nlohmann::json out = nlohmann::json::object();
-    out["id"] = std::move(c.id);
-    out["type"] = c.type;
-    out["code"] = std::move(c.code);
-    out["name"] = std::move(c.name);
-    out["display_name"] = std::move(c.display_name);
-    out["email"] = std::move(c.email);
-    out["phone"] = std::move(c.phone);
-    out["parent_id"] = c.parent_id ? nlohmann::json(std::move(*c.parent_id)) : nlohmann::json();
-    return out;
+http::response contact_list_response(contact_store& store, const std::string& workspace_id,
+                                     const std::vector<int>& types, const paging& p) {
+    list_writer list(p, 320);
+    auto total = store.visit_contacts(workspace_id, types, p.page, p.limit, [&](const contact_view& c) {
+        // Sorted keys, as the document answers elsewhere have them.
+        auto& w = list.items().begin_object();
+        w.key("code").value(c.code).key("display_name").value(c.display_name).key("email").value(c.email);
+        w.key("id").value(c.id).key("name").value(c.name).key("parent_id").value(c.parent_id);
+        w.key("phone").value(c.phone).key("type").value(c.type).end_object();
+    });
+    return list.finish(total);
 }
+
+namespace {
 
 http::response list_contacts(context& ctx) {
     auto paging = read_paging(ctx.req, 20);
@@ -30,11 +29,7 @@ http::response list_contacts(context& ctx) {
         }
         types.push_back(it->second[0] - '0');
     }
-    auto found =
-        ctx.svc.store.contacts().list_contacts(ctx.workspace->id, types, paging->page, paging->limit);
-    auto items = nlohmann::json::array();
-    for (auto& c : found.items) items.push_back(contact_json(std::move(c)));
-    return http::json_response(200, list_envelope(std::move(items), *paging, found.total));
+    return contact_list_response(ctx.svc.store.contacts(), ctx.workspace->id, types, *paging);
 }
 
 }  // namespace

@@ -13,29 +13,34 @@ void sqlite_contact_store::create_contact(const contact_record& r, int64_t now) 
     });
 }
 
-contact_page sqlite_contact_store::list_contacts(const std::string& workspace_id,
-                                                 const std::vector<int>& types, int page, int limit) {
+int64_t sqlite_contact_store::visit_contacts(const std::string& workspace_id, const std::vector<int>& types,
+                                             int page, int limit,
+                                             const std::function<void(const contact_view&)>& visit) {
     // Types as a bit mask keeps one prepared statement for any combination.
     int64_t mask = 0;
     for (int t : types) mask |= int64_t{1} << t;
     if (types.empty()) mask = 7;
     return m_db.read([&](connection& c) {
-        contact_page out;
+        int64_t total = 0;
         {
             auto n =
                 c.prepare("SELECT COUNT(*) FROM contacts WHERE workspace_id = ? AND ((1 << type) & ?) != 0");
             n.bind(1, workspace_id).bind(2, mask);
-            if (n.step()) out.total = n.integer(0);
+            if (n.step()) total = n.integer(0);
         }
         auto s = c.prepare(
-            "SELECT id, workspace_id, type, code, name, display_name, email, phone, parent_id FROM contacts "
+            "SELECT id, type, code, name, display_name, email, phone, parent_id FROM contacts "
             "WHERE workspace_id = ? AND ((1 << type) & ?) != 0 ORDER BY name, id LIMIT ? OFFSET ?");
         s.bind(1, workspace_id).bind(2, mask).bind(3, limit).bind(4, static_cast<int64_t>(page - 1) * limit);
         while (s.step()) {
-            out.items.push_back({s.text(0), s.text(1), static_cast<int>(s.integer(2)), s.text(3), s.text(4),
-                                 s.text(5), s.text(6), s.text(7), s.optional_text(8)});
+            contact_view row{s.text_view(0), static_cast<int>(s.integer(1)),
+                             s.text_view(2), s.text_view(3),
+                             s.text_view(4), s.text_view(5),
+                             s.text_view(6), std::nullopt};
+            if (!s.is_null(7)) row.parent_id = s.text_view(7);
+            visit(row);
         }
-        return out;
+        return total;
     });
 }
 

@@ -53,9 +53,11 @@ void statement::run() {
 
 int statement::changes() const { return sqlite3_changes(sqlite3_db_handle(m_stmt)); }
 
-std::string statement::text(int column) const {
+std::string statement::text(int column) const { return std::string(text_view(column)); }
+
+std::string_view statement::text_view(int column) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
 }
 
 std::optional<std::string> statement::optional_text(int column) const {

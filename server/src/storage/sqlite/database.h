@@ -45,6 +45,8 @@ public:
     int changes() const;
 
     std::string text(int column) const;
+    // Valid until the next step or reset of this statement.
+    std::string_view text_view(int column) const;
     std::optional<std::string> optional_text(int column) const;
     int64_t integer(int column) const;
     bool is_null(int column) const;
