@@ -86,11 +86,13 @@ describe('list totals follow the records', () => {
       seen.push(...data.items.map((x) => x.id));
     }
     assert.deepEqual(seen, whole.map((x) => x.id));
+    const times = whole.map((x) => Date.parse(x.activity_at));
+    assert.ok(times.every((t, i) => i === 0 || t <= times[i - 1]), 'newest activity first');
     const far = await admin.ok('GET', path, { query: { ...query, page: '999', limit: '3' } });
     assert.deepEqual([far.items, far.pagination.total], [[], whole.length]);
   };
 
-  test('search and unread totals are the same on every page and past the end', async () => {
+  test('search and unread lists: newest first, the same total on every page and past the end', async () => {
     await pagesAgree('/api/tickets/search', { q: 'TKT-', filter_type: 'all' });
     await pagesAgree('/api/tickets/unread', {});
     await pagesAgree('/api/tickets', { filter_type: 'unread' });

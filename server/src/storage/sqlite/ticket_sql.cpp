@@ -6,7 +6,6 @@ namespace {
 constexpr int64_t week = 7 * 86400;
 const char* const active = "t.system_status < 3";
 const char* const participant = "SELECT tp.ticket_id FROM ticket_participants tp WHERE tp.user_id = ?";
-const char* const unread = "SELECT u2.ticket_id FROM ticket_unread u2 WHERE u2.user_id = ?";
 const char* const breached =
     "((t.response_due_at IS NOT NULL AND COALESCE(t.responded_at, ?) > t.response_due_at) OR "
     "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?) > t.resolution_due_at))";
@@ -65,14 +64,14 @@ int bind_all(statement& s, int first, const std::vector<sql_value>& values) {
 }  // namespace
 
 std::string sql_filter::from() const {
+    if (unread_lead) return "ticket_unread u2 INDEXED BY ticket_unread_list CROSS JOIN tickets t ON t.id = u2.ticket_id";
     if (!driver.empty()) return "(" + driver + ") drv CROSS JOIN tickets t ON t.id = drv.ticket_id";
     return index ? std::string("tickets t INDEXED BY ") + index : "tickets t";
 }
 
 void sql_filter::bind_count(statement& s) const {
-    if (!tally.empty()) {
-        s.bind(1, std::get<std::string>(args.front()));
-        bind_all(s, 2, tally_args);
+    if (!quick_count.empty()) {
+        bind_all(s, 1, quick_count_args);
         return;
     }
     bind_all(s, bind_all(s, 1, driver_args), args);
@@ -93,7 +92,45 @@ std::string like_pattern(const std::string& text) {
     return out;
 }
 
-sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t now) {
+namespace {
+
+// The tally cells whose sum counts the kind, or null when its count must be a query.
+const char* tally_cells(ticket_list_kind kind) {
+    using k = ticket_list_kind;
+    switch (kind) {
+        case k::my_tickets: return "agent_id = ?";
+        case k::fresh: return "agent_id = '' AND system_status < 3";
+        case k::open_status: return "system_status = 0";
+        case k::active: return "system_status < 3";
+        case k::all: return "1";
+        case k::pending: return "system_status IN (1, 2)";
+        case k::high: return "priority = 2 AND system_status < 3";
+        case k::urgent: return "priority = 3 AND system_status < 3";
+        case k::resolved: return "system_status = 3";
+        case k::closed: return "system_status = 4";
+        case k::waiting_customer: return "system_status = 2";
+        default: return nullptr;
+    }
+}
+
+void set_quick_count(sql_filter& f, ticket_list_kind kind, const std::string& ws, const std::string& viewer) {
+    if (kind == ticket_list_kind::unread) {
+        f.quick_count = "SELECT COUNT(*) FROM ticket_unread WHERE user_id = ? AND workspace_id = ?";
+        f.quick_count_args = {viewer, ws};
+        return;
+    }
+    // The cells name no assignee as ''.
+    if (kind == ticket_list_kind::my_tickets && viewer.empty()) return;
+    if (const char* cells = tally_cells(kind)) {
+        f.quick_count = std::string("SELECT COALESCE(SUM(n), 0) FROM ticket_tally_cells WHERE workspace_id = ? AND ") + cells;
+        f.quick_count_args = {ws};
+        if (kind == ticket_list_kind::my_tickets) f.quick_count_args.emplace_back(viewer);
+    }
+}
+
+}  // namespace
+
+sql_filter kind_where(ticket_list_kind kind, const std::string& ws, const std::string& viewer, int64_t now) {
     sql_filter f;
     using k = ticket_list_kind;
     switch (kind) {
@@ -103,7 +140,10 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
         case k::open_status: f.add("t.system_status = 0"); break;
         case k::active: f.add(active); break;
         case k::all: break;
-        case k::unread: f.narrow(unread, viewer); break;
+        case k::unread:
+            f.unread_lead = true;
+            f.add("u2.user_id = ? AND u2.workspace_id = ?", viewer, ws);
+            break;
         case k::recently: f.add("t.activity_at >= ?", now - week); break;
         case k::pending: f.add(std::string("t.system_status IN (1, 2) AND ") + active); break;
         case k::high: f.add(std::string("t.priority = 2 AND ") + active); break;
@@ -112,25 +152,6 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
         case k::closed: f.add("t.system_status = 4"); break;
         case k::waiting_customer: f.add("t.system_status = 2"); break;
     }
-    switch (kind) {
-        case k::my_tickets:
-            f.tally = "agent_id = ?";
-            f.tally_args.emplace_back(viewer);
-            break;
-        case k::fresh: f.tally = "agent_id = '' AND system_status < 3"; break;
-        case k::open_status: f.tally = "system_status = 0"; break;
-        case k::active: f.tally = "system_status < 3"; break;
-        case k::all: f.tally = "1"; break;
-        case k::pending: f.tally = "system_status IN (1, 2)"; break;
-        case k::high: f.tally = "priority = 2 AND system_status < 3"; break;
-        case k::urgent: f.tally = "priority = 3 AND system_status < 3"; break;
-        case k::resolved: f.tally = "system_status = 3"; break;
-        case k::closed: f.tally = "system_status = 4"; break;
-        case k::waiting_customer: f.tally = "system_status = 2"; break;
-        default: break;
-    }
-    // The cells name no assignee as ''.
-    if (viewer.empty() && kind == k::my_tickets) f.tally.clear();
     // Without statistics the planner prefers the category range and sorts; the partial index of
     // active tickets is already in list order.
     if (kind == k::fresh || kind == k::active || kind == k::pending || kind == k::high || kind == k::urgent)
@@ -140,9 +161,10 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& viewer, int64_t 
 
 sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& q,
                         int64_t now) {
-    auto f = kind_where(q.kind, viewer, now);
+    auto f = kind_where(q.kind, workspace_id, viewer, now);
     f.where = "t.workspace_id = ?" + f.where;
     f.args.insert(f.args.begin(), workspace_id);
+    set_quick_count(f, q.kind, workspace_id, viewer);
     const auto kind_only = f.where;
     if (q.search && code_points(*q.search) >= 3) {
         auto p = like_pattern(*q.search);
@@ -180,7 +202,7 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     if (q.priority) f.add("t.priority = ?", int64_t{*q.priority});
     if (q.created_after) f.add("t.created_at >= ?", *q.created_after);
     if (q.created_before) f.add("t.created_at <= ?", *q.created_before);
-    if (f.where != kind_only || !f.driver.empty()) f.tally.clear();
+    if (f.where != kind_only || !f.driver.empty()) f.quick_count.clear();
     return f;
 }
 
@@ -209,19 +231,19 @@ const char* const contact_joins =
 }  // namespace
 
 std::string count_sql(const sql_filter& filter) {
-    if (!filter.tally.empty()) {
-        return "SELECT COALESCE(SUM(n), 0) FROM ticket_tally_cells WHERE workspace_id = ? AND " + filter.tally;
-    }
+    if (!filter.quick_count.empty()) return filter.quick_count;
     return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where;
 }
 
 // The page is chosen on ids alone and only its rows are joined to their names.
 std::string page_sql(const sql_filter& filter) {
     const char* total = filter.page_counts() ? ", COUNT(*) OVER () AS total" : ", 0 AS total";
-    return std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, t.activity_at AS at, t.number AS n" +
-           total + " FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where +
-           " ORDER BY t.activity_at DESC, t.number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" +
-           ticket_joins + " ORDER BY pg.at DESC, pg.n DESC";
+    const std::string o = filter.order();
+    return std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, " + o + ".activity_at AS at, " +
+           o + ".number AS n" + total + " FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") +
+           " WHERE " + filter.where + " ORDER BY " + o + ".activity_at DESC, " + o +
+           ".number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" + ticket_joins +
+           " ORDER BY pg.at DESC, pg.n DESC";
 }
 
 namespace {

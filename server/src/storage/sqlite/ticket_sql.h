@@ -21,9 +21,11 @@ struct sql_filter {
     std::string driver;  // a SELECT of one column, ticket_id
     std::vector<sql_value> driver_args;
     const char* index = nullptr;  // the index to walk when there is no driver
-    // Tally cells whose sum is the count, when nothing else filters; empty when the count is a query.
-    std::string tally;
-    std::vector<sql_value> tally_args;
+    // Rows of the reader's own walked in list order in place of the tickets (alias u2), or none.
+    bool unread_lead = false;
+    // A statement that counts the list from stored figures when nothing else filters, or empty.
+    std::string quick_count;
+    std::vector<sql_value> quick_count_args;
     bool needs_contacts = false;
 
     void add(const std::string& fragment) { where += " AND " + fragment; }
@@ -35,7 +37,7 @@ struct sql_filter {
     // The first narrow set becomes the driver; later ones filter as `t.id IN (...)`.
     template <class... V>
     void narrow(const std::string& select, V... values) {
-        if (driver.empty()) {
+        if (driver.empty() && !unread_lead) {
             driver = select;
             (driver_args.emplace_back(std::move(values)), ...);
         } else {
@@ -49,6 +51,8 @@ struct sql_filter {
     void bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const;
     // A driven list sorts its whole id set anyway, so its page statement also counts it.
     bool page_counts() const { return !driver.empty(); }
+    // The table whose activity_at and number give the list order.
+    const char* order() const { return unread_lead ? "u2" : "t"; }
 };
 
 sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& query,

@@ -46,3 +46,21 @@ CREATE INDEX tickets_order_by_id ON tickets(id, workspace_id, activity_at, numbe
 -- Clocks still running, by due time: the nearing filter reads two short ranges.
 CREATE INDEX tickets_response_running ON tickets(workspace_id, response_due_at) WHERE responded_at IS NULL;
 CREATE INDEX tickets_resolution_running ON tickets(workspace_id, resolution_due_at) WHERE resolved_at IS NULL;
+
+-- A reader's unread rows carry their ticket's place in list order, so the unread list walks the
+-- reader's own rows in order and counts them without visiting a ticket.
+ALTER TABLE ticket_unread ADD COLUMN workspace_id TEXT;
+ALTER TABLE ticket_unread ADD COLUMN activity_at INTEGER;
+ALTER TABLE ticket_unread ADD COLUMN number INTEGER;
+UPDATE ticket_unread SET (workspace_id, activity_at, number) =
+  (SELECT t.workspace_id, t.activity_at, t.number FROM tickets t WHERE t.id = ticket_unread.ticket_id);
+CREATE INDEX ticket_unread_list ON ticket_unread(user_id, workspace_id, activity_at DESC, number DESC);
+CREATE TRIGGER ticket_unread_place AFTER INSERT ON ticket_unread BEGIN
+  UPDATE ticket_unread SET (workspace_id, activity_at, number) =
+    (SELECT t.workspace_id, t.activity_at, t.number FROM tickets t WHERE t.id = NEW.ticket_id)
+  WHERE user_id = NEW.user_id AND ticket_id = NEW.ticket_id;
+END;
+CREATE TRIGGER tickets_unread_activity AFTER UPDATE OF activity_at ON tickets
+WHEN OLD.activity_at IS NOT NEW.activity_at BEGIN
+  UPDATE ticket_unread SET activity_at = NEW.activity_at WHERE ticket_id = NEW.id;
+END;
