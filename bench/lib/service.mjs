@@ -21,11 +21,12 @@ export function serviceBinary() {
   return bin;
 }
 
-export async function startBenchServer({ flags = [] } = {}) {
+// bin: another build of the service, for comparing two builds in one run.
+export async function startBenchServer({ flags = [], bin = serviceBinary() } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'quelt-bench-'));
   const demoPassword = `bench-${process.pid}-${Date.now()}`;
   const log = openSync(join(dataDir, 'requests.log'), 'w');
-  const proc = spawn(serviceBinary(),
+  const proc = spawn(bin,
     ['--listen', '127.0.0.1:0', '--data-dir', dataDir, '--demo', '--demo-password', demoPassword, ...flags],
     { stdio: ['ignore', 'pipe', log] });
   const lines = createInterface({ input: proc.stdout });
