@@ -105,12 +105,17 @@ int main(int argc, char** argv) {
     }
     double counts = median_ms(9, [&] { tickets.count_tickets(ws, me, now); });
     std::printf("%-34s %10.2f %8.1f\n", "counts (all 14 kinds)", counts, counts / baseline);
+    std::vector<int64_t> months;
+    for (int i = 6; i > 0; --i) months.push_back(now - i * 30 * 86400);
+    double figures = median_ms(9, [&] { tickets.figures(ws, me, now, now - 86400, months); });
+    std::printf("%-34s %10.2f %8.1f\n", "dashboard figures", figures, figures / baseline);
 
     std::printf("\nquery plans\n");
     for (const auto& [name, q] : queries()) {
         if (name != "filter_type=all" && name != "filter_type=open_status" && name != "filter_type=my_tickets" &&
-            name != "filter_type=unread" && name != "filter_type=new" &&
-            name != "filter_type=participant_tickets" && name != "open + sla_breached" && name != "search q=printer")
+            name != "filter_type=unread" && name != "filter_type=new" && name != "filter_type=pending" &&
+            name != "filter_type=participant_tickets" && name != "open + sla_breached" &&
+            name != "open + sla_nearing" && name != "search q=printer")
             continue;
         auto filter = quelt::sqlite::ticket_where(ws, me, q, now);
         print_plan(dir / "quelt.db", name + " (page)", quelt::sqlite::page_sql(filter),

@@ -10,41 +10,69 @@ int64_t single(connection& c, const char* sql, const std::string& workspace_id) 
     return s.step() ? s.integer(0) : 0;
 }
 
-void read_workspace_counts(connection& c, const std::string& ws, const std::string& me, int64_t now,
-                           int64_t day_start, ticket_figures& f) {
+// Whole-list figures come from the tally cells, the rest from short index ranges: nothing here
+// reads every ticket of the workspace.
+void read_tallied(connection& c, const std::string& ws, const std::string& me, ticket_figures& f) {
     auto s = c.prepare(
-        "SELECT COUNT(*), COALESCE(SUM(t.system_status = 0), 0), COALESCE(SUM(t.system_status IN (1, 2)), 0), "
-        "COALESCE(SUM(t.system_status >= 3), 0), "
-        "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3), 0), "
-        "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3 AND u.unread_count IS NOT NULL), 0), "
-        "COALESCE(SUM(t.assigned_agent_id = ?2), 0), COALESCE(SUM(t.created_at >= ?4), 0), "
-        "COALESCE(SUM(u.unread_count IS NOT NULL), 0), "
-        "COALESCE(SUM(t.priority >= 2 AND t.system_status < 3), 0), "
-        "COALESCE(SUM(t.system_status < 3 AND ((t.responded_at IS NULL AND t.response_due_at > ?3 AND "
-        "t.response_due_at <= ?3 + 3600) OR (t.resolved_at IS NULL AND t.resolution_due_at > ?3 AND "
-        "t.resolution_due_at <= ?3 + 3600))), 0), "
-        "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.resolved_at >= ?4), 0), "
-        "COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status >= 3), 0), "
-        "AVG(CASE WHEN t.assigned_agent_id = ?2 AND t.responded_at IS NOT NULL "
-        "THEN (t.responded_at - t.created_at) * 1000 / 60 END) "
-        "FROM tickets t LEFT JOIN ticket_unread u ON u.user_id = ?2 AND u.ticket_id = t.id WHERE t.workspace_id = ?1");
-    s.bind(1, ws).bind(2, me).bind(3, now).bind(4, day_start);
+        "SELECT COALESCE(SUM(n), 0), COALESCE(SUM(CASE WHEN system_status = 0 THEN n END), 0), "
+        "COALESCE(SUM(CASE WHEN system_status IN (1, 2) THEN n END), 0), "
+        "COALESCE(SUM(CASE WHEN system_status >= 3 THEN n END), 0), "
+        "COALESCE(SUM(CASE WHEN agent_id = ?2 AND system_status < 3 THEN n END), 0), "
+        "COALESCE(SUM(CASE WHEN agent_id = ?2 THEN n END), 0), "
+        "COALESCE(SUM(CASE WHEN priority >= 2 AND system_status < 3 THEN n END), 0), "
+        "COALESCE(SUM(CASE WHEN agent_id = ?2 AND system_status >= 3 THEN n END), 0) "
+        "FROM ticket_tally_cells WHERE workspace_id = ?1");
+    // The cells name no assignee as '', which is nobody's id.
+    s.bind(1, ws).bind(2, me.empty() ? std::string("\x01") : me);
     if (!s.step()) return;
     f.total = s.integer(0);
     f.open = s.integer(1);
     f.pending = s.integer(2);
     f.closed = s.integer(3);
     f.assigned_to_me = s.integer(4);
-    f.assigned_unread = s.integer(5);
-    f.my_tickets = s.integer(6);
-    f.today_created = s.integer(7);
-    f.unread = s.integer(8);
-    f.high_priority = s.integer(9);
-    f.sla_nearing = s.integer(10);
-    f.resolved_today = s.integer(11);
-    f.my_resolved = s.integer(12);
+    f.my_tickets = s.integer(5);
+    f.high_priority = s.integer(6);
+    f.my_resolved = s.integer(7);
     f.my_total_assigned = f.my_tickets;
-    if (!s.is_null(13)) f.avg_response_minutes = static_cast<double>(s.integer(13)) / 1000.0;
+}
+
+void read_unread(connection& c, const std::string& ws, const std::string& me, ticket_figures& f) {
+    auto s = c.prepare(
+        "SELECT COUNT(*), COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3), 0) "
+        "FROM ticket_unread u INDEXED BY ticket_unread_list JOIN tickets t ON t.id = u.ticket_id "
+        "WHERE u.user_id = ?2 AND u.workspace_id = ?1");
+    s.bind(1, ws).bind(2, me);
+    if (!s.step()) return;
+    f.unread = s.integer(0);
+    f.assigned_unread = s.integer(1);
+}
+
+void read_clocks(connection& c, const std::string& ws, const std::string& me, int64_t now, int64_t day_start,
+                 ticket_figures& f) {
+    {
+        auto s = c.prepare(std::string("SELECT COUNT(*) FROM tickets t WHERE t.id IN (") + nearing_ids +
+                           ") AND t.system_status < 3");
+        s.bind(1, ws).bind(2, now).bind(3, now + 3600).bind(4, ws).bind(5, now).bind(6, now + 3600);
+        if (s.step()) f.sla_nearing = s.integer(0);
+    }
+    auto s = c.prepare(
+        "SELECT COALESCE(SUM(resolved_at >= ?3), 0), "
+        "AVG(CASE WHEN responded_at IS NOT NULL THEN (responded_at - created_at) * 1000 / 60 END) "
+        "FROM tickets INDEXED BY tickets_agent_clocks WHERE workspace_id = ?1 AND assigned_agent_id = ?2");
+    s.bind(1, ws).bind(2, me).bind(3, day_start);
+    if (!s.step()) return;
+    f.resolved_today = s.integer(0);
+    if (!s.is_null(1)) f.avg_response_minutes = static_cast<double>(s.integer(1)) / 1000.0;
+}
+
+void read_workspace_counts(connection& c, const std::string& ws, const std::string& me, int64_t now,
+                           int64_t day_start, ticket_figures& f) {
+    read_tallied(c, ws, me, f);
+    read_unread(c, ws, me, f);
+    read_clocks(c, ws, me, now, day_start, f);
+    auto s = c.prepare("SELECT COUNT(*) FROM tickets WHERE workspace_id = ? AND created_at >= ?");
+    s.bind(1, ws).bind(2, day_start);
+    if (s.step()) f.today_created = s.integer(0);
 }
 
 }  // namespace

@@ -9,12 +9,16 @@ const char* const participant = "SELECT tp.ticket_id FROM ticket_participants tp
 const char* const breached =
     "((t.response_due_at IS NOT NULL AND COALESCE(t.responded_at, ?) > t.response_due_at) OR "
     "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?) > t.resolution_due_at))";
+}  // namespace
+
 // Only clocks still running can be nearing, and each kind has a partial index of them by due time.
-const char* const nearing =
+const char* const nearing_ids =
     "SELECT n1.id AS ticket_id FROM tickets n1 WHERE n1.workspace_id = ? AND n1.responded_at IS NULL "
     "AND n1.response_due_at > ? AND n1.response_due_at <= ? "
     "UNION SELECT n2.id FROM tickets n2 WHERE n2.workspace_id = ? AND n2.resolved_at IS NULL "
     "AND n2.resolution_due_at > ? AND n2.resolution_due_at <= ?";
+
+namespace {
 // Texts of one or two characters have no trigram to look up and are matched by reading the tickets.
 const char* const searched_short =
     "(t.title LIKE ? ESCAPE '\\' OR t.ticket_number LIKE ? ESCAPE '\\' OR c.display_name LIKE ? ESCAPE '\\' "
@@ -177,7 +181,7 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     if (q.sla_policy_id) f.add("t.sla_policy_id = ?", *q.sla_policy_id);
     if (q.sla_nearing_minutes) {
         int64_t until = now + int64_t{*q.sla_nearing_minutes} * 60;
-        f.narrow(nearing, workspace_id, now, until, workspace_id, now, until);
+        f.narrow(nearing_ids, workspace_id, now, until, workspace_id, now, until);
     }
     if (!q.status_ids.empty()) {
         f.add("t.status_id IN (SELECT value FROM json_each(?))", nlohmann::json(q.status_ids).dump());

@@ -64,6 +64,10 @@ std::string count_sql(const sql_filter& filter);
 std::string page_sql(const sql_filter& filter);
 constexpr int page_total_column = 30;
 
+// Ids of tickets whose response or resolution clock runs out within (from, until]; bound as
+// workspace, from, until, workspace, from, until.
+extern const char* const nearing_ids;
+
 // The columns read_ticket_row expects, from `tickets t` with the joins of ticket_joins.
 extern const char* const ticket_columns;
 extern const char* const ticket_joins;
