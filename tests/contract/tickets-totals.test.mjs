@@ -72,6 +72,29 @@ describe('list totals follow the records', () => {
     }
   });
 
+  test('dashboard figures equal the records', async () => {
+    for (const client of [admin, agent]) {
+      const records = await allPages(client, '/api/tickets', { filter_type: 'all' });
+      const me = userIds.get(client);
+      const n = (belongs) => records.filter(belongs).length;
+      const mine = (t) => t.assigned_agent_id === me;
+      const running = (s, target, elapsed) => s === 'running' && target - elapsed <= 60;
+      const d = await client.ok('GET', '/api/dashboard');
+      assert.deepEqual(
+        [d.stats.total, d.stats.open, d.stats.pending, d.stats.closed],
+        [records.length, n((t) => t.system_status === 0), n((t) => [1, 2].includes(t.system_status)), n((t) => t.system_status >= 3)],
+      );
+      assert.deepEqual(d.my_work, { assigned_to_me: n((t) => mine(t) && active(t)), unread: n((t) => mine(t) && active(t) && t.unread_count > 0) });
+      assert.equal(d.summary.my_tickets, n(mine));
+      assert.equal(d.summary.unread_tickets, n((t) => t.unread_count > 0));
+      assert.ok(d.summary.unread_tickets > 0, 'the demo data has unread conversations');
+      assert.equal(d.need_attention.high_priority, n((t) => active(t) && t.priority >= 2));
+      const soon = (t) => running(t.sla_response_status, t.sla_response_target_minutes, t.sla_response_elapsed_minutes) ||
+        running(t.sla_resolution_status, t.sla_resolution_target_minutes, t.sla_resolution_elapsed_minutes);
+      assert.equal(d.need_attention.sla_nearing_breach, n((t) => active(t) && soon(t)));
+    }
+  });
+
   const pagesAgree = async (path, query) => {
     const whole = await allPages(admin, path, query);
     assert.ok(whole.length > 3, `${path} ${JSON.stringify(query)} has enough rows to page`);
