@@ -46,10 +46,13 @@ try {
     ['list filter_type=unread', q('/api/tickets', { filter_type: 'unread', ...sorted })],
     ['search q=TKT-0420', q('/api/tickets/search', { q: 'TKT-0420', filter_type: 'all' })],
     ['search q=printer (13% match)', q('/api/tickets/search', { q: 'printer', filter_type: 'all' })],
+    ['counts (14 kinds)', q('/api/tickets/counts', {})],
+    ['dashboard', q('/api/dashboard', {})],
   ];
   for (const [name, url] of routes) {
     const res = await getJson(url, '', token);
-    if (res.status !== 200 || res.body.data.items.length === 0) throw new Error(`${name} answered ${res.status} without items`);
+    const data = res.body?.data;
+    if (res.status !== 200 || (data?.items && data.items.length === 0)) throw new Error(`${name} answered ${res.status} without items`);
   }
   const baseline = await wrk(`${server.url}/api/health`, options);
   console.log(`HTTP, ${options.connections} connections, ${options.duration} each`);
