@@ -1,18 +1,21 @@
+#include "storage/sqlite/event_sql.h"
 #include "storage/sqlite/stores.h"
 
 namespace quelt::sqlite {
 
+int64_t take_event_sequence(connection& c, const std::string& workspace_id) {
+    auto s = c.prepare(
+        "INSERT INTO event_sequences (workspace_id, last_seq) VALUES (?, 1) "
+        "ON CONFLICT (workspace_id) DO UPDATE SET last_seq = last_seq + 1 RETURNING last_seq");
+    s.bind(1, workspace_id);
+    if (!s.step()) throw storage_error("event sequence not returned");
+    int64_t seq = s.integer(0);
+    s.run();
+    return seq;
+}
+
 int64_t sqlite_event_store::next_sequence(const std::string& workspace_id) {
-    return m_db.write([&](connection& c) {
-        auto s = c.prepare(
-            "INSERT INTO event_sequences (workspace_id, last_seq) VALUES (?, 1) "
-            "ON CONFLICT (workspace_id) DO UPDATE SET last_seq = last_seq + 1 RETURNING last_seq");
-        s.bind(1, workspace_id);
-        if (!s.step()) throw storage_error("event sequence not returned");
-        int64_t seq = s.integer(0);
-        s.run();
-        return seq;
-    });
+    return m_db.write([&](connection& c) { return take_event_sequence(c, workspace_id); });
 }
 
 int64_t sqlite_event_store::last_sequence(const std::string& workspace_id) {

@@ -1,5 +1,7 @@
 #include "storage/sqlite/ticket_sql.h"
 
+#include "storage/sqlite/event_sql.h"
+
 namespace quelt::sqlite {
 namespace {
 
@@ -307,13 +309,7 @@ std::optional<ticket_row> load_ticket(connection& c, const std::string& workspac
 }
 
 void append_event(connection& c, const std::string& workspace_id, const pending_event& event, int64_t now) {
-    auto seq = c.prepare(
-        "INSERT INTO event_sequences (workspace_id, last_seq) VALUES (?, 1) "
-        "ON CONFLICT (workspace_id) DO UPDATE SET last_seq = last_seq + 1 RETURNING last_seq");
-    seq.bind(1, workspace_id);
-    if (!seq.step()) throw storage_error("event sequence not returned");
-    int64_t number = seq.integer(0);
-    seq.run();
+    int64_t number = take_event_sequence(c, workspace_id);
     auto s = c.prepare("INSERT INTO events (workspace_id, seq, type, data, created_at) VALUES (?, ?, ?, ?, ?)");
     s.bind(1, workspace_id).bind(2, number).bind(3, event.type).bind(4, event.data.dump()).bind(5, now).run();
 }
