@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <span>
 
 #include "auth/crypto.h"
 #include "demo/seed.h"
@@ -28,39 +29,35 @@ std::string slug(std::string text) {
     return out;
 }
 
+// Companies and suppliers differ only in type, code prefix, mailbox and phone block.
+std::vector<std::string> seed_organizations(services& svc, const demo_ids& ids,
+                                            std::span<const char* const> names, int type, const char* prefix,
+                                            const char* mailbox, const char* phone_block) {
+    std::vector<std::string> created;
+    int n = 0;
+    for (const char* name : names) {
+        contact_record c{new_uuid(),
+                         ids.demo_workspace,
+                         type,
+                         code_of(prefix, ++n),
+                         name,
+                         name,
+                         std::string(mailbox) + "@" + slug(name) + ".example",
+                         std::string(phone_block) + std::to_string(10 + n),
+                         std::nullopt};
+        svc.store.contacts().create_contact(c, svc.now());
+        created.push_back(c.id);
+    }
+    return created;
+}
+
 }  // namespace
 
 void seed_demo_contacts(services& svc, const demo_ids& ids) {
     auto& store = svc.store.contacts();
-    std::vector<std::string> company_ids;
+    auto company_ids = seed_organizations(svc, ids, companies, 1, "CUS", "support", "+1 555 01");
+    seed_organizations(svc, ids, suppliers, 2, "SUP", "sales", "+1 555 02");
     int n = 0;
-    for (const char* company : companies) {
-        contact_record c{new_uuid(),
-                         ids.demo_workspace,
-                         1,
-                         code_of("CUS", ++n),
-                         company,
-                         company,
-                         "support@" + slug(company) + ".example",
-                         "+1 555 01" + std::to_string(10 + n),
-                         std::nullopt};
-        store.create_contact(c, svc.now());
-        company_ids.push_back(c.id);
-    }
-    n = 0;
-    for (const char* supplier : suppliers) {
-        contact_record c{new_uuid(),
-                         ids.demo_workspace,
-                         2,
-                         code_of("SUP", ++n),
-                         supplier,
-                         supplier,
-                         "sales@" + slug(supplier) + ".example",
-                         "+1 555 02" + std::to_string(10 + n),
-                         std::nullopt};
-        store.create_contact(c, svc.now());
-    }
-    n = 0;
     for (const char* last : last_names) {
         for (const char* first : first_names) {
             std::string name = std::string(first) + " " + last;
