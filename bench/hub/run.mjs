@@ -3,17 +3,12 @@
 // the sockets to receive) with 1, 100 and 1000 sockets open, against the REST write's own answer
 // time in the same run; and service memory per idle socket against an idle keep-alive HTTP connection.
 // Usage: node bench/hub/run.mjs   (QUELT_SERVER_BIN, default build/release/server/quelt-server)
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { connect } from 'node:net';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { serviceBinary } from '../lib/service.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-process.env.QUELT_SERVER_BIN ??= join(root, 'build', 'release', 'server', 'quelt-server');
-if (!existsSync(process.env.QUELT_SERVER_BIN)) {
-  console.error(`no service binary at ${process.env.QUELT_SERVER_BIN}; run tools/build --release or set QUELT_SERVER_BIN`);
-  process.exit(2);
-}
+// The test harness below reads the binary from the environment.
+process.env.QUELT_SERVER_BIN = serviceBinary();
 const { startServer } = await import('../../tests/lib/server.mjs');
 const { workspaceClient } = await import('../../tests/lib/tickets.mjs');
 const { hubUrl, openHub } = await import('../../tests/lib/hub.mjs');
