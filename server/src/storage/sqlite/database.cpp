@@ -67,6 +67,11 @@ std::optional<std::string> statement::optional_text(int column) const {
 
 int64_t statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
+std::optional<int64_t> statement::optional_integer(int column) const {
+    if (is_null(column)) return std::nullopt;
+    return integer(column);
+}
+
 bool statement::is_null(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 connection::connection(const std::filesystem::path& path) {

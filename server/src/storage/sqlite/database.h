@@ -48,6 +48,7 @@ public:
     // Valid until the next step or reset of this statement.
     std::string_view text_view(int column) const;
     std::optional<std::string> optional_text(int column) const;
+    std::optional<int64_t> optional_integer(int column) const;
     int64_t integer(int column) const;
     bool is_null(int column) const;
 

@@ -106,15 +106,11 @@ std::vector<clock_row> sqlite_ticket_store::active_clocks(const std::string& ws,
             "WHERE t.workspace_id = ?1 AND t.system_status < 3 AND (?2 IS NULL OR t.assigned_agent_id = ?2 OR "
             "EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id AND tp.user_id = ?2))");
         s.bind(1, ws).bind(2, only_user);
-        auto opt = [&](int col) -> std::optional<int64_t> {
-            if (s.is_null(col)) return std::nullopt;
-            return s.integer(col);
-        };
         std::vector<clock_row> out;
         while (s.step()) {
             out.push_back({s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)),
-                           static_cast<int>(s.integer(4)), s.optional_text(5), s.optional_text(6), s.integer(7), opt(8),
-                           opt(9), opt(10), opt(11)});
+                           static_cast<int>(s.integer(4)), s.optional_text(5), s.optional_text(6), s.integer(7), s.optional_integer(8),
+                           s.optional_integer(9), s.optional_integer(10), s.optional_integer(11)});
         }
         return out;
     });

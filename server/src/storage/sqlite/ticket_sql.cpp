@@ -252,14 +252,6 @@ std::string page_sql(const sql_filter& filter) {
            " ORDER BY pg.at DESC, pg.n DESC";
 }
 
-namespace {
-
-std::optional<int64_t> optional_integer(const statement& s, int column) {
-    if (s.is_null(column)) return std::nullopt;
-    return s.integer(column);
-}
-
-}  // namespace
 
 ticket_row read_ticket_row(const statement& s) {
     ticket_row r;
@@ -284,13 +276,13 @@ ticket_row read_ticket_row(const statement& s) {
     r.created_by_name = s.optional_text(18);
     r.sla_policy_id = s.optional_text(19);
     r.sla_policy_name = s.optional_text(20);
-    r.response_due_at = optional_integer(s, 21);
-    r.resolution_due_at = optional_integer(s, 22);
-    r.responded_at = optional_integer(s, 23);
-    r.resolved_at = optional_integer(s, 24);
+    r.response_due_at = s.optional_integer(21);
+    r.resolution_due_at = s.optional_integer(22);
+    r.responded_at = s.optional_integer(23);
+    r.resolved_at = s.optional_integer(24);
     r.created_at = s.integer(25);
     r.updated_at = s.integer(26);
-    r.last_message_at = optional_integer(s, 27);
+    r.last_message_at = s.optional_integer(27);
     r.last_message_preview = s.optional_text(28);
     r.unread_count = std::max<int64_t>(0, s.integer(29));
     return r;
