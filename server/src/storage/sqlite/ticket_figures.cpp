@@ -87,7 +87,8 @@ ticket_figures sqlite_ticket_store::figures(const std::string& ws, const std::st
         f.customers = single(c, "SELECT COUNT(*) FROM contacts WHERE workspace_id = ? AND type = 1", ws);
         for (size_t i = 0; i < month_starts.size(); ++i) {
             int64_t end = i + 1 < month_starts.size() ? month_starts[i + 1] : now + 1;
-            auto s = c.prepare("SELECT COUNT(*) FROM tickets WHERE workspace_id = ? AND created_at >= ? AND created_at < ?");
+            auto s = c.prepare(
+                "SELECT COUNT(*) FROM tickets WHERE workspace_id = ? AND created_at >= ? AND created_at < ?");
             s.bind(1, ws).bind(2, month_starts[i]).bind(3, end);
             f.monthly.push_back(s.step() ? s.integer(0) : 0);
         }
@@ -103,14 +104,16 @@ std::vector<clock_row> sqlite_ticket_store::active_clocks(const std::string& ws,
             "COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username), t.created_at, "
             "t.response_due_at, t.resolution_due_at, t.responded_at, t.resolved_at "
             "FROM tickets t LEFT JOIN users u ON u.id = t.assigned_agent_id "
-            "WHERE t.workspace_id = ?1 AND t.system_status < 3 AND (?2 IS NULL OR t.assigned_agent_id = ?2 OR "
+            "WHERE t.workspace_id = ?1 AND t.system_status < 3 AND (?2 IS NULL OR t.assigned_agent_id = ?2 "
+            "OR "
             "EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id AND tp.user_id = ?2))");
         s.bind(1, ws).bind(2, only_user);
         std::vector<clock_row> out;
         while (s.step()) {
             out.push_back({s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)),
-                           static_cast<int>(s.integer(4)), s.optional_text(5), s.optional_text(6), s.integer(7), s.optional_integer(8),
-                           s.optional_integer(9), s.optional_integer(10), s.optional_integer(11)});
+                           static_cast<int>(s.integer(4)), s.optional_text(5), s.optional_text(6),
+                           s.integer(7), s.optional_integer(8), s.optional_integer(9), s.optional_integer(10),
+                           s.optional_integer(11)});
         }
         return out;
     });
