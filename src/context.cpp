@@ -10,6 +10,7 @@
 #include "permissions.h"
 #include "shell/brotli.h"
 #include "shell/plugins/notification_script.h"
+#include "version.h"
 
 namespace quelt {
 namespace {
@@ -38,7 +39,7 @@ shell::gobject_ptr<GdkPixbuf> decode_icon(const shell::embedded_file& file) {
 
 app_context build_context() {
     app_context context{
-        .identity = {"Quelt Desk", test_override("QUELT_VERSION", "0.1.20"), k_identifier, ""},
+        .identity = {"Quelt Desk", test_override("QUELT_VERSION", built_version()), k_identifier, ""},
         .main_window = {"main", "Quelt Desk", "/", 1440, 900, 900, 600},
         .deep_link_schemes = {k_identifier},
         .updater_endpoints = {test_override("QUELT_UPDATER_ENDPOINT", build::updater_endpoint)},

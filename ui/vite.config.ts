@@ -1,8 +1,18 @@
 import { defineConfig, type Plugin } from 'vitest/config'
 import react from '@vitejs/plugin-react'
+import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
 
 const uiDir = fileURLToPath(new URL('.', import.meta.url))
+
+// The root CMakeLists.txt's project version is the program's only version; the interface gets the
+// same text for when no host can tell it.
+function projectVersion(): string {
+  const cmake = readFileSync(`${uiDir}../CMakeLists.txt`, 'utf8')
+  const found = /^project\(\s*quelt_desk\s+VERSION\s+([0-9]+\.[0-9]+\.[0-9]+)/m.exec(cmake)
+  if (!found?.[1]) throw new Error('CMakeLists.txt: no "project(quelt_desk VERSION x.y.z" line')
+  return found[1]
+}
 
 // The host serves every file by its absolute path, so the build stamp and the runtime
 // environment script live at fixed, unhashed names under /_app/.
@@ -23,6 +33,7 @@ export default defineConfig({
   publicDir: `${uiDir}static/public`,
   base: '/',
   plugins: [react(), buildStamp()],
+  define: { __QUELT_VERSION__: JSON.stringify(projectVersion()) },
   build: {
     outDir: `${uiDir}dist`,
     emptyOutDir: true,

@@ -1,7 +1,7 @@
 // The host binary under WebDriver: the window, the entry page, the bridge and reloading deep routes.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { APP_ORIGIN, DeskEnvironment, builtVersion, withDiagnostics } from '../lib/desk.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 let env;
@@ -29,12 +29,12 @@ test('the main window opens titled "Quelt Desk" at its configured size with the 
   const version = await waitFor(() => desk.session.execute(
     'const line = document.querySelector("[data-testid=host-version]"); return line && line.textContent !== "…" && line.textContent'),
   { what: 'the entry page to show the host version' });
-  assert.equal(version, 'Version 0.1.20');
+  assert.equal(version, `Version ${builtVersion()}`);
 }));
 
 test('bridge commands answer, and those outside the permission table are refused by name', check(async () => {
   const cases = [
-    { cmd: 'plugin:app|version', args: {}, expect: { ok: true, value: '0.1.20' } },
+    { cmd: 'plugin:app|version', args: {}, expect: { ok: true, value: builtVersion() } },
     { cmd: 'plugin:app|identifier', args: {}, expect: { ok: true, value: 'io.quelt.queltdesk' } },
     { cmd: 'plugin:window|set_title', args: { value: 'x' }, error: /^plugin:window\|set_title not allowed$/ },
     { cmd: 'plugin:opener|open_url', args: { url: 'file:///etc/passwd' }, error: /not allowed/ },

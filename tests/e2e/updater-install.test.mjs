@@ -5,7 +5,7 @@ import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
-import { APP_ID, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { APP_ID, DeskEnvironment, builtVersion, withDiagnostics } from '../lib/desk.mjs';
 import { startServer } from '../lib/server.mjs';
 import { busNameOwnerPid } from '../lib/session-bus.mjs';
 import { buildPackage, publish, publishManifestOnly, signingKey, updaterEnv } from '../lib/updates.mjs';
@@ -45,9 +45,9 @@ async function startDesk() {
 const installRoot = () => path.join(env.env.XDG_DATA_HOME, 'quelt-desk');
 
 test('a manifest offering the installed version answers current', check(async () => {
-  await publishManifestOnly({ updatesDir, serverUrl: server.url, key, version: '0.1.20', workDir: work });
+  await publishManifestOnly({ updatesDir, serverUrl: server.url, key, version: builtVersion(), workDir: work });
   const desk = await startDesk();
-  assert.deepEqual(await desk.invoke('plugin:app|version'), { ok: true, value: '0.1.20' });
+  assert.deepEqual(await desk.invoke('plugin:app|version'), { ok: true, value: builtVersion() });
   assert.deepEqual(await desk.invoke('plugin:updater|check', { timeout: 15000 }), { ok: true, value: null });
 }));
 
@@ -63,7 +63,7 @@ test('a tampered package is refused with a clear message and the running version
   assert.deepEqual(installed, { ok: false, error: 'update package refused: the package does not match its signature' });
   assert.equal(existsSync(path.join(installRoot(), 'current')), false, 'nothing was activated');
   assert.equal(existsSync(path.join(installRoot(), 'versions', '0.2.0')), false, 'nothing was unpacked');
-  assert.deepEqual(await desk.invoke('plugin:app|version'), { ok: true, value: '0.1.20' });
+  assert.deepEqual(await desk.invoke('plugin:app|version'), { ok: true, value: builtVersion() });
 }));
 
 test('a newer signed package downloads in order, installs, and the restart runs the new version', check(async () => {
@@ -72,7 +72,7 @@ test('a newer signed package downloads in order, installs, and the restart runs 
   const desk = await startDesk();
   const offer = await desk.invoke('plugin:updater|check', { timeout: 15000 });
   assert.equal(offer.ok, true, offer.error);
-  assert.deepEqual({ ...offer.value, rid: 0 }, { version: '0.2.0', currentVersion: '0.1.20', body: 'Quelt Desk 0.2.0', rid: 0 });
+  assert.deepEqual({ ...offer.value, rid: 0 }, { version: '0.2.0', currentVersion: builtVersion(), body: 'Quelt Desk 0.2.0', rid: 0 });
 
   const channel = 'updater://download/e2e';
   await desk.record(channel);

@@ -1,6 +1,6 @@
 // One isolated desktop per test file: a private session bus, fresh home directories, optional peers,
 // and the host binary under WebKitWebDriver or launched directly.
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,6 +14,16 @@ import { createSession, startWebDriver } from './webdriver.mjs';
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const DESK_BIN = process.env.QUELT_DESK_BIN || path.join(ROOT, 'build', 'test', 'src', 'quelt-desk');
 export const APP_ID = 'io.quelt.queltdesk';
+// The same program built as the next patch version (test builds make it beside the host).
+export const VERSION_PROBE_BIN = path.join(path.dirname(DESK_BIN), 'quelt-desk-version-probe');
+
+// The version CMake built the host as, from the files it writes into the build tree.
+export function builtVersion({ probe = false } = {}) {
+  const file = probe
+    ? path.join(path.dirname(DESK_BIN), 'version-probe.txt')
+    : path.join(path.dirname(DESK_BIN), '..', 'version.txt');
+  return readFileSync(file, 'utf8').trim();
+}
 export const APP_ORIGIN = 'quelt://app';
 
 export class DeskEnvironment {

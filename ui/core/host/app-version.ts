@@ -1,7 +1,7 @@
 import { invoke } from './invoke'
 
-// Reported when the host cannot tell its own version.
-export const FALLBACK_VERSION = '0.1.16'
+// Reported when the host cannot tell its own version: the version this interface was built with.
+export const FALLBACK_VERSION: string = __QUELT_VERSION__
 
 export interface ApplicationVersion {
   version: string

@@ -1,5 +1,7 @@
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { afterEach, describe, expect, it } from 'vitest'
-import { applicationVersion } from './app-version'
+import { applicationVersion, FALLBACK_VERSION } from './app-version'
 import { invoke } from './invoke'
 import { platformKind, platformKindFor } from './platform'
 
@@ -58,14 +60,19 @@ describe('application version', () => {
 
   it.each([
     { name: 'the host answer', answer: () => Promise.resolve('0.1.20'), version: '0.1.20' },
-    { name: 'the fallback on a refused call', answer: () => Promise.reject(new Error('plugin:app|version not allowed')), version: '0.1.16' },
-    { name: 'the fallback on a non-text answer', answer: () => Promise.resolve(null), version: '0.1.16' },
+    { name: 'the fallback on a refused call', answer: () => Promise.reject(new Error('plugin:app|version not allowed')), version: FALLBACK_VERSION },
+    { name: 'the fallback on a non-text answer', answer: () => Promise.resolve(null), version: FALLBACK_VERSION },
   ])('reports $name', async ({ answer, version }) => {
     window.__QUELT__ = { invoke: answer, listen: async () => () => undefined }
     expect(await applicationVersion()).toEqual({ version })
   })
 
+  it('falls back to the project version the program is built as, not a text of its own', () => {
+    const cmake = readFileSync(join(__dirname, '../../../CMakeLists.txt'), 'utf8')
+    expect(cmake).toContain(`project(quelt_desk VERSION ${FALLBACK_VERSION} `)
+  })
+
   it('reports the fallback in a plain browser', async () => {
-    expect(await applicationVersion()).toEqual({ version: '0.1.16' })
+    expect(await applicationVersion()).toEqual({ version: FALLBACK_VERSION })
   })
 })
