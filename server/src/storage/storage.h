@@ -8,6 +8,7 @@
 #include "storage/event_store.h"
 #include "storage/notification_store.h"
 #include "storage/ticket_store.h"
+#include "storage/workflow_store.h"
 #include "storage/workspace_store.h"
 
 namespace quelt {
@@ -23,6 +24,7 @@ public:
     virtual contact_store& contacts() = 0;
     virtual ticket_store& tickets() = 0;
     virtual notification_store& notifications() = 0;
+    virtual workflow_store& workflow() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

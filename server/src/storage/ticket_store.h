@@ -64,6 +64,8 @@ struct ticket_row {
     std::optional<int64_t> last_message_at;
     std::optional<std::string> last_message_preview;
     int64_t unread_count = 0;
+    // The business calendar the due times were placed with (business_calendar::text), or none.
+    std::optional<std::string> clock_calendar;
 };
 
 enum class ticket_list_kind {
@@ -158,6 +160,13 @@ struct ticket_write {
     ticket_write_error error = ticket_write_error::none;
 };
 
+// Several tickets changed together: all of them, or none and the first one that failed.
+struct bulk_write {
+    std::vector<ticket_row> rows;
+    ticket_write_error error = ticket_write_error::none;
+    std::string failed_id;
+};
+
 struct status_history_row {
     std::string status_id;
     std::string status_name;
@@ -235,6 +244,10 @@ public:
     virtual ticket_write assign_ticket(const std::string& workspace_id, const std::string& ticket_id,
                                        const std::string& agent_id, const std::string& actor, int64_t now,
                                        const event_builder& events) = 0;
+    // One patch over many tickets in one transaction; `events` sees each ticket's before and after.
+    virtual bulk_write bulk_update(const std::string& workspace_id, const std::vector<std::string>& ticket_ids,
+                                   const ticket_patch& patch, const std::string& actor, int64_t now,
+                                   const event_builder& events) = 0;
     virtual ticket_write mark_read(const std::string& workspace_id, const std::string& ticket_id,
                                    const std::string& reader, int64_t now, const event_builder& events) = 0;
     virtual ticket_write add_message(const std::string& workspace_id, const new_message& message, int64_t now,

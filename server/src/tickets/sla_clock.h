@@ -6,6 +6,8 @@
 
 namespace quelt::tickets {
 
+class business_calendar;
+
 struct sla_clock {
     std::string status;  // "na", "running", "met", "breached"
     int64_t elapsed_minutes = 0;
@@ -15,6 +17,11 @@ struct sla_clock {
 };
 
 // A clock that started at `started`, is due at `due` (none: no target) and stopped at `stopped`.
-sla_clock clock_state(int64_t started, std::optional<int64_t> due, std::optional<int64_t> stopped, int64_t now);
+sla_clock clock_state(int64_t started, std::optional<int64_t> due, std::optional<int64_t> stopped,
+                      int64_t now);
+// The same with minutes counted only in open hours (none: around the clock). Whether a clock is
+// breached still compares instants with the due time, which the calendar already placed.
+sla_clock clock_state(int64_t started, std::optional<int64_t> due, std::optional<int64_t> stopped,
+                      int64_t now, const business_calendar* hours);
 
 }  // namespace quelt::tickets

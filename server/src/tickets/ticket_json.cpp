@@ -1,5 +1,6 @@
 #include "tickets/ticket_json.h"
 
+#include "tickets/business_calendar.h"
 #include "tickets/sla_clock.h"
 #include "tickets/wire_values.h"
 
@@ -11,11 +12,14 @@ using nlohmann::json;
 json optional_text(const std::optional<std::string>& v) { return v ? json(*v) : json(); }
 json optional_time(const std::optional<int64_t>& v) { return v ? json(iso_time(*v)) : json(); }
 
-sla_clock response_clock(const ticket_row& t, int64_t now) {
-    return clock_state(t.created_at, t.response_due_at, t.responded_at, now);
+std::shared_ptr<const business_calendar> hours_of(const ticket_row& t) {
+    return t.clock_calendar ? business_calendar::from_text(*t.clock_calendar) : nullptr;
 }
-sla_clock resolution_clock(const ticket_row& t, int64_t now) {
-    return clock_state(t.created_at, t.resolution_due_at, t.resolved_at, now);
+sla_clock response_clock(const ticket_row& t, int64_t now, const business_calendar* hours) {
+    return clock_state(t.created_at, t.response_due_at, t.responded_at, now, hours);
+}
+sla_clock resolution_clock(const ticket_row& t, int64_t now, const business_calendar* hours) {
+    return clock_state(t.created_at, t.resolution_due_at, t.resolved_at, now, hours);
 }
 
 }  // namespace
@@ -23,8 +27,9 @@ sla_clock resolution_clock(const ticket_row& t, int64_t now) {
 const char* const system_status_names[5] = {"Open", "In Progress", "Waiting for Customer", "Resolved", "Closed"};
 
 json ticket_json(const ticket_row& t, int64_t now) {
-    auto response = response_clock(t, now);
-    auto resolution = resolution_clock(t, now);
+    auto hours = hours_of(t);
+    auto response = response_clock(t, now, hours.get());
+    auto resolution = resolution_clock(t, now, hours.get());
     int64_t activity = std::max(t.created_at, t.last_message_at.value_or(0));
     return {{"id", t.id},
             {"ticket_number", t.ticket_number},

@@ -114,6 +114,9 @@ void register_routes(router& r) {
     register_read_routes(r);
     register_write_routes(r);
     register_status_routes(r);
+    register_status_admin_routes(r);
+    register_sla_routes(r);
+    register_settings_routes(r);
 }
 
 }  // namespace quelt::tickets

@@ -220,7 +220,7 @@ const char* const ticket_columns =
     "COALESCE(NULLIF(TRIM(cb.first_name || ' ' || cb.last_name), ''), cb.username), "
     "t.sla_policy_id, p.name, "
     "t.response_due_at, t.resolution_due_at, t.responded_at, t.resolved_at, t.created_at, t.updated_at, "
-    "t.last_message_at, t.last_message_preview, COALESCE(u.unread_count, 0)";
+    "t.last_message_at, t.last_message_preview, COALESCE(u.unread_count, 0), t.clock_calendar";
 
 const char* const ticket_joins =
     " JOIN ticket_statuses s ON s.id = t.status_id"
@@ -285,6 +285,7 @@ ticket_row read_ticket_row(const statement& s) {
     r.last_message_at = s.optional_integer(27);
     r.last_message_preview = s.optional_text(28);
     r.unread_count = std::max<int64_t>(0, s.integer(29));
+    r.clock_calendar = s.optional_text(30);
     return r;
 }
 

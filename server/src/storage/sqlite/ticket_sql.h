@@ -62,7 +62,7 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
 // page row carries the total in column page_total_column.
 std::string count_sql(const sql_filter& filter);
 std::string page_sql(const sql_filter& filter);
-constexpr int page_total_column = 30;
+constexpr int page_total_column = 31;
 
 // Ids of tickets whose response or resolution clock runs out within (from, until]; bound as
 // workspace, from, until, workspace, from, until.

@@ -30,6 +30,9 @@ public:
     ticket_write assign_ticket(const std::string& workspace_id, const std::string& ticket_id,
                                const std::string& agent_id, const std::string& actor, int64_t now,
                                const event_builder& events) override;
+    bulk_write bulk_update(const std::string& workspace_id, const std::vector<std::string>& ticket_ids,
+                           const ticket_patch& patch, const std::string& actor, int64_t now,
+                           const event_builder& events) override;
     ticket_write mark_read(const std::string& workspace_id, const std::string& ticket_id, const std::string& reader,
                            int64_t now, const event_builder& events) override;
     ticket_write add_message(const std::string& workspace_id, const new_message& message, int64_t now,

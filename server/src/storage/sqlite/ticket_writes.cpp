@@ -2,6 +2,8 @@
 
 #include "storage/sqlite/ticket_sql.h"
 #include "storage/sqlite/ticket_store.h"
+#include "storage/sqlite/workflow_sql.h"
+#include "tickets/business_calendar.h"
 
 namespace quelt::sqlite {
 namespace {
@@ -10,6 +12,7 @@ struct chosen_policy {
     std::optional<std::string> id;
     std::optional<int64_t> response_due;
     std::optional<int64_t> resolution_due;
+    std::optional<std::string> calendar;  // business_calendar::text when the policy keeps business hours
 };
 
 std::optional<int> status_category(connection& c, const std::string& workspace_id, const std::string& status_id) {
@@ -39,17 +42,22 @@ bool is_member(connection& c, const std::string& workspace_id, const std::string
     return s.step();
 }
 
-// The first policy of the workspace for the priority; due times count from the ticket's creation.
+// The first policy of the workspace for the priority; due times count from the ticket's creation,
+// in open hours only when the policy says so.
 chosen_policy policy_for(connection& c, const std::string& workspace_id, int priority, int64_t created_at) {
     auto s = c.prepare(
-        "SELECT id, response_time, resolution_time FROM sla_policies WHERE workspace_id = ? AND priority = ? "
-        "ORDER BY created_at, id LIMIT 1");
+        "SELECT id, response_time, resolution_time, only_in_business_hours FROM sla_policies "
+        "WHERE workspace_id = ? AND priority = ? ORDER BY created_at, id LIMIT 1");
     s.bind(1, workspace_id).bind(2, priority);
     chosen_policy out;
     if (!s.step()) return out;
     out.id = s.text(0);
-    if (s.integer(1) > 0) out.response_due = created_at + s.integer(1) * 60;
-    if (s.integer(2) > 0) out.resolution_due = created_at + s.integer(2) * 60;
+    int64_t response = s.integer(1), resolution = s.integer(2);
+    auto hours = s.integer(3) ? workspace_calendar(c, workspace_id) : nullptr;
+    auto due = [&](int64_t minutes) { return hours ? hours->add_minutes(created_at, minutes) : created_at + minutes * 60; };
+    if (response > 0) out.response_due = due(response);
+    if (resolution > 0) out.resolution_due = due(resolution);
+    if (hours) out.calendar = hours->text();
     return out;
 }
 
@@ -152,11 +160,12 @@ void apply_fields(connection& c, const std::string& ws, const ticket_row& before
     if (p.priority && *p.priority != before.priority) {
         auto policy = policy_for(c, ws, *p.priority, before.created_at);
         auto u = c.prepare(
-            "UPDATE tickets SET priority = ?, sla_policy_id = ?, response_due_at = ?, resolution_due_at = ? WHERE id = ?");
+            "UPDATE tickets SET priority = ?, sla_policy_id = ?, response_due_at = ?, resolution_due_at = ?, "
+            "clock_calendar = ? WHERE id = ?");
         u.bind(1, *p.priority).bind(2, policy.id);
         bind_optional(u, 3, policy.response_due);
         bind_optional(u, 4, policy.resolution_due);
-        u.bind(5, before.id).run();
+        u.bind(5, policy.calendar).bind(6, before.id).run();
     }
 }
 
@@ -174,6 +183,49 @@ void apply_assignment(connection& c, const std::string& ws, const ticket_row& be
 }
 
 }  // namespace
+
+void move_ticket_status(connection& c, const std::string& ticket_id, const std::string& status_id, int category,
+                        const std::optional<std::string>& actor, int64_t now) {
+    set_status(c, ticket_id, status_id, category, actor, now);
+}
+
+ticket_write finish_ticket_write(connection& c, const std::string& workspace_id, const std::string& ticket_id,
+                                 const std::string& viewer, const ticket_row* before, int64_t now,
+                                 const event_builder& events) {
+    return finish(c, workspace_id, ticket_id, viewer, before, now, events);
+}
+
+bulk_write sqlite_ticket_store::bulk_update(const std::string& ws, const std::vector<std::string>& ids,
+                                            const ticket_patch& p, const std::string& actor, int64_t now,
+                                            const event_builder& events) {
+    return m_db.write([&](connection& c) -> bulk_write {
+        bulk_write out;
+        if (auto e = check_patch(c, ws, p); e != ticket_write_error::none) {
+            out.error = e;
+            return out;
+        }
+        // Every id is checked before anything is written, so a refusal leaves no ticket changed.
+        std::vector<ticket_row> before;
+        for (const auto& id : ids) {
+            auto row = load_ticket(c, ws, id, actor);
+            if (!row) {
+                out.error = ticket_write_error::not_found;
+                out.failed_id = id;
+                return out;
+            }
+            before.push_back(std::move(*row));
+        }
+        for (const auto& b : before) {
+            apply_fields(c, ws, b, p, now);
+            if (p.status_id && *p.status_id != b.status_id) {
+                set_status(c, b.id, *p.status_id, *status_category(c, ws, *p.status_id), actor, now);
+            }
+            if (p.assigned_agent_id) apply_assignment(c, ws, b, *p.assigned_agent_id, p.status_id.has_value(), actor, now);
+            out.rows.push_back(*finish(c, ws, b.id, actor, &b, now, events).row);
+        }
+        return out;
+    });
+}
 
 ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now, const event_builder& events) {
     return m_db.write([&](connection& c) -> ticket_write {
@@ -200,13 +252,13 @@ ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now
         auto s = c.prepare(
             "INSERT INTO tickets (id, workspace_id, number, ticket_number, title, description, priority, status_id, "
             "system_status, contact_id, customer_id, created_by, sla_policy_id, response_due_at, resolution_due_at, "
-            "created_at, updated_at, activity_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "created_at, updated_at, activity_at, clock_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.bind(1, t.id).bind(2, t.workspace_id).bind(3, number).bind(4, label).bind(5, t.title);
         s.bind(6, t.description).bind(7, t.priority).bind(8, *status_id).bind(9, t.contact_id);
         s.bind(10, t.customer_id).bind(11, t.created_by).bind(12, policy.id);
         bind_optional(s, 13, policy.response_due);
         bind_optional(s, 14, policy.resolution_due);
-        s.bind(15, now).bind(16, now).bind(17, now).run();
+        s.bind(15, now).bind(16, now).bind(17, now).bind(18, policy.calendar).run();
         set_status(c, t.id, *status_id, *category, t.created_by, now);
         add_auto_participants(c, t.workspace_id, t.id, now);
         return finish(c, t.workspace_id, t.id, t.created_by.value_or(""), nullptr, now, events);
