@@ -51,8 +51,9 @@ export async function startBenchServer({ flags = [], bin = serviceBinary() } = {
   };
 }
 
-function toMs(value, unit) {
-  return Number(value) * { us: 0.001, ms: 1, s: 1000 }[unit];
+// wrk prints durations as 812.00us, 3.21ms, 1.02s, 1.50m or 2.00h, padded with blanks.
+export function toMs(value, unit) {
+  return Number(value) * { us: 0.001, ms: 1, s: 1000, m: 60000, h: 3600000 }[unit];
 }
 
 // One bounded wrk run: {rps, p99 (ms), non2xx}.
@@ -60,8 +61,14 @@ export async function wrk(url, { headers = {}, threads = '2', connections = '32'
   const args = ['-t', threads, '-c', connections, '-d', duration, '--latency'];
   for (const [k, v] of Object.entries(headers)) args.push('-H', `${k}: ${v}`);
   const { stdout } = await run('wrk', [...args, url]);
+  return parseWrk(stdout);
+}
+
+// {rps, p99 (ms), non2xx} from wrk's --latency report.
+export function parseWrk(stdout) {
   const rps = Number(stdout.match(/Requests\/sec:\s+([\d.]+)/)[1]);
-  const p99 = stdout.match(/^\s+99%\s+([\d.]+)(us|ms|s)$/m);
+  const p99 = stdout.match(/^\s+99%\s+([\d.]+)(us|ms|s|m|h)\s*$/m);
+  if (!p99) throw new Error(`wrk printed no 99% latency:\n${stdout}`);
   const non2xx = Number(stdout.match(/Non-2xx or 3xx responses:\s+(\d+)/)?.[1] ?? 0);
   return { rps, p99: toMs(p99[1], p99[2]), non2xx };
 }

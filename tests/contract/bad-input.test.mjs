@@ -2,22 +2,10 @@
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import { after, before, describe, test } from 'node:test';
+import { rawExchange } from '../lib/net.mjs';
 import { getJson, signIn, startServer } from '../lib/server.mjs';
 
 const MAX_BODY = 4096;
-
-function rawExchange(url, payload) {
-  const { hostname, port } = new URL(url);
-  return new Promise((resolve, reject) => {
-    const socket = connect(Number(port), hostname);
-    let answer = '';
-    socket.setEncoding('utf8');
-    socket.on('data', (chunk) => { answer += chunk; });
-    socket.on('end', () => resolve(answer));
-    socket.on('error', reject);
-    socket.write(payload);
-  });
-}
 
 describe('bad input', () => {
   let server;

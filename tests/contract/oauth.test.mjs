@@ -1,5 +1,6 @@
 // The hosted sign-in and the authorization-code exchange with PKCE.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import {
   authorizeQuery, callbackParams, exchangeCode, jwtClaims, pkcePair, signIn, startServer, submitSignIn,
@@ -31,6 +32,13 @@ describe('oauth authorization code flow', () => {
     assert.match(html, /name="password" type="password"/);
     assert.match(html, /name="state" value="st&quot;&lt;&gt;"/);
     assert.match(html, /name="code_challenge" value="[\w-]{43}"/);
+    // The page's one inline style is allowed by its hash, and nothing else is.
+    const style = html.match(/<style>([^<]*)<\/style>/)[1];
+    const hash = createHash('sha256').update(style).digest('base64');
+    const csp = res.headers.get('content-security-policy');
+    assert.match(csp, /default-src 'none'/);
+    assert.ok(csp.includes(`style-src 'sha256-${hash}'`), csp);
+    assert.equal(res.headers.get('x-frame-options'), 'DENY');
   });
 
   test('a correct password redirects with a code and the state unchanged, and the code yields tokens', async () => {
@@ -87,6 +95,11 @@ describe('oauth authorization code flow', () => {
       { name: 'plain method', query: { code_challenge_method: 'plain' }, error: 'invalid_request' },
       { name: 'no method', query: { code_challenge_method: undefined }, error: 'invalid_request' },
       { name: 'no challenge', query: { code_challenge: undefined }, error: 'invalid_request' },
+      { name: 'challenge too long', query: { code_challenge: 'a'.repeat(129) }, error: 'invalid_request' },
+      { name: 'challenge too short', query: { code_challenge: 'a'.repeat(42) }, error: 'invalid_request' },
+      { name: 'challenge outside base64url', query: { code_challenge: `${'a'.repeat(42)}+` }, error: 'invalid_request' },
+      { name: 'padded challenge', query: { code_challenge: `${'a'.repeat(43)}=` }, error: 'invalid_request' },
+      { name: 'challenge with a blank', query: { code_challenge: `${'a'.repeat(21)} ${'a'.repeat(21)}` }, error: 'invalid_request' },
       { name: 'token response type', query: { response_type: 'token' }, error: 'unsupported_response_type' },
     ];
     for (const { name, query, error } of cases) {

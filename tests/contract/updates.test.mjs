@@ -1,10 +1,14 @@
 // Update manifests and packages are served from the updates directory, and nothing else is.
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { mkdtemp, mkdir, rm, symlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 import { startServer } from '../lib/server.mjs';
+
+const execFileAsync = promisify(execFile);
 
 describe('update downloads', () => {
   let server;
@@ -20,6 +24,11 @@ describe('update downloads', () => {
     await writeFile(join(updates, '.hidden'), 'no');
     await writeFile(join(updates, 'nested', 'inner.json'), 'no');
     await writeFile(join(root, 'secret.txt'), 'outside');
+    // Links placed inside the directory must not lead out of it, nor to anything but a file.
+    await symlink(join(root, 'secret.txt'), join(updates, 'linked.txt'));
+    await symlink('/etc/passwd', join(updates, 'passwd.txt'));
+    await symlink('latest.json', join(updates, 'alias.json'));
+    await execFileAsync('mkfifo', [join(updates, 'pipe.json')]);
     server = await startServer({ demo: false, flags: ['--updates-dir', updates] });
   });
   after(async () => {
@@ -39,11 +48,11 @@ describe('update downloads', () => {
   });
 
   test('only plain file names inside the directory are reachable', async () => {
-    const names = ['..%2Fsecret.txt', '%2E%2E%2Fsecret.txt', '..', '.hidden', 'nested', 'nested%2Finner.json', 'missing.json', '%00latest.json'];
+    const names = ['linked.txt', 'passwd.txt', 'alias.json', 'pipe.json', '..%2Fsecret.txt', '%2E%2E%2Fsecret.txt', '..', '.hidden', 'nested', 'nested%2Finner.json', 'missing.json', '%00latest.json'];
     for (const name of names) {
       const res = await fetch(`${server.url}/downloads/desk/updater/${name}`);
       assert.equal(res.status, 404, name);
-      assert.doesNotMatch(await res.text(), /outside/, name);
+      assert.doesNotMatch(await res.text(), /outside|root:/, name);
     }
     const nested = await fetch(`${server.url}/downloads/desk/updater/nested/inner.json`);
     assert.equal(nested.status, 404);

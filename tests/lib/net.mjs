@@ -11,3 +11,17 @@ export function freePort() {
     });
   });
 }
+
+// Writes `payload` on a fresh connection and resolves with all the service sent until it closed.
+export function rawExchange(url, payload) {
+  const { hostname, port } = new URL(url);
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(Number(port), hostname);
+    let answer = '';
+    socket.setEncoding('utf8');
+    socket.on('data', (chunk) => { answer += chunk; });
+    socket.on('end', () => resolve(answer));
+    socket.on('error', reject);
+    socket.write(payload);
+  });
+}

@@ -21,13 +21,25 @@ const char* refusal_text(refresh_verdict v) {
     }
 }
 
+bool json_or_custom_header(const http::request& req) {
+    auto type = http::ascii_lower(req.header("Content-Type").value_or(""));
+    return type.rfind("application/json", 0) == 0 || req.header("X-Requested-With").has_value();
+}
+
 http::response refresh(context& ctx) {
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     std::string presented;
     if (auto it = body->find("refresh_token"); it != body->end() && it->is_string())
         presented = it->get<std::string>();
-    if (presented.empty()) presented = ctx.req.cookie("refresh_token").value_or("");
+    if (presented.empty()) {
+        presented = ctx.req.cookie("refresh_token").value_or("");
+        // A cross-site form can post text/plain with the browser's cookies but cannot set a JSON type
+        // or a custom header without a preflight, which only allowed origins pass.
+        if (!presented.empty() && !json_or_custom_header(ctx.req)) {
+            return http::error_response(400, "Refresh by cookie needs a JSON request or X-Requested-With");
+        }
+    }
     if (presented.empty()) return http::error_response(401, "Refresh token required");
     std::string next = random_token();
     refresh_policy policy{ctx.svc.config.refresh_grace, ctx.svc.config.refresh_token_ttl};

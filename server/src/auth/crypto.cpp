@@ -8,14 +8,23 @@ namespace quelt {
 
 bool crypto_init() { return sodium_init() >= 0; }
 
-std::string base64url_encode(std::string_view bytes) {
-    const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+namespace {
+
+std::string base64_with(std::string_view bytes, int variant) {
     std::string out(sodium_base64_ENCODED_LEN(bytes.size(), variant), '\0');
     sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
                       bytes.size(), variant);
     out.resize(std::char_traits<char>::length(out.c_str()));
     return out;
 }
+
+}  // namespace
+
+std::string base64url_encode(std::string_view bytes) {
+    return base64_with(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+}
+
+std::string base64_encode(std::string_view bytes) { return base64_with(bytes, sodium_base64_VARIANT_ORIGINAL); }
 
 std::optional<std::string> base64url_decode(std::string_view text) {
     std::string out(text.size(), '\0');

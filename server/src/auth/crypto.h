@@ -10,6 +10,7 @@ namespace quelt {
 bool crypto_init();
 
 std::string base64url_encode(std::string_view bytes);
+std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64url_decode(std::string_view text);
 std::string random_bytes(size_t count);
 // A URL-safe random secret of `bytes` bytes of entropy.

@@ -24,6 +24,10 @@ struct authorize_request {
     bool has(const char* name) const { return fields.find(name) != fields.end(); }
 };
 
+http::response page_answer(int status, std::string html) {
+    return http::html_response(status, std::move(html), sign_in_style_hashes());
+}
+
 form_fields hidden_fields(const authorize_request& a) {
     form_fields out;
     for (const char* name : authorize_fields) {
@@ -52,7 +56,7 @@ std::optional<std::pair<std::string, std::string>> protocol_error(const authoriz
     if (a.get("code_challenge_method") != "S256") {
         return {{"invalid_request", "code_challenge_method must be S256"}};
     }
-    if (a.get("code_challenge").size() < 43)
+    if (!pkce_challenge_well_formed(a.get("code_challenge")))
         return {{"invalid_request", "code_challenge is missing or malformed"}};
     return std::nullopt;
 }
@@ -85,7 +89,7 @@ std::string session_cookie_header(const services& svc, const std::string& value,
 // Validates what every authorize request must carry; answers the refusal when it fails.
 std::optional<http::response> refuse_authorize(const services& svc, const authorize_request& a) {
     if (auto untrusted = untrusted_target(svc, a))
-        return http::html_response(400, sign_in_error_page(*untrusted));
+        return page_answer(400, sign_in_error_page(*untrusted));
     if (auto error = protocol_error(a)) {
         return redirect_with(a, {{"error", error->first}, {"error_description", error->second}});
     }
@@ -102,19 +106,19 @@ http::response authorize_page(context& ctx) {
             return issue_code(ctx, a, *user);
         }
     }
-    return http::html_response(200, sign_in_page(hidden_fields(a), "", ""));
+    return page_answer(200, sign_in_page(hidden_fields(a), "", ""));
 }
 
 http::response authorize_submit(context& ctx) {
     auto form = ctx.form_body();
-    if (!form) return http::html_response(400, sign_in_error_page(form.error().message));
+    if (!form) return page_answer(400, sign_in_error_page(form.error().message));
     authorize_request a{*form};
     if (auto refused = refuse_authorize(ctx.svc, a)) return *refused;
     std::string login = a.fields.count("login") ? a.fields.find("login")->second : "";
     std::string password = a.fields.count("password") ? a.fields.find("password")->second : "";
     auto user = login.empty() ? std::nullopt : ctx.svc.store.auth().find_user_by_login(login);
     if (!user || !verify_password(password, user->password_hash)) {
-        return http::html_response(401, sign_in_page(hidden_fields(a), login, "Invalid email or password."));
+        return page_answer(401, sign_in_page(hidden_fields(a), login, "Invalid email or password."));
     }
     std::string session = random_token();
     auto ttl = ctx.svc.config.browser_session_ttl;

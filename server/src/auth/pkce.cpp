@@ -16,6 +16,14 @@ bool pkce_verifier_well_formed(std::string_view verifier) {
     return true;
 }
 
+bool pkce_challenge_well_formed(std::string_view challenge) {
+    if (challenge.size() < 43 || challenge.size() > 128) return false;
+    for (unsigned char c : challenge) {
+        if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
 bool pkce_matches(std::string_view verifier, std::string_view challenge) {
     return pkce_verifier_well_formed(verifier) && constant_time_equal(pkce_challenge(verifier), challenge);
 }

@@ -1,5 +1,9 @@
 #include "auth/sign_in_page.h"
 
+#include <string_view>
+
+#include "auth/crypto.h"
+
 namespace quelt {
 namespace {
 
@@ -29,12 +33,7 @@ std::string escape(const std::string& text) {
     return out;
 }
 
-std::string page(const std::string& title, const std::string& content) {
-    return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>" +
-           escape(title) +
-           "</title><style>"
+constexpr std::string_view page_style =
            "body{font-family:system-ui,sans-serif;background:#f4f5f7;margin:0;display:flex;min-height:100vh;"
            "align-items:center;justify-content:center}"
            "main{background:#fff;padding:2rem;border-radius:12px;box-shadow:0 2px 12px #0002;width:22rem}"
@@ -43,12 +42,23 @@ std::string page(const std::string& title, const std::string& content) {
            ".6rem;"
            "border:1px solid #ccd;border-radius:6px}"
            "button{margin-top:1.2rem;width:100%;padding:.7rem;border:0;border-radius:6px;background:#2f5bea;"
-           "color:#fff;font-size:1rem;cursor:pointer}.error{color:#b00020;margin:.5rem 0}"
-           "</style></head><body><main>" +
+           "color:#fff;font-size:1rem;cursor:pointer}.error{color:#b00020;margin:.5rem 0}";
+
+std::string page(const std::string& title, const std::string& content) {
+    return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<title>" +
+           escape(title) +
+           "</title><style>" + std::string(page_style) + "</style></head><body><main>" +
            content + "</main></body></html>\n";
 }
 
 }  // namespace
+
+std::string sign_in_style_hashes() {
+    static const std::string hashes = "'sha256-" + base64_encode(sha256(page_style)) + "'";
+    return hashes;
+}
 
 std::string sign_in_page(const form_fields& hidden, const std::string& login, const std::string& error) {
     std::string content = "<h1>Sign in to Quelt</h1>";

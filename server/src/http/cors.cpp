@@ -17,9 +17,8 @@ std::optional<response> cors_policy::preflight(const request& req) const {
     response res;
     res.status = 204;
     res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
-    res.set_header(
-        "Access-Control-Allow-Headers",
-        req.header("Access-Control-Request-Headers").value_or("Authorization, Content-Type, Accept"));
+    // A fixed list, never an echo of what the page asked for: only what the interface sends.
+    res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept, X-Requested-With");
     res.set_header("Access-Control-Max-Age", "600");
     decorate(req, res);
     return res;

@@ -60,13 +60,28 @@ response error_response(int status, std::string_view message) {
     return json_response(status, {{"success", false}, {"message", message}});
 }
 
-response html_response(int status, std::string body) {
+response html_response(int status, std::string body, std::string_view style_hashes) {
     response r;
     r.status = status;
     r.body = std::move(body);
     r.set_header("Content-Type", "text/html; charset=utf-8");
     r.set_header("Cache-Control", "no-store");
+    std::string policy = "default-src 'none'; frame-ancestors 'none'; base-uri 'none'";
+    if (!style_hashes.empty()) policy += "; style-src " + std::string(style_hashes);
+    r.set_header("Content-Security-Policy", policy);
     return r;
+}
+
+void add_security_headers(response& r) {
+    r.set_header("X-Content-Type-Options", "nosniff");
+    r.set_header("Referrer-Policy", "no-referrer");
+    auto type = r.header("Content-Type");
+    if (!type || type->rfind("text/html", 0) != 0) return;
+    // Pages are never framed; one built without html_response still gets the strict policy.
+    r.set_header("X-Frame-Options", "DENY");
+    if (!r.header("Content-Security-Policy")) {
+        r.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'; base-uri 'none'");
+    }
 }
 
 response redirect_response(const std::string& location) {

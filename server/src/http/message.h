@@ -43,7 +43,11 @@ struct response {
 
 response json_response(int status, const nlohmann::json& body);
 response error_response(int status, std::string_view message);
-response html_response(int status, std::string body);
+// HTML pages run no script and load nothing; inline styles are allowed only by their hashes
+// ("'sha256-...' ...").
+response html_response(int status, std::string body, std::string_view style_hashes = {});
+// On every answer: no sniffing, no referrer; on HTML also no framing and a strict policy.
+void add_security_headers(response& r);
 response redirect_response(const std::string& location);
 
 // A handler-level failure carried as a value up to the dispatcher.

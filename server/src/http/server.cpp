@@ -11,6 +11,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include <atomic>
+#include <cctype>
+#include <optional>
 #include <cstdio>
 #include <chrono>
 #include <list>
@@ -46,6 +48,7 @@ request to_request(bhttp::request<bhttp::string_body>& in) {
 }
 
 bhttp::response<bhttp::string_body> to_beast(response&& in, unsigned version, bool keep_alive) {
+    add_security_headers(in);
     bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(in.status), version};
     out.set(bhttp::field::server, "quelt-server");
     for (auto& [name, value] : in.headers) out.insert(name, value);
@@ -56,6 +59,75 @@ bhttp::response<bhttp::string_body> to_beast(response&& in, unsigned version, bo
 }
 
 response plain_error(int status, std::string_view message) { return error_response(status, message); }
+
+using request_parser = bhttp::request_parser<bhttp::string_body>;
+
+constexpr size_t header_limit = 64 * 1024;
+// Unparsed input held at once: a header, or a trailer section, must fit.
+constexpr size_t buffer_limit = 2 * header_limit;
+
+// Reads until the header (or the whole request) is parsed. The parser is fed here rather than by
+// Beast's read operations because it throws on an oversized trailer field (std::length_error), and
+// thrown inside a composed operation that would escape into the io_context and end the process.
+asio::awaitable<boost::system::error_code> read_part(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                                     request_parser& parser, bool header_only) {
+    boost::system::error_code ec;
+    auto finished = [&] { return header_only ? parser.is_header_done() : parser.is_done(); };
+    bool need_more = buffer.size() == 0;
+    while (!finished()) {
+        if (need_more) {
+            if (buffer.size() >= buffer.max_size()) co_return bhttp::error::buffer_overflow;
+            auto space = buffer.prepare(std::min<size_t>(16384, buffer.max_size() - buffer.size()));
+            size_t n = co_await stream.async_read_some(space, asio::redirect_error(asio::use_awaitable, ec));
+            if (ec == asio::error::eof) {
+                if (!parser.got_some()) co_return bhttp::error::end_of_stream;
+                parser.put_eof(ec);
+                if (ec) co_return ec;
+                continue;
+            }
+            if (ec) co_return ec;
+            buffer.commit(n);
+        }
+        try {
+            buffer.consume(parser.put(buffer.data(), ec));
+        } catch (const std::exception&) {
+            co_return bhttp::error::bad_field;
+        }
+        if (ec == bhttp::error::need_more) {
+            ec = {};
+            need_more = true;
+            continue;
+        }
+        if (ec) co_return ec;
+        need_more = buffer.size() == 0;
+    }
+    co_return ec;
+}
+
+std::string trimmed_lower(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Framing the service refuses before reading a body: a Transfer-Encoding it does not implement
+// (anything but exactly "chunked", which would otherwise leave the body to run as a next request),
+// both Transfer-Encoding and Content-Length, and HTTP/1.1 without exactly one Host.
+std::optional<std::string> framing_refusal(const bhttp::request_header<>& head) {
+    auto encodings = head.equal_range(bhttp::field::transfer_encoding);
+    size_t count = std::distance(encodings.first, encodings.second);
+    if (count > 1 || (count == 1 && trimmed_lower(encodings.first->value()) != "chunked")) {
+        return "Unsupported Transfer-Encoding";
+    }
+    if (count == 1 && head.count(bhttp::field::content_length) > 0) {
+        return "Transfer-Encoding and Content-Length together";
+    }
+    auto hosts = head.count(bhttp::field::host);
+    if (hosts > 1 || (head.version() >= 11 && hosts == 0)) return "Missing or repeated Host header";
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -80,6 +152,9 @@ struct server::impl {
 
     asio::awaitable<void> accept_loop();
     asio::awaitable<void> session(tcp::socket socket);
+    // True when the connection was handed over to a socket, which then owns it.
+    asio::awaitable<bool> serve_requests(beast::tcp_stream& stream, connection& self);
+    asio::awaitable<response> respond(request& req);
     asio::awaitable<void> write_and_linger(beast::tcp_stream& stream, response res, unsigned version);
     upgrade_answer decide_upgrade(bhttp::request<bhttp::string_body>& raw);
     void start_drain();
@@ -99,6 +174,8 @@ asio::awaitable<void> server::impl::accept_loop() {
         asio::co_spawn(executor, session(std::move(socket)), asio::detached);
     }
 }
+
+asio::awaitable<response> server::impl::respond(request& req) { co_return handler(req); }
 
 asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, response res, unsigned version) {
     // The client may still be sending the refused body; reading it off before closing keeps the
@@ -142,32 +219,54 @@ asio::awaitable<void> server::impl::session(tcp::socket socket) {
         std::lock_guard lock(connections_mutex);
         connections.push_back(self);
     }
-    beast::flat_buffer buffer;
+    bool handed_over = false;
+    try {
+        handed_over = co_await serve_requests(stream, *self);
+    } catch (const std::exception& e) {
+        // Containment: one connection's fault never reaches the io_context.
+        std::fprintf(stderr, "connection error: %s\n", e.what());
+    }
+    if (!handed_over) {
+        boost::system::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.socket().close(ignored);
+        self->open = false;
+    }
+    std::lock_guard lock(connections_mutex);
+    connections.remove(self);
+}
+
+asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, connection& self) {
+    beast::flat_buffer buffer(buffer_limit);
     while (!draining) {
-        bhttp::request_parser<bhttp::string_body> parser;
+        request_parser parser;
         parser.body_limit(options.max_body);
-        parser.header_limit(64 * 1024);
+        parser.header_limit(header_limit);
         stream.expires_after(idle_timeout);
-        boost::system::error_code ec;
-        co_await bhttp::async_read_header(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+        auto ec = co_await read_part(stream, buffer, parser, true);
         if (!ec) {
             // From here the request is accepted: a drain waits for its answer.
-            self->busy = true;
-            co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+            self.busy = true;
+            if (auto refusal = framing_refusal(parser.get())) {
+                co_await write_and_linger(stream, plain_error(400, *refusal), 11);
+                co_return false;
+            }
+            parser.eager(true);
+            ec = co_await read_part(stream, buffer, parser, false);
         }
         if (ec == bhttp::error::body_limit) {
             co_await write_and_linger(stream, plain_error(413, "Request body too large"), 11);
-            break;
+            co_return false;
         }
         if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted ||
             ec == asio::error::connection_reset || ec == asio::error::eof) {
-            break;
+            co_return false;
         }
         if (ec) {
             if (parser.is_header_done() || buffer.size() > 0) {
                 co_await write_and_linger(stream, plain_error(400, "Malformed HTTP request"), 11);
             }
-            break;
+            co_return false;
         }
         auto& raw = parser.get();
         unsigned version = raw.version();
@@ -179,30 +278,23 @@ asio::awaitable<void> server::impl::session(tcp::socket socket) {
                 auto socket = make_websocket_session(std::move(stream), options.sockets, std::move(answer.handler));
                 {
                     std::lock_guard lock(connections_mutex);
-                    self->socket = socket;
-                    self->busy = false;
+                    self.socket = socket;
+                    self.busy = false;
                 }
                 if (!draining) co_await run_websocket(socket, parser.release());
-                std::lock_guard lock(connections_mutex);
-                connections.remove(self);
-                co_return;
+                co_return true;
             }
             res = std::move(answer.refusal);
         } else {
             request req = to_request(raw);
-            res = handler(req);
+            res = co_await respond(req);
         }
         auto out = to_beast(std::move(res), version, keep_alive && !draining);
         co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
-        self->busy = false;
-        if (ec || !out.keep_alive()) break;
+        self.busy = false;
+        if (ec || !out.keep_alive()) co_return false;
     }
-    boost::system::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream.socket().close(ignored);
-    self->open = false;
-    std::lock_guard lock(connections_mutex);
-    connections.remove(self);
+    co_return false;
 }
 
 void server::impl::close_idle_connections() {

@@ -12,6 +12,8 @@ constexpr size_t max_description = 50000;
 
 http::http_error bad(std::string message) { return {400, std::move(message)}; }
 
+bool is_blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
 std::optional<http::http_error> read_text(const json& body, const char* key, size_t max,
                                           std::optional<std::string>& out) {
     if (!body.contains(key)) return std::nullopt;
@@ -64,7 +66,8 @@ http::outcome<new_ticket> read_new_ticket(const json& body) {
     if (body.contains("ticket_number") && !body["ticket_number"].is_string() && !body["ticket_number"].is_null()) {
         return bad("ticket_number must be text");
     }
-    t.title = title.value_or("");
+    if (!title || is_blank(*title)) return bad("title is required");
+    t.title = *title;
     t.description = description.value_or("");
     t.priority = priority.value_or(0);
     if (status) t.status_id = *status;
@@ -77,6 +80,7 @@ http::outcome<ticket_patch> read_ticket_patch(const json& body) {
     ticket_patch p;
     std::optional<std::optional<std::string>> status;
     if (auto e = read_text(body, "title", max_title, p.title)) return *e;
+    if (p.title && is_blank(*p.title)) return bad("title cannot be empty");
     if (auto e = read_text(body, "description", max_description, p.description)) return *e;
     if (auto e = read_priority(body, p.priority)) return *e;
     if (auto e = read_id(body, "contact_id", p.contact_id)) return *e;

@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <optional>
 
 #include "updates/routes.h"
 
@@ -23,20 +29,51 @@ std::string media_type(const std::filesystem::path& file) {
     return "application/octet-stream";
 }
 
+struct descriptor {
+    int fd = -1;
+    explicit descriptor(int value) : fd(value) {}
+    ~descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+};
+
+// Opened relative to the directory and never through a link: a symlink placed in the directory
+// (to /etc/passwd, say) is refused like a missing file, and so is anything but a regular file.
+std::optional<std::string> read_plain_file(const std::filesystem::path& dir, const std::string& name) {
+    descriptor parent(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0) return std::nullopt;
+    open_how how{};
+    how.flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(::syscall(SYS_openat2, parent.fd, name.c_str(), &how, sizeof how));
+    // Kernels before 5.6 lack openat2; the name is a single component, so O_NOFOLLOW alone suffices.
+    if (fd < 0 && errno == ENOSYS) fd = ::openat(parent.fd, name.c_str(), how.flags);
+    descriptor file(fd);
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string content(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        auto got = ::read(file.fd, content.data() + done, content.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    content.resize(done);
+    return content;
+}
+
 http::response download(context& ctx) {
     const auto& dir = ctx.svc.config.updates_dir;
     const auto& name = ctx.param("name");
     if (dir.empty() || !plain_file_name(name)) return http::error_response(404, "Not found");
-    auto file = dir / name;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return http::error_response(404, "Not found");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return http::error_response(404, "Not found");
-    std::ostringstream content;
-    content << in.rdbuf();
+    auto content = read_plain_file(dir, name);
+    if (!content) return http::error_response(404, "Not found");
     http::response res;
-    res.body = content.str();
-    res.set_header("Content-Type", media_type(file));
+    res.body = std::move(*content);
+    res.set_header("Content-Type", media_type(name));
     res.set_header("Cache-Control", "no-cache");
     return res;
 }
