@@ -46,7 +46,7 @@ describe('refresh rotation with the default grace window', () => {
 
   test('the refresh token is also taken from the cookie', async () => {
     const s = await signIn(server.url, { cookie: session.cookie });
-    const res = await fetch(`${server.url}/api/auth/refresh`, { method: 'POST', headers: { Cookie: `refresh_token=${s.refresh_token}` } });
+    const res = await fetch(`${server.url}/api/auth/refresh`, { method: 'POST', headers: { Cookie: `refresh_token=${s.refresh_token}`, 'Content-Type': 'application/json' } });
     assert.equal(res.status, 200);
     assert.ok((await res.json()).refresh_token);
   });
