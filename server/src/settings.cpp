@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -12,6 +13,8 @@ struct option {
     bool takes_value;
     std::function<bool(settings&, const std::string&)> apply;
     const char* help;
+    bool repeatable = false;          // the environment twin is a comma-separated list
+    const char* alias_env = nullptr;  // a second environment name, read when the twin is unset
 };
 
 template <class T>
@@ -38,44 +41,151 @@ bool strip_trailing_slash(std::string& url) {
     return !url.empty();
 }
 
+bool set_text(std::string& field, const std::string& value) {
+    field = value;
+    return !value.empty();
+}
+
+bool is_http_url(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+// PHONE_NUMBER_ID=nickname
+bool add_whatsapp_route(settings& s, const std::string& value) {
+    auto eq = value.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) return false;
+    s.whatsapp.routes.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    return true;
+}
+
+std::vector<option> whatsapp_options() {
+    return {
+        {"whatsapp-webhook-url", true,
+         [](settings& s, const std::string& v) {
+             s.whatsapp.webhook_url = v;
+             return is_http_url(v);
+         },
+         "the webhook callback URL Meta calls", false, "WHATSAPP_WEBHOOK_URL"},
+        {"whatsapp-verify-token", true,
+         [](settings& s, const std::string& v) { return set_text(s.whatsapp.verify_token, v); },
+         "token Meta echoes in the webhook verification", false, "WHATSAPP_VERIFY_TOKEN"},
+        {"whatsapp-access-token", true,
+         [](settings& s, const std::string& v) { return set_text(s.whatsapp.access_token, v); },
+         "Graph API access token (prefer the environment: flags show in process lists)", false,
+         "WHATSAPP_ACCESS_TOKEN"},
+        {"whatsapp-app-secret", true,
+         [](settings& s, const std::string& v) { return set_text(s.whatsapp.app_secret, v); },
+         "app secret that signs Meta's deliveries (prefer the environment)", false, "WHATSAPP_APP_SECRET"},
+        {"whatsapp-business-account-id", true,
+         [](settings& s, const std::string& v) { return set_text(s.whatsapp.business_account_id, v); },
+         "the WhatsApp Business Account id", false, "WHATSAPP_BUSINESS_ACCOUNT_ID"},
+        {"whatsapp-graph-version", true,
+         [](settings& s, const std::string& v) { return set_text(s.whatsapp.graph_version, v); },
+         "Graph API version (default v21.0)", false, "WHATSAPP_GRAPH_API_VERSION"},
+        {"whatsapp-graph-url", true,
+         [](settings& s, const std::string& v) {
+             s.whatsapp.graph_url = v;
+             return strip_trailing_slash(s.whatsapp.graph_url) && is_http_url(v);
+         },
+         "Graph API base address (default https://graph.facebook.com)", false, "WHATSAPP_GRAPH_URL"},
+        {"whatsapp-route", true, add_whatsapp_route,
+         "PHONE_NUMBER_ID=nickname: the business number's messages go to that workspace (repeatable)", true},
+        {"whatsapp-retry-base-ms", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.whatsapp.retry_base_ms, int64_t{1});
+         },
+         "first retry delay of a reply in ms, doubled up to the maximum (default 2000)"},
+        {"whatsapp-retry-max-ms", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.whatsapp.retry_max_ms, int64_t{1});
+         },
+         "longest retry delay of a reply in ms (default 300000)"},
+    };
+}
+
 const std::vector<option>& options() {
     static const std::vector<option> all = {
         {"listen", true, parse_listen, "ADDR:PORT to listen on (default 127.0.0.1:8470; port 0 picks one)"},
-        {"public-url", true, [](settings& s, const std::string& v) { s.public_url = v; return strip_trailing_slash(s.public_url); },
+        {"public-url", true,
+         [](settings& s, const std::string& v) {
+             s.public_url = v;
+             return strip_trailing_slash(s.public_url);
+         },
          "base URL announced as server_url (default http://<listen>)"},
-        {"data-dir", true, [](settings& s, const std::string& v) { s.data_dir = v; return !v.empty(); },
+        {"data-dir", true,
+         [](settings& s, const std::string& v) {
+             s.data_dir = v;
+             return !v.empty();
+         },
          "directory of the database and signing key (default ./quelt-data)"},
-        {"demo", false, [](settings& s, const std::string&) { s.demo = true; return true; }, "seed demo data"},
-        {"demo-password", true, [](settings& s, const std::string& v) { s.demo_password = v; return !v.empty(); },
+        {"demo", false,
+         [](settings& s, const std::string&) {
+             s.demo = true;
+             return true;
+         },
+         "seed demo data"},
+        {"demo-password", true,
+         [](settings& s, const std::string& v) {
+             s.demo_password = v;
+             return !v.empty();
+         },
          "password of the demo users (default: generated and printed)"},
-        {"web-origin", true, [](settings& s, const std::string& v) {
+        {"web-origin", true,
+         [](settings& s, const std::string& v) {
              std::string origin = v;
              if (!strip_trailing_slash(origin)) return false;
              s.web_origins.push_back(origin);
              return true;
-         }, "allowed browser origin for CORS and sign-in redirects (repeatable)"},
-        {"access-token-ttl", true, [](settings& s, const std::string& v) { return parse_number(v, s.access_token_ttl, int64_t{0}); },
+         },
+         "allowed browser origin for CORS and sign-in redirects (repeatable)", true},
+        {"access-token-ttl", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.access_token_ttl, int64_t{0}); },
          "access token lifetime in seconds (default 900)"},
-        {"refresh-grace", true, [](settings& s, const std::string& v) { return parse_number(v, s.refresh_grace, int64_t{0}); },
+        {"refresh-grace", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.refresh_grace, int64_t{0}); },
          "seconds a rotated refresh token is only refused, not treated as stolen (default 30)"},
-        {"event-keep", true, [](settings& s, const std::string& v) { return parse_number(v, s.event_keep, int64_t{1}); },
+        {"event-keep", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.event_keep, int64_t{1}); },
          "newest live events kept per workspace for sockets that resume (default 10000)"},
-        {"auth-code-ttl", true, [](settings& s, const std::string& v) { return parse_number(v, s.auth_code_ttl, int64_t{0}); },
+        {"auth-code-ttl", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.auth_code_ttl, int64_t{0}); },
          "authorization code lifetime in seconds (default 60)"},
-        {"max-body", true, [](settings& s, const std::string& v) { return parse_number(v, s.max_body, size_t{1}); },
+        {"max-body", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.max_body, size_t{1}); },
          "largest accepted request body in bytes (default 10485760)"},
-        {"app-id", true, [](settings& s, const std::string& v) { s.app_id = v; return !v.empty(); },
+        {"app-id", true,
+         [](settings& s, const std::string& v) {
+             s.app_id = v;
+             return !v.empty();
+         },
          "id of this product's application (default 7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47)"},
-        {"updates-dir", true, [](settings& s, const std::string& v) { s.updates_dir = v; return !v.empty(); },
+        {"updates-dir", true,
+         [](settings& s, const std::string& v) {
+             s.updates_dir = v;
+             return !v.empty();
+         },
          "directory served under /downloads/desk/updater/"},
     };
-    return all;
+    static const std::vector<option> with_whatsapp = [] {
+        auto out = all;
+        for (auto& o : whatsapp_options()) out.push_back(std::move(o));
+        return out;
+    }();
+    return with_whatsapp;
 }
 
 std::string env_name(const char* flag) {
     std::string name = "QUELT_SERVER_";
     for (const char* p = flag; *p; ++p) name.push_back(*p == '-' ? '_' : static_cast<char>(std::toupper(*p)));
     return name;
+}
+
+// Credentials are never echoed back, not even in an error.
+std::string shown(const option& o, const std::string& value) {
+    std::string_view flag = o.flag;
+    bool secret =
+        flag.find("token") != std::string_view::npos || flag.find("secret") != std::string_view::npos;
+    return secret ? std::string("(hidden)") : value;
 }
 
 const option* find_option(std::string_view flag) {
@@ -90,29 +200,32 @@ const option* find_option(std::string_view flag) {
 std::string usage_text() {
     std::string text = "usage: quelt-server [options]\n";
     for (const auto& o : options()) {
-        text += "  --" + std::string(o.flag) + (o.takes_value ? " VALUE" : "") + "\n      " + o.help + " [env " +
-                env_name(o.flag) + "]\n";
+        text += "  --" + std::string(o.flag) + (o.takes_value ? " VALUE" : "") + "\n      " + o.help +
+                " [env " + env_name(o.flag) + "]\n";
     }
     return text;
 }
 
-std::optional<settings> parse_settings(int argc, const char* const* argv, env_lookup env, std::string& error) {
+std::optional<settings> parse_settings(int argc, const char* const* argv, env_lookup env,
+                                       std::string& error) {
     settings s;
     for (const auto& o : options()) {
         auto value = env(env_name(o.flag).c_str());
+        if ((!value || value->empty()) && o.alias_env) value = env(o.alias_env);
         if (!value || value->empty()) continue;
         if (!o.takes_value) {
             if (*value == "1" || *value == "true") o.apply(s, *value);
             continue;
         }
         // Repeatable settings take a comma-separated list from the environment.
-        if (std::string_view(o.flag) == "web-origin") {
+        if (o.repeatable) {
             size_t start = 0;
             while (start <= value->size()) {
                 auto comma = value->find(',', start);
-                auto item = value->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                auto item =
+                    value->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (!item.empty() && !o.apply(s, item)) {
-                    error = "invalid " + env_name(o.flag) + ": " + *value;
+                    error = "invalid " + env_name(o.flag) + ": " + shown(o, *value);
                     return std::nullopt;
                 }
                 if (comma == std::string::npos) break;
@@ -121,11 +234,11 @@ std::optional<settings> parse_settings(int argc, const char* const* argv, env_lo
             continue;
         }
         if (!o.apply(s, *value)) {
-            error = "invalid " + env_name(o.flag) + ": " + *value;
+            error = "invalid " + env_name(o.flag) + ": " + shown(o, *value);
             return std::nullopt;
         }
     }
-    bool origins_from_flags = false;
+    std::vector<std::string> lists_from_flags;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -158,13 +271,15 @@ std::optional<settings> parse_settings(int argc, const char* const* argv, env_lo
                 return std::nullopt;
             }
         }
-        // Flags replace the environment's origin list instead of adding to it.
-        if (flag == "web-origin" && !origins_from_flags) {
-            s.web_origins.clear();
-            origins_from_flags = true;
+        // Flags replace the environment's list instead of adding to it.
+        if (o->repeatable &&
+            std::find(lists_from_flags.begin(), lists_from_flags.end(), flag) == lists_from_flags.end()) {
+            if (flag == "web-origin") s.web_origins.clear();
+            if (flag == "whatsapp-route") s.whatsapp.routes.clear();
+            lists_from_flags.push_back(flag);
         }
         if (!o->apply(s, value)) {
-            error = "invalid value for --" + flag + ": " + value;
+            error = "invalid value for --" + flag + ": " + shown(*o, value);
             return std::nullopt;
         }
     }

@@ -10,6 +10,21 @@ namespace quelt {
 
 inline constexpr const char* default_app_id = "7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47";
 
+// The WhatsApp webhook belongs to the server, shared by every workspace on the business account.
+struct whatsapp_settings {
+    std::string webhook_url;  // the callback address Meta calls
+    std::string verify_token;
+    std::string access_token;
+    std::string app_secret;
+    std::string business_account_id;
+    std::string graph_version = "v21.0";
+    std::string graph_url = "https://graph.facebook.com";
+    // Business phone number id → workspace nickname.
+    std::vector<std::pair<std::string, std::string>> routes;
+    int64_t retry_base_ms = 2000;  // first retry delay of a reply; doubles up to retry_max_ms
+    int64_t retry_max_ms = 5 * 60 * 1000;
+};
+
 struct settings {
     std::string listen_host = "127.0.0.1";
     uint16_t listen_port = 8470;
@@ -27,6 +42,7 @@ struct settings {
     size_t max_body = 10 * 1024 * 1024;
     std::string app_id = default_app_id;
     std::filesystem::path updates_dir;
+    whatsapp_settings whatsapp;
 };
 
 using env_lookup = std::optional<std::string> (*)(const char* name);

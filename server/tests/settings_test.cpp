@@ -61,5 +61,39 @@ TEST(settings, bad_values_are_refused_with_a_message) {
     fake_env.clear();
 }
 
+TEST(settings, whatsapp_settings_from_flags_twins_and_the_operators_names) {
+    fake_env = {{"WHATSAPP_ACCESS_TOKEN", "from-plain-name"},
+                {"QUELT_SERVER_WHATSAPP_APP_SECRET", "twin-secret"},
+                {"WHATSAPP_APP_SECRET", "loses-to-the-twin"},
+                {"QUELT_SERVER_WHATSAPP_ROUTE", "111=demo,222=northwind"}};
+    std::string error;
+    auto s = parse({"--whatsapp-graph-url", "http://127.0.0.1:9/"}, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->whatsapp.access_token, "from-plain-name");
+    EXPECT_EQ(s->whatsapp.app_secret, "twin-secret");
+    EXPECT_EQ(s->whatsapp.graph_url, "http://127.0.0.1:9");
+    EXPECT_EQ(s->whatsapp.graph_version, "v21.0");
+    ASSERT_EQ(s->whatsapp.routes.size(), 2u);
+    EXPECT_EQ(s->whatsapp.routes[1], (std::pair<std::string, std::string>{"222", "northwind"}));
+
+    auto flagged = parse({"--whatsapp-route", "333=demo"}, error);
+    ASSERT_TRUE(flagged);
+    EXPECT_EQ(flagged->whatsapp.routes.size(), 1u);
+    fake_env.clear();
+    for (const std::vector<const char*>& args :
+         std::vector<std::vector<const char*>>{{"--whatsapp-route", "no-equals"},
+                                               {"--whatsapp-graph-url", "ftp://x"},
+                                               {"--whatsapp-webhook-url", "x"}}) {
+        EXPECT_FALSE(parse(args, error)) << args[1];
+    }
+}
+
+TEST(settings, a_refused_credential_is_not_echoed) {
+    fake_env.clear();
+    std::string error;
+    EXPECT_FALSE(parse({"--whatsapp-access-token="}, error));
+    EXPECT_NE(error.find("(hidden)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quelt

@@ -2,6 +2,7 @@
 
 #include "admin/routes.h"
 #include "auth/routes.h"
+#include "channel/routes.h"
 #include "directory/routes.h"
 #include "events/routes.h"
 #include "insights/routes.h"
@@ -21,6 +22,7 @@ void register_all_routes(router& r) {
     updates::register_routes(r);
     notifications::register_routes(r);
     events::register_routes(r);
+    channel::register_routes(r);
 }
 
 }  // namespace quelt

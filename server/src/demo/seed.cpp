@@ -27,9 +27,9 @@ std::vector<std::string> all_permission_ids(workspace_store& ws) {
 }
 
 const std::vector<std::string> agent_permissions = {
-    "dashboard:read", "ticket:create",  "ticket:read",    "ticket:update",  "ticket_status:read",
-    "sla_policy:read", "contact:create", "contact:read",  "contact:update", "agent:read",
-    "knowledge_base:read", "chat:create", "chat:read",    "chat:update"};
+    "dashboard:read",      "ticket:create",  "ticket:read",  "ticket:update",  "ticket_status:read",
+    "sla_policy:read",     "contact:create", "contact:read", "contact:update", "agent:read",
+    "knowledge_base:read", "chat:create",    "chat:read",    "chat:update"};
 
 std::string create_user(services& svc, const demo_user& u, const std::string& hash) {
     user_record record{new_uuid(), u.email, u.username, u.first_name, u.last_name, "", hash};
@@ -43,7 +43,8 @@ std::pair<std::string, std::string> create_workspace(services& svc, const std::s
     auto& ws = svc.store.workspaces();
     ws.create_workspace({id, nick, name, "", svc.config.app_id, owner}, svc.now());
     std::string admin_role = new_uuid(), agent_role = new_uuid();
-    ws.create_role({admin_role, id, "Administrator", "Everything in the workspace"}, all_permission_ids(ws), svc.now());
+    ws.create_role({admin_role, id, "Administrator", "Everything in the workspace"}, all_permission_ids(ws),
+                   svc.now());
     ws.create_role({agent_role, id, "Agent", "Works tickets and contacts"}, agent_permissions, svc.now());
     return {admin_role, agent_role};
 }
@@ -55,7 +56,8 @@ void seed_core(services& svc, const std::string& hash) {
     ids.northwind_owner = create_user(svc, northwind_owner, hash);
 
     ids.demo_workspace = new_uuid();
-    auto [demo_admin, demo_agent] = create_workspace(svc, ids.demo_workspace, "demo", "Demo Support", ids.admin_user);
+    auto [demo_admin, demo_agent] =
+        create_workspace(svc, ids.demo_workspace, "demo", "Demo Support", ids.admin_user);
     auto& ws = svc.store.workspaces();
     ws.add_member(ids.demo_workspace, ids.admin_user, demo_admin, svc.now());
     for (const auto& agent : ids.agent_users) ws.add_member(ids.demo_workspace, agent, demo_agent, svc.now());
@@ -72,17 +74,28 @@ void seed_core(services& svc, const std::string& hash) {
 
 }  // namespace
 
+// The demo admin runs this server, so manages its WhatsApp webhook; the demo business number (the one
+// tools/customer writes from) reaches the demo workspace.
+void seed_demo_channel(services& svc) {
+    auto admin_user = svc.store.auth().find_user_by_login(admin.email);
+    auto ws = svc.store.workspaces().find_workspace_by_nick("demo");
+    if (!admin_user || !ws) return;
+    svc.store.channel().add_platform_operator(admin_user->id, svc.now());
+    svc.store.channel().set_route(demo_phone_number_id, ws->id, svc.now());
+}
+
 void seed_demo(services& svc, const std::string& password) {
     auto hash = hash_password(password);
     if (!hash) throw std::runtime_error("cannot hash the demo password");
     auto& auth = svc.store.auth();
     if (!svc.store.workspaces().find_workspace_by_nick("demo")) {
         seed_core(svc, *hash);
-        return;
+    } else {
+        for (const auto* u : {&admin, &agents[0], &agents[1], &northwind_owner}) {
+            if (auto found = auth.find_user_by_login(u->email)) auth.set_password_hash(found->id, *hash);
+        }
     }
-    for (const auto* u : {&admin, &agents[0], &agents[1], &northwind_owner}) {
-        if (auto found = auth.find_user_by_login(u->email)) auth.set_password_hash(found->id, *hash);
-    }
+    seed_demo_channel(svc);
 }
 
 }  // namespace quelt

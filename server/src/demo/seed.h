@@ -6,6 +6,9 @@
 
 namespace quelt {
 
+// The business phone number id routed to the demo workspace.
+inline constexpr const char* demo_phone_number_id = "105550000000001";
+
 // Ids of the seeded records, for the areas that add their own demo data on top.
 struct demo_ids {
     std::string demo_workspace;

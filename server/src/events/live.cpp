@@ -7,10 +7,12 @@ namespace quelt::events {
 live_services::live_services(services& svc)
     : m_svc(svc),
       m_hub(svc.store.events()),
-      m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep) {
+      m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep),
+      m_channel(svc) {
     m_svc.store.events().set_commit_listener([this] {
         m_hub.poke_all();
         m_feeder.poke();
+        m_channel.poke();
     });
     // Events recorded before this start (or while it was down) become notifications now.
     m_feeder.poke();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "app/services.h"
+#include "channel/channel_service.h"
 #include "events/hub.h"
 #include "http/websocket.h"
 #include "notifications/feeder.h"
 
 namespace quelt::events {
 
-// What follows the recorded events while the service runs: the ticket hub's sockets, and the
-// notifications made from the same events. Both wake on every committed write.
+// What follows the recorded events while the service runs: the ticket hub's sockets, the
+// notifications made from the same events, and the customer channel's queues. All wake on every
+// committed write.
 class live_services {
 public:
     explicit live_services(services& svc);
@@ -24,6 +26,7 @@ private:
     services& m_svc;
     hub m_hub;
     notifications::feeder m_feeder;
+    channel::channel_service m_channel;
 };
 
 }  // namespace quelt::events

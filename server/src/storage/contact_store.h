@@ -42,6 +42,9 @@ class contact_store {
 public:
     virtual ~contact_store() = default;
     virtual void create_contact(const contact_record& contact, int64_t now) = 0;
+    // The individual with this phone number, made with `name` when there is none; returns its id.
+    virtual std::string find_or_create_by_mobile(const std::string& workspace_id, const std::string& phone,
+                                                 const std::string& name, int64_t now) = 0;
     // Visits one page of contacts in list order (name, then id) without copying them, and returns
     // how many match in all. types empty: every type. page is 1-based.
     virtual int64_t visit_contacts(const std::string& workspace_id, const std::vector<int>& types, int page,

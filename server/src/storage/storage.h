@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "storage/auth_store.h"
+#include "storage/channel_store.h"
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
 #include "storage/notification_store.h"
@@ -25,6 +26,7 @@ public:
     virtual ticket_store& tickets() = 0;
     virtual notification_store& notifications() = 0;
     virtual workflow_store& workflow() = 0;
+    virtual channel_store& channel() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

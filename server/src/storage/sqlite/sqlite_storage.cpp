@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "storage/sqlite/channel_store.h"
 #include "storage/sqlite/migrations.h"
 #include "storage/sqlite/stores.h"
 #include "storage/sqlite/ticket_store.h"
@@ -11,7 +12,7 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db) {
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -21,6 +22,7 @@ public:
     ticket_store& tickets() override { return m_tickets; }
     notification_store& notifications() override { return m_notifications; }
     workflow_store& workflow() override { return m_workflow; }
+    channel_store& channel() override { return m_channel; }
 
 private:
     sqlite::database m_db;
@@ -31,6 +33,7 @@ private:
     sqlite::sqlite_ticket_store m_tickets;
     sqlite::sqlite_notification_store m_notifications;
     sqlite::sqlite_workflow_store m_workflow;
+    sqlite::sqlite_channel_store m_channel;
 };
 
 }  // namespace

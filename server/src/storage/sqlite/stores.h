@@ -65,6 +65,8 @@ class sqlite_contact_store final : public contact_store {
 public:
     explicit sqlite_contact_store(database& db) : m_db(db) {}
     void create_contact(const contact_record& contact, int64_t now) override;
+    std::string find_or_create_by_mobile(const std::string& workspace_id, const std::string& phone,
+                                         const std::string& name, int64_t now) override;
     int64_t visit_contacts(const std::string& workspace_id, const std::vector<int>& types, int page, int limit,
                            const std::function<void(const contact_view&)>& visit) override;
 

@@ -1,0 +1,124 @@
+#include "app/paging.h"
+#include "channel/graph_client.h"
+#include "channel/recent_texts.h"
+#include "channel/routes.h"
+#include "channel/webhook_status.h"
+#include "http/url.h"
+
+namespace quelt::channel {
+namespace {
+
+using nlohmann::json;
+
+std::string iso_time(int64_t t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+json optional_time(const std::optional<int64_t>& t) { return t ? json(iso_time(*t)) : json(nullptr); }
+
+// The webhook is the server's, shared by every workspace on the business account: only platform
+// operators may see or change it.
+std::optional<http::response> refuse_non_operator(context& ctx) {
+    if (ctx.svc.store.channel().is_platform_operator(ctx.user->user_id)) return std::nullopt;
+    return http::error_response(403,
+                                "Only platform operators can manage the WhatsApp webhook on this server");
+}
+
+http::response status(context& ctx) {
+    if (auto refused = refuse_non_operator(ctx)) return *refused;
+    graph_client graph(ctx.svc.config.whatsapp);
+    return http::json_response(200,
+                               {{"success", true}, {"data", webhook_status(ctx.svc.config.whatsapp, graph)}});
+}
+
+http::response subscribe(context& ctx) {
+    if (auto refused = refuse_non_operator(ctx)) return *refused;
+    graph_client graph(ctx.svc.config.whatsapp);
+    auto failure = subscribe_webhook(ctx.svc.config.whatsapp, graph);
+    if (!failure.empty()) {
+        bool unconfigured = !configuration_problems(ctx.svc.config.whatsapp).empty();
+        return http::error_response(unconfigured ? 409 : 502, failure);
+    }
+    return http::json_response(200, {{"success", true},
+                                     {"message", "Webhook subscribed"},
+                                     {"data", webhook_status(ctx.svc.config.whatsapp, graph)}});
+}
+
+http::response events(context& ctx) {
+    if (auto refused = refuse_non_operator(ctx)) return *refused;
+    int limit = 20;
+    if (auto given = ctx.req.query_value("limit")) {
+        try {
+            limit = std::stoi(*given);
+        } catch (...) {
+            return http::error_response(400, "limit must be a number");
+        }
+        if (limit < 1 || limit > 100) return http::error_response(400, "limit must be between 1 and 100");
+    }
+    json items = json::array();
+    for (const auto& m : ctx.svc.store.channel().recent_inbound(limit)) {
+        auto remembered = customer_texts().find(m.provider_message_id);
+        json row = {{"provider_message_id", m.provider_message_id},
+                    {"phone_number_id", m.phone_number_id},
+                    {"sent_at", iso_time(m.sent_at)},
+                    {"received_at", iso_time(m.received_at)},
+                    {"message_type", m.message_type},
+                    {"mobile", m.mobile},
+                    {"profile_name", remembered && remembered->profile_name ? json(*remembered->profile_name)
+                                                                            : json(nullptr)},
+                    {"text", remembered && remembered->text ? json(*remembered->text) : json(nullptr)},
+                    {"reply_status", m.reply_status ? json(*m.reply_status) : json(nullptr)},
+                    {"processed_at", optional_time(m.processed_at)},
+                    {"ticket_id", m.ticket_id ? json(*m.ticket_id) : json(nullptr)}};
+        items.push_back(std::move(row));
+    }
+    return http::json_response(200, {{"success", true}, {"data", std::move(items)}});
+}
+
+// A WhatsApp ticket's replies on their way to the customer, with every attempt.
+http::response ticket_deliveries(context& ctx) {
+    const auto& id = ctx.param("ticket_id");
+    if (!ctx.svc.store.tickets().find_ticket(ctx.workspace->id, http::ascii_lower(id), ctx.user->user_id))
+        return http::error_response(404, "Ticket not found");
+    auto& store = ctx.svc.store.channel();
+    json replies = json::array();
+    for (const auto& o : store.ticket_replies(http::ascii_lower(id))) {
+        json attempts = json::array();
+        for (const auto& a : store.attempts(o.id)) {
+            attempts.push_back({{"started_at", iso_time(a.started_at)},
+                                {"finished_at", optional_time(a.finished_at)},
+                                {"http_status", a.http_status ? json(*a.http_status) : json(nullptr)},
+                                {"outcome", a.outcome},
+                                {"detail", a.detail}});
+        }
+        replies.push_back(
+            {{"id", o.id},
+             {"message_id", o.message_id ? json(*o.message_id) : json(nullptr)},
+             {"from_bot", o.inbound_id.has_value()},
+             {"body", o.body},
+             {"state", o.state},
+             {"attempts", std::move(attempts)},
+             {"provider_message_id", o.provider_message_id ? json(*o.provider_message_id) : json(nullptr)},
+             {"last_error", o.last_error ? json(*o.last_error) : json(nullptr)}});
+    }
+    return http::json_response(200, {{"success", true}, {"data", {{"replies", std::move(replies)}}}});
+}
+
+}  // namespace
+
+void register_webhook_routes(router& r);
+
+void register_routes(router& r) {
+    register_webhook_routes(r);
+    r.get("/api/admin/whatsapp/webhook", guard::user, status);
+    r.post("/api/admin/whatsapp/webhook/subscribe", guard::user, subscribe);
+    r.get("/api/admin/whatsapp/webhook/events", guard::user, events);
+    r.get("/api/tickets/{ticket_id}/whatsapp", guard::workspace, ticket_deliveries);
+}
+
+}  // namespace quelt::channel

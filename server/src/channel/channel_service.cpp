@@ -1,0 +1,53 @@
+#include "channel/channel_service.h"
+
+#include <cstdio>
+
+namespace quelt::channel {
+namespace {
+
+int64_t prepare(services& svc) {
+    init_http_client();
+    apply_routes(svc);
+    return svc.store.channel().recover_interrupted(svc.now());
+}
+
+}  // namespace
+
+void apply_routes(services& svc) {
+    for (const auto& [phone_number_id, nick] : svc.config.whatsapp.routes) {
+        auto ws = svc.store.workspaces().find_workspace_by_nick(nick);
+        if (!ws) {
+            std::fprintf(stderr, "whatsapp: route %s names no workspace \"%s\"\n", phone_number_id.c_str(),
+                         nick.c_str());
+            continue;
+        }
+        svc.store.channel().set_route(phone_number_id, ws->id, svc.now());
+    }
+}
+
+channel_service::channel_service(services& svc)
+    : m_svc(svc),
+      m_graph((prepare(svc), svc.config.whatsapp)),
+      m_bot(svc, customer_texts()),
+      m_sender(svc, m_graph),
+      m_bot_worker(
+          "whatsapp bot",
+          [this] {
+              while (m_bot.run_once() > 0) {
+              }
+          },
+          std::chrono::seconds(5)),
+      m_sender_worker(
+          "whatsapp replies",
+          [this] {
+              while (m_sender.run_once() > 0) {
+              }
+          },
+          std::chrono::milliseconds(100)) {}
+
+void channel_service::poke() {
+    m_bot_worker.poke();
+    m_sender_worker.poke();
+}
+
+}  // namespace quelt::channel

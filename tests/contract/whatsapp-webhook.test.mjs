@@ -1,0 +1,313 @@
+// The customer channel through Meta's webhook: verification, signed deliveries stored once, the
+// support bot opening tickets and answering through a fake Graph API, and the operators' routes.
+import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
+import { after, before, describe, test } from 'node:test';
+import { startFakeGraph } from '../lib/fake-graph.mjs';
+import { hubUrl, openHub } from '../lib/hub.mjs';
+import { getJson, signIn, startServer } from '../lib/server.mjs';
+import { workspaceClient } from '../lib/tickets.mjs';
+import { waitFor } from '../lib/wait.mjs';
+import { channelConfig, deliver, messageDelivery, newMessageId, sign, statusDelivery } from '../lib/whatsapp.mjs';
+
+const SECRET = `app-secret-${randomBytes(12).toString('hex')}`;
+const ACCESS = `access-token-${randomBytes(12).toString('hex')}`;
+
+async function events(server, token, limit = 20) {
+  const res = await getJson(server.url, `/api/admin/whatsapp/webhook/events?limit=${limit}`, token);
+  assert.equal(res.status, 200, JSON.stringify(res.body));
+  return res.body.data;
+}
+
+async function processed(server, token, id) {
+  return waitFor(async () => (await events(server, token, 100)).find((e) => e.provider_message_id === id && e.processed_at), {
+    what: `message ${id} processed`,
+  });
+}
+
+function uniqueMobile() {
+  return `1555${Math.floor(1e6 + Math.random() * 8e6)}`;
+}
+
+describe('WhatsApp webhook', () => {
+  let graph;
+  let server;
+  let admin;
+  let operator;
+
+  before(async () => {
+    graph = await startFakeGraph();
+    const config = channelConfig({ graphUrl: graph.url, secret: SECRET, accessToken: ACCESS });
+    server = await startServer({ flags: config.flags, env: config.env });
+    admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+    operator = admin.token;
+  });
+  after(async () => {
+    await server?.stop();
+    await graph?.stop();
+  });
+
+  test('verification handshake', async () => {
+    const cases = [
+      { query: { 'hub.mode': 'subscribe', 'hub.verify_token': 'verify-me', 'hub.challenge': '1158201444' }, status: 200, body: '1158201444' },
+      { query: { 'hub.mode': 'subscribe', 'hub.verify_token': 'wrong', 'hub.challenge': '1158201444' }, status: 403 },
+      { query: { 'hub.mode': 'unsubscribe', 'hub.verify_token': 'verify-me', 'hub.challenge': '1' }, status: 403 },
+      { query: { 'hub.mode': 'subscribe', 'hub.verify_token': 'verify-me' }, status: 400 },
+      { query: { 'hub.verify_token': 'verify-me', 'hub.challenge': '1' }, status: 400 },
+      { query: { 'hub.mode': 'subscribe', 'hub.verify_token': 'verify-me', 'hub.challenge': '<script>' }, status: 400 },
+    ];
+    for (const c of cases) {
+      const res = await fetch(`${server.url}/api/whatsapp/webhook?${new URLSearchParams(c.query)}`);
+      const text = await res.text();
+      assert.equal(res.status, c.status, `${JSON.stringify(c.query)} → ${text}`);
+      if (c.body) assert.equal(text, c.body);
+    }
+  });
+
+  test('signature table: only a valid HMAC of the raw body is stored', async () => {
+    const payload = messageDelivery({ from: uniqueMobile() });
+    const raw = JSON.stringify(payload);
+    const cases = [
+      { what: 'no signature', signature: null, status: 401 },
+      { what: 'another secret', signature: sign('not-the-secret', raw), status: 401 },
+      { what: 'a different body', signature: sign(SECRET, `${raw} `), status: 401 },
+      { what: 'sha1 form', signature: sign(SECRET, raw).replace('sha256=', 'sha1='), status: 401 },
+      { what: 'truncated', signature: sign(SECRET, raw).slice(0, -2), status: 401 },
+      { what: 'garbage', signature: 'sha256=zz', status: 401 },
+      { what: 'upper-case hex', signature: `sha256=${sign(SECRET, raw).slice(7).toUpperCase()}`, status: 200 },
+      { what: 'valid', signature: sign(SECRET, raw), status: 200 },
+    ];
+    for (const c of cases) {
+      const res = await deliver(server.url, SECRET, payload, { raw, signature: c.signature });
+      assert.equal(res.status, c.status, `${c.what}: ${JSON.stringify(res.body)}`);
+    }
+    const id = payload.entry[0].changes[0].value.messages[0].id;
+    const list = await events(server, operator, 100);
+    assert.equal(list.filter((e) => e.provider_message_id === id).length, 1);
+  });
+
+  test('bad bodies get clear refusals and store nothing', async () => {
+    const before = (await events(server, operator, 100)).length;
+    const cases = [
+      { what: 'malformed JSON', raw: '{"object": "whatsapp_business_account", "entry": [', status: 400 },
+      { what: 'not a business account delivery', raw: JSON.stringify({ object: 'page', entry: [] }), status: 400 },
+      { what: 'a message without an id', raw: JSON.stringify(messageDelivery({ id: '' })), status: 400 },
+    ];
+    for (const c of cases) {
+      const res = await deliver(server.url, SECRET, null, { raw: c.raw });
+      assert.equal(res.status, c.status, c.what);
+      assert.equal(res.body.success, false);
+      assert.ok(res.body.message, c.what);
+    }
+    const huge = 'x'.repeat(10 * 1024 * 1024 + 1);
+    const res = await fetch(`${server.url}/api/whatsapp/webhook`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Hub-Signature-256': sign(SECRET, huge) },
+      body: huge,
+    }).catch((error) => ({ status: error.cause?.code ?? 'reset' }));
+    assert.ok(res.status === 413 || res.status === 'reset' || res.status === 'ECONNRESET', `10 MB body → ${res.status}`);
+    assert.equal((await events(server, operator, 100)).length, before);
+  });
+
+  test('the same delivery three times is one message', async () => {
+    const payload = messageDelivery({ from: uniqueMobile(), text: 'Is anyone there?' });
+    const id = payload.entry[0].changes[0].value.messages[0].id;
+    const answers = [];
+    for (let i = 0; i < 3; i++) answers.push(await deliver(server.url, SECRET, payload));
+    assert.deepEqual(answers.map((a) => a.status), [200, 200, 200]);
+    assert.deepEqual(answers.map((a) => a.body.data.new_messages), [1, 0, 0]);
+    const row = await processed(server, operator, id);
+    const tickets = await admin.get(`/api/tickets/${row.ticket_id}`);
+    assert.equal(tickets.status, 200);
+    assert.equal((await events(server, operator, 100)).filter((e) => e.provider_message_id === id).length, 1);
+  });
+
+  test("a customer's first and second message: one ticket, two messages, live on the hub, one bot reply", async () => {
+    const hub = await openHub(hubUrl(server.url, { token: admin.token, workspaceId: admin.workspaceId }));
+    const mobile = uniqueMobile();
+    const sendsBefore = graph.delivered().length;
+    const first = messageDelivery({ from: mobile, name: 'Riley Rivera', text: 'Hello, my order is late' });
+    const second = messageDelivery({ from: mobile, name: 'Riley Rivera', text: 'Order 4411, placed Monday' });
+    assert.equal((await deliver(server.url, SECRET, first)).status, 200);
+    const one = await processed(server, operator, first.entry[0].changes[0].value.messages[0].id);
+    assert.equal((await deliver(server.url, SECRET, second)).status, 200);
+    const two = await processed(server, operator, second.entry[0].changes[0].value.messages[0].id);
+    assert.equal(one.ticket_id, two.ticket_id);
+    assert.equal(two.reply_status, 'no_reply');
+    assert.equal(one.mobile, mobile);
+    assert.equal(one.text, 'Hello, my order is late');
+    assert.equal(one.profile_name, 'Riley Rivera');
+
+    const ticket = (await admin.get(`/api/tickets/${one.ticket_id}`)).body.data;
+    assert.equal(ticket.title, 'Hello, my order is late');
+    assert.equal(ticket.contact_name, 'Riley Rivera');
+
+    await waitFor(() => hub.events().filter((f) => f.type === 'NEW_MESSAGE' && f.data.ticket_id === one.ticket_id).length >= 2, {
+      what: 'two NEW_MESSAGE frames',
+    });
+    const frames = hub.events().filter((f) => (f.data.ticket_id ?? f.data.id) === one.ticket_id);
+    assert.equal(frames.filter((f) => f.type === 'NEW_TICKET').length, 1);
+    assert.deepEqual(
+      frames.filter((f) => f.type === 'NEW_MESSAGE').map((f) => f.data.content),
+      ['Hello, my order is late', 'Order 4411, placed Monday'],
+    );
+    hub.ws.close();
+
+    await graph.waitForDelivered(sendsBefore + 1, 'the bot acknowledgement');
+    const acks = graph.delivered().filter((r) => r.body.to === mobile);
+    assert.equal(acks.length, 1);
+    assert.match(acks[0].body.text.body, new RegExp(ticket.ticket_number));
+    assert.equal(acks[0].authorization, `Bearer ${ACCESS}`);
+    await waitFor(async () => (await events(server, operator, 100)).find((e) => e.ticket_id === one.ticket_id && e.reply_status === 'sent'), {
+      what: 'acknowledgement shown as sent',
+    });
+  });
+
+  test('an unknown business number is stored, answered 2xx and marked unrouted', async () => {
+    const payload = messageDelivery({ from: uniqueMobile(), phoneNumberId: '999999999' });
+    assert.equal((await deliver(server.url, SECRET, payload)).status, 200);
+    const row = await processed(server, operator, payload.entry[0].changes[0].value.messages[0].id);
+    assert.equal(row.reply_status, 'unrouted');
+    assert.equal(row.ticket_id, null);
+  });
+
+  test('a sticker and a location are kept by type and get the text-only answer', async () => {
+    const mobile = uniqueMobile();
+    const sticker = messageDelivery({ from: mobile, message: { type: 'sticker', sticker: { id: 'media-1', mime_type: 'image/webp' } } });
+    const location = messageDelivery({ from: mobile, message: { type: 'location', location: { latitude: 52.5, longitude: 13.4, name: 'Depot' } } });
+    for (const p of [sticker, location]) assert.equal((await deliver(server.url, SECRET, p)).status, 200);
+    const rows = [];
+    for (const p of [sticker, location]) rows.push(await processed(server, operator, p.entry[0].changes[0].value.messages[0].id));
+    assert.equal(rows[0].ticket_id, rows[1].ticket_id);
+    assert.deepEqual(rows.map((r) => r.message_type), ['sticker', 'location']);
+    assert.equal(rows[1].text, 'Depot (52.5, 13.4)');
+    await waitFor(() => graph.delivered().filter((r) => r.body.to === mobile && /only read text/.test(r.body.text.body)).length >= 1, {
+      what: 'the text-only answer',
+    });
+  });
+
+  test('a failed status callback shows the reply as refused', async () => {
+    const mobile = uniqueMobile();
+    const payload = messageDelivery({ from: mobile, text: 'Where is my parcel?' });
+    await deliver(server.url, SECRET, payload);
+    const id = payload.entry[0].changes[0].value.messages[0].id;
+    await waitFor(() => graph.delivered().find((r) => r.body.to === mobile), { what: 'the acknowledgement' });
+    const wamid = graph.delivered().find((r) => r.body.to === mobile).wamid;
+    await waitFor(async () => (await events(server, operator, 100)).find((e) => e.provider_message_id === id)?.reply_status === 'sent', {
+      what: 'sent',
+    });
+    for (const status of ['delivered', 'failed']) {
+      assert.equal((await deliver(server.url, SECRET, statusDelivery({ wamid, status, recipient: mobile, error: 'Message undeliverable' }))).status, 200);
+    }
+    const row = (await events(server, operator, 100)).find((e) => e.provider_message_id === id);
+    assert.equal(row.reply_status, 'refused');
+    const deliveries = (await admin.get(`/api/tickets/${row.ticket_id}/whatsapp`)).body.data.replies;
+    assert.match(deliveries[0].last_error, /undeliverable/);
+  });
+
+  test('Graph answering 500 five times, then 200: one delivered reply, six attempts recorded', async () => {
+    const mobile = uniqueMobile();
+    graph.plan(500, 500, 500, 500, 500);
+    const payload = messageDelivery({ from: mobile, text: 'Retry me' });
+    await deliver(server.url, SECRET, payload);
+    await waitFor(() => graph.delivered().find((r) => r.body.to === mobile), { what: 'the reply after the failures' });
+    const row = await processed(server, operator, payload.entry[0].changes[0].value.messages[0].id);
+    const reply = await waitFor(async () => {
+      const r = (await admin.get(`/api/tickets/${row.ticket_id}/whatsapp`)).body.data.replies[0];
+      return r.state === 'sent' && r;
+    }, { what: 'reply recorded as sent' });
+    assert.deepEqual(reply.attempts.map((a) => a.http_status), [500, 500, 500, 500, 500, 200]);
+    assert.deepEqual(reply.attempts.map((a) => a.outcome), ['retry', 'retry', 'retry', 'retry', 'retry', 'sent']);
+    assert.equal(graph.sends().filter((r) => r.body.to === mobile).length, 6);
+    assert.equal(graph.delivered().filter((r) => r.body.to === mobile).length, 1);
+  });
+
+  test('a 4xx from Graph is not retried', async () => {
+    const cases = [
+      { status: 400, state: 'refused' },
+      { status: 422, state: 'invalid' },
+      { status: 403, state: 'refused' },
+    ];
+    for (const c of cases) {
+      const mobile = uniqueMobile();
+      graph.plan(c.status);
+      const payload = messageDelivery({ from: mobile, text: `Answer ${c.status}` });
+      await deliver(server.url, SECRET, payload);
+      const id = payload.entry[0].changes[0].value.messages[0].id;
+      const row = await waitFor(async () => {
+        const e = (await events(server, operator, 100)).find((x) => x.provider_message_id === id);
+        return e?.reply_status === c.state && e;
+      }, { what: `${c.status} → ${c.state}` });
+      const reply = (await admin.get(`/api/tickets/${row.ticket_id}/whatsapp`)).body.data.replies[0];
+      assert.equal(reply.attempts.length, 1, `${c.status} tried once`);
+    }
+  });
+
+  test('operators only: members are refused, the operator sees the status and subscribes', async () => {
+    const { access_token: agent } = await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
+    for (const [method, path] of [
+      ['GET', '/api/admin/whatsapp/webhook'],
+      ['POST', '/api/admin/whatsapp/webhook/subscribe'],
+      ['GET', '/api/admin/whatsapp/webhook/events?limit=20'],
+    ]) {
+      assert.equal((await getJson(server.url, path, agent, { method })).status, 403, path);
+      assert.equal((await getJson(server.url, path, undefined, { method })).status, 401, path);
+    }
+    const status = await getJson(server.url, '/api/admin/whatsapp/webhook', operator);
+    assert.equal(status.status, 200);
+    const s = status.body.data.settings;
+    assert.equal(s.access_token_set, true);
+    assert.equal(s.verify_token_set, true);
+    assert.equal(s.business_account_id, 'test-waba');
+    assert.deepEqual(s.problems, []);
+    assert.deepEqual(status.body.data.meta, { subscribed: false, apps: [], current_callback_url: null });
+    assert.ok(!JSON.stringify(status.body).includes(ACCESS));
+    assert.ok(!JSON.stringify(status.body).includes(SECRET));
+  });
+
+  test('neither the access token nor the app secret reaches a log line', () => {
+    const output = `${server.proc.stdout}\n${server.proc.stderr}`;
+    assert.ok(output.includes('/api/whatsapp/webhook'), 'the log carries the webhook requests');
+    assert.ok(!output.includes(ACCESS));
+    assert.ok(!output.includes(SECRET));
+  });
+});
+
+describe('WhatsApp webhook subscription', () => {
+  test('subscribing checks the callback answers the verification, then asks Meta', async () => {
+    const graph = await startFakeGraph();
+    // The callback is the service itself, so its own verification answers.
+    const port = 20000 + Math.floor(Math.random() * 20000);
+    const config = channelConfig({ graphUrl: graph.url, secret: SECRET, webhookUrl: `http://127.0.0.1:${port}/api/whatsapp/webhook` });
+    const server = await startServer({ flags: [...config.flags, '--listen', `127.0.0.1:${port}`], env: config.env });
+    try {
+      const { access_token: token } = await signIn(server.url, { password: server.demoPassword });
+      const res = await getJson(server.url, '/api/admin/whatsapp/webhook/subscribe', token, { method: 'POST' });
+      assert.equal(res.status, 200, JSON.stringify(res.body));
+      assert.equal(res.body.data.meta.subscribed, true);
+      assert.equal(res.body.data.meta.current_callback_url, config.flags[config.flags.indexOf('--whatsapp-webhook-url') + 1]);
+      const posted = graph.requests.find((r) => r.method === 'POST' && r.path.endsWith('/test-waba/subscribed_apps'));
+      assert.equal(posted.body.verify_token, 'verify-me');
+    } finally {
+      await server.stop();
+      await graph.stop();
+    }
+  });
+
+  test('an unconfigured server lists its problems and refuses to subscribe', async () => {
+    const server = await startServer();
+    try {
+      const { access_token: token } = await signIn(server.url, { password: server.demoPassword });
+      const status = await getJson(server.url, '/api/admin/whatsapp/webhook', token);
+      assert.equal(status.status, 200);
+      assert.equal(status.body.data.meta, null);
+      assert.ok(status.body.data.settings.problems.length >= 4, JSON.stringify(status.body.data.settings.problems));
+      const res = await getJson(server.url, '/api/admin/whatsapp/webhook/subscribe', token, { method: 'POST' });
+      assert.equal(res.status, 409);
+      const delivery = await deliver(server.url, 'anything', messageDelivery({ id: newMessageId() }));
+      assert.equal(delivery.status, 503, 'no app secret: nothing can be checked, so nothing is stored');
+    } finally {
+      await server.stop();
+    }
+  });
+});

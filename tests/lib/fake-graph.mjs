@@ -1,0 +1,68 @@
+// A stand-in for Meta's Graph API on loopback: a real HTTP server that logs every request it gets.
+// Sends to /{version}/{phone_number_id}/messages answer with a fresh wamid, unless `plan` answers
+// otherwise (a queue of HTTP statuses, consumed one per send). Node built-ins only.
+import { createServer } from 'node:http';
+import { waitFor } from './wait.mjs';
+
+export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = {}) {
+  const requests = [];
+  const plan = [];
+  let sendCount = 0;
+  let subscription = null; // {override_callback_uri}
+  const server = createServer((req, res) => {
+    let body = '';
+    req.setEncoding('utf8');
+    req.on('data', (chunk) => (body += chunk));
+    req.on('end', () => {
+      let json;
+      try {
+        json = body ? JSON.parse(body) : undefined;
+      } catch {
+        json = undefined;
+      }
+      const entry = { method: req.method, path: req.url, authorization: req.headers.authorization, body: json, raw: body };
+      requests.push(entry);
+      const answer = (status, payload) => {
+        entry.status = status;
+        res.writeHead(status, { 'Content-Type': 'application/json' });
+        res.end(JSON.stringify(payload));
+      };
+      const messages = req.url.match(/^\/[^/]+\/([^/]+)\/messages$/);
+      if (req.method === 'POST' && messages) {
+        const status = plan.length ? plan.shift() : 200;
+        if (status !== 200) return answer(status, { error: { message: `planned ${status}`, code: status === 400 ? 131026 : 1 } });
+        const id = `wamid.fake-${++sendCount}`;
+        entry.wamid = id;
+        onSend?.(entry);
+        return answer(200, { messaging_product: 'whatsapp', contacts: [{ input: json?.to, wa_id: json?.to }], messages: [{ id }] });
+      }
+      const apps = req.url.match(/^\/[^/]+\/([^/]+)\/subscribed_apps$/);
+      if (apps && req.method === 'GET') {
+        const data = subscription ? [{ whatsapp_business_api_data: { id: '1', name: 'Quelt Desk test app' }, ...subscription }] : [];
+        return answer(200, { data });
+      }
+      if (apps && req.method === 'POST') {
+        subscription = { override_callback_uri: json?.override_callback_uri };
+        return answer(200, { success: true });
+      }
+      answer(404, { error: { message: 'Unknown path' } });
+    });
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, resolve);
+  });
+  const url = `http://${host}:${server.address().port}`;
+  const sends = () => requests.filter((r) => r.method === 'POST' && /\/messages$/.test(r.path));
+  return {
+    url,
+    requests,
+    sends,
+    // Successful sends only (what the customer actually received).
+    delivered: () => sends().filter((r) => r.status === 200),
+    // The next sends answer these statuses, in order.
+    plan: (...statuses) => plan.push(...statuses),
+    waitForDelivered: (n, what = `${n} delivered sends`, timeout = 15000) => waitFor(() => sends().filter((r) => r.status === 200).length >= n, { what, timeout }),
+    stop: () => new Promise((resolve) => server.close(resolve) || server.closeAllConnections?.()),
+  };
+}
