@@ -12,6 +12,7 @@
 #include "auth/signing_key.h"
 #include "demo/seed.h"
 #include "events/live.h"
+#include "files/storage_routes.h"
 #include "http/pipeline.h"
 #include "http/server.h"
 #include "settings.h"
@@ -44,16 +45,22 @@ int serve(quelt::settings config) {
     auto key = quelt::load_or_create_signing_key(config.data_dir, error);
     if (!key) return fail(error);
 
-    auto listener = quelt::http::server::bind({config.listen_host, config.listen_port, config.max_body, threads, {}}, error);
+    auto listener = quelt::http::server::bind(
+        {config.listen_host, config.listen_port, config.max_body, threads, {}}, error);
     if (!listener) return fail(error);
     std::string bound = "http://" + config.listen_host + ":" + std::to_string(listener->port());
     if (config.public_url.empty()) config.public_url = bound;
 
     quelt::services svc{config, *store, quelt::jwt_signer(*key), quelt::system_now};
+    // Its own key, derived so that a token signature never doubles as a file address signature.
+    quelt::local_object_store objects(config.data_dir / "objects", config.public_url,
+                                      quelt::hmac_sha256(*key, "quelt object addresses"));
+    svc.objects = &objects;
     if (config.demo) {
         std::string password = config.demo_password.empty() ? quelt::random_token(12) : config.demo_password;
         quelt::seed_demo(svc, password);
-        if (config.demo_password.empty()) std::printf("demo sign-in: admin@demo.test / %s\n", password.c_str());
+        if (config.demo_password.empty())
+            std::printf("demo sign-in: admin@demo.test / %s\n", password.c_str());
     }
     quelt::router routes;
     quelt::register_all_routes(routes);
@@ -62,9 +69,12 @@ int serve(quelt::settings config) {
 
     std::printf("quelt-server listening on %s\n", bound.c_str());
     std::fflush(stdout);
-    listener->run(quelt::http::make_pipeline(quelt::http::cors_policy(svc.cors_origins()),
-                                             [&](quelt::http::request& req) { return routes.dispatch(req, svc); }),
-                  live.upgrade_handler());
+    listener->run(
+        quelt::http::make_pipeline(quelt::http::cors_policy(svc.cors_origins()),
+                                   [&](quelt::http::request& req) { return routes.dispatch(req, svc); }),
+        live.upgrade_handler(),
+        quelt::http::make_stream_pipeline(quelt::http::cors_policy(svc.cors_origins()),
+                                          quelt::files::storage_streams(objects, svc.now)));
     std::fprintf(stderr, "quelt-server stopped\n");
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "auth/jwt.h"
 #include "settings.h"
+#include "storage/object_store.h"
 #include "storage/storage.h"
 
 namespace quelt {
@@ -18,6 +19,8 @@ struct services {
     jwt_signer signer;
     // Seconds since the epoch; tests substitute a fake clock.
     std::function<int64_t()> now;
+    // Files (attachments, logos, avatars, media); set by the program, absent in store-only tools.
+    object_store* objects = nullptr;
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,10 +34,20 @@ struct request {
     std::optional<std::string> cookie(std::string_view name) const;
 };
 
+// A response body read piece by piece (a stored file), instead of `response::body`.
+class body_source {
+public:
+    virtual ~body_source() = default;
+    virtual uint64_t size() const = 0;
+    // Fills up to `max` bytes; 0 only at the end or on a read failure (the connection then closes).
+    virtual size_t read(char* out, size_t max) = 0;
+};
+
 struct response {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::shared_ptr<body_source> stream;  // when set, sent instead of `body`
 
     void set_header(std::string name, std::string value);
     std::optional<std::string> header(std::string_view name) const;

@@ -1,23 +1,23 @@
-#include <utility>
+#include "http/server.h"
+
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include "http/server.h"
-#include "http/url.h"
-#include "http/websocket_session.h"
-
 #include <boost/beast/websocket.hpp>
-
-#include <atomic>
 #include <cctype>
-#include <optional>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
+#include <limits>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+
+#include "http/url.h"
+#include "http/websocket_session.h"
 
 namespace quelt::http {
 
@@ -32,7 +32,8 @@ namespace {
 constexpr auto idle_timeout = 60s;
 constexpr auto drain_deadline = 10s;
 
-request to_request(bhttp::request<bhttp::string_body>& in) {
+template <class Body>
+request to_request(bhttp::request<Body>& in) {
     request out;
     out.method = std::string(in.method_string());
     std::string_view target = in.target();
@@ -40,10 +41,11 @@ request to_request(bhttp::request<bhttp::string_body>& in) {
     out.path = std::string(target.substr(0, q));
     if (q != std::string_view::npos) out.query_string = std::string(target.substr(q + 1));
     for (const auto& field : in) {
-        auto [it, inserted] = out.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+        auto [it, inserted] =
+            out.headers.emplace(std::string(field.name_string()), std::string(field.value()));
         if (!inserted) it->second += ", " + std::string(field.value());
     }
-    out.body = std::move(in.body());
+    if constexpr (std::is_same_v<Body, bhttp::string_body>) out.body = std::move(in.body());
     return out;
 }
 
@@ -137,6 +139,7 @@ struct server::impl {
     server_options options;
     request_handler handler;
     upgrade_handler upgrade;
+    stream_decider streams;
     std::atomic<bool> draining{false};
 
     // Every open connection; state is only touched on the connection's own strand, so a drain can
@@ -156,6 +159,11 @@ struct server::impl {
     asio::awaitable<bool> serve_requests(beast::tcp_stream& stream, connection& self);
     asio::awaitable<response> respond(request& req);
     asio::awaitable<void> write_and_linger(beast::tcp_stream& stream, response res, unsigned version);
+    asio::awaitable<bool> write_response(beast::tcp_stream& stream, response res, unsigned version,
+                                         bool keep_alive);
+    // Feeds `length` body bytes to the sink and answers; false when the connection cannot be reused.
+    asio::awaitable<bool> stream_body(beast::tcp_stream& stream, beast::flat_buffer& buffer, uint64_t length,
+                                      body_sink& sink, unsigned version, bool keep_alive);
     upgrade_answer decide_upgrade(bhttp::request<bhttp::string_body>& raw);
     void start_drain();
     void close_idle_connections();
@@ -165,7 +173,7 @@ asio::awaitable<void> server::impl::accept_loop() {
     while (!draining) {
         boost::system::error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(ioc),
-                                                             asio::redirect_error(asio::use_awaitable, ec));
+                                                            asio::redirect_error(asio::use_awaitable, ec));
         if (ec) {
             if (draining || ec == asio::error::operation_aborted) break;
             continue;
@@ -177,7 +185,8 @@ asio::awaitable<void> server::impl::accept_loop() {
 
 asio::awaitable<response> server::impl::respond(request& req) { co_return handler(req); }
 
-asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, response res, unsigned version) {
+asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, response res,
+                                                     unsigned version) {
     // The client may still be sending the refused body; reading it off before closing keeps the
     // kernel from resetting the connection before the client has read the answer.
     boost::system::error_code ec;
@@ -188,8 +197,82 @@ asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, 
     size_t drained = 0;
     stream.expires_after(2s);
     while (!ec && drained < 64 * 1024 * 1024) {
-        drained += co_await stream.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+        drained += co_await stream.async_read_some(asio::buffer(sink),
+                                                   asio::redirect_error(asio::use_awaitable, ec));
     }
+}
+
+asio::awaitable<bool> server::impl::write_response(beast::tcp_stream& stream, response res, unsigned version,
+                                                   bool keep_alive) {
+    boost::system::error_code ec;
+    keep_alive = keep_alive && !draining;
+    if (!res.stream) {
+        auto out = to_beast(std::move(res), version, keep_alive);
+        co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+        co_return !ec && out.keep_alive();
+    }
+    add_security_headers(res);
+    auto source = std::move(res.stream);
+    bhttp::response<bhttp::buffer_body> out{static_cast<bhttp::status>(res.status), version};
+    out.set(bhttp::field::server, "quelt-server");
+    for (auto& [name, value] : res.headers) out.insert(name, value);
+    out.content_length(source->size());
+    out.keep_alive(keep_alive);
+    out.body().data = nullptr;
+    out.body().more = true;
+    bhttp::response_serializer<bhttp::buffer_body> sr{out};
+    co_await bhttp::async_write_header(stream, sr, asio::redirect_error(asio::use_awaitable, ec));
+    std::vector<char> chunk(256 * 1024);
+    uint64_t left = source->size();
+    while (!ec && left > 0) {
+        size_t n = source->read(chunk.data(), static_cast<size_t>(std::min<uint64_t>(chunk.size(), left)));
+        if (n == 0) co_return false;  // the file shrank or failed: the client sees a short body
+        left -= n;
+        out.body().data = chunk.data();
+        out.body().size = n;
+        out.body().more = left > 0;
+        stream.expires_after(idle_timeout);
+        co_await bhttp::async_write(stream, sr, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec == bhttp::error::need_buffer) ec = {};
+    }
+    if (!ec && !sr.is_done()) {
+        out.body().data = nullptr;
+        out.body().more = false;
+        co_await bhttp::async_write(stream, sr, asio::redirect_error(asio::use_awaitable, ec));
+    }
+    co_return !ec && keep_alive;
+}
+
+asio::awaitable<bool> server::impl::stream_body(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                                uint64_t length, body_sink& sink, unsigned version,
+                                                bool keep_alive) {
+    // The head's parser is left behind: the body is counted off the connection here, so no piece of
+    // it is ever held beyond one read.
+    std::vector<char> chunk(256 * 1024);
+    uint64_t left = length;
+    while (left > 0) {
+        std::string_view piece;
+        size_t from_buffer = static_cast<size_t>(std::min<uint64_t>(buffer.size(), left));
+        if (from_buffer > 0) {
+            piece = std::string_view(static_cast<const char*>(buffer.data().data()), from_buffer);
+        } else {
+            boost::system::error_code ec;
+            stream.expires_after(idle_timeout);
+            size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), left));
+            size_t n = co_await stream.async_read_some(asio::buffer(chunk.data(), want),
+                                                       asio::redirect_error(asio::use_awaitable, ec));
+            if (ec) co_return false;  // the client went away: the sink discards what it has
+            piece = std::string_view(chunk.data(), n);
+        }
+        bool taken = sink.write(piece);
+        if (from_buffer > 0) buffer.consume(from_buffer);
+        left -= piece.size();
+        if (!taken) {
+            co_await write_and_linger(stream, sink.refusal(), version);
+            co_return false;
+        }
+    }
+    co_return co_await write_response(stream, sink.finish(), version, keep_alive);
 }
 
 upgrade_answer server::impl::decide_upgrade(bhttp::request<bhttp::string_body>& raw) {
@@ -208,7 +291,8 @@ upgrade_answer server::impl::decide_upgrade(bhttp::request<bhttp::string_body>& 
         }
     }
     // Only the path: the query carries the socket token.
-    std::fprintf(stderr, "%s %s %d (socket)\n", req.method.c_str(), req.path.c_str(), answer.handler ? 101 : answer.refusal.status);
+    std::fprintf(stderr, "%s %s %d (socket)\n", req.method.c_str(), req.path.c_str(),
+                 answer.handler ? 101 : answer.refusal.status);
     return answer;
 }
 
@@ -240,7 +324,9 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
     beast::flat_buffer buffer(buffer_limit);
     while (!draining) {
         request_parser parser;
-        parser.body_limit(options.max_body);
+        // The body limit is the route's, known once the head is: checked below. (An empty limit would
+        // compare below every length in this Beast version.)
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         parser.header_limit(header_limit);
         stream.expires_after(idle_timeout);
         auto ec = co_await read_part(stream, buffer, parser, true);
@@ -251,15 +337,39 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
                 co_await write_and_linger(stream, plain_error(400, *refusal), 11);
                 co_return false;
             }
-            parser.eager(true);
-            ec = co_await read_part(stream, buffer, parser, false);
+            if (streams && !beast::websocket::is_upgrade(parser.get())) {
+                request head = to_request(parser.get());
+                auto plan = streams(head);
+                if (plan.sink && !parser.content_length()) {
+                    plan = {nullptr, plain_error(411, "This upload needs a Content-Length")};
+                }
+                if (plan.refusal) {
+                    co_await write_and_linger(stream, std::move(*plan.refusal), parser.get().version());
+                    co_return false;
+                }
+                if (plan.sink) {
+                    bool reusable = co_await stream_body(stream, buffer, *parser.content_length(), *plan.sink,
+                                                         parser.get().version(), parser.get().keep_alive());
+                    self.busy = false;
+                    if (!reusable) co_return false;
+                    continue;
+                }
+            }
+            if (parser.content_length() && *parser.content_length() > options.max_body) {
+                ec = bhttp::error::body_limit;
+            } else {
+                parser.body_limit(options.max_body);
+                parser.eager(true);
+                ec = co_await read_part(stream, buffer, parser, false);
+            }
         }
         if (ec == bhttp::error::body_limit) {
             co_await write_and_linger(stream, plain_error(413, "Request body too large"), 11);
             co_return false;
         }
-        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::operation_aborted ||
-            ec == asio::error::connection_reset || ec == asio::error::eof) {
+        if (ec == bhttp::error::end_of_stream || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+            ec == asio::error::eof) {
             co_return false;
         }
         if (ec) {
@@ -275,7 +385,8 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
         if (upgrade && beast::websocket::is_upgrade(raw)) {
             auto answer = decide_upgrade(raw);
             if (answer.handler) {
-                auto socket = make_websocket_session(std::move(stream), options.sockets, std::move(answer.handler));
+                auto socket =
+                    make_websocket_session(std::move(stream), options.sockets, std::move(answer.handler));
                 {
                     std::lock_guard lock(connections_mutex);
                     self.socket = socket;
@@ -289,10 +400,9 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
             request req = to_request(raw);
             res = co_await respond(req);
         }
-        auto out = to_beast(std::move(res), version, keep_alive && !draining);
-        co_await bhttp::async_write(stream, out, asio::redirect_error(asio::use_awaitable, ec));
+        bool reusable = co_await write_response(stream, std::move(res), version, keep_alive);
         self.busy = false;
-        if (ec || !out.keep_alive()) co_return false;
+        if (!reusable) co_return false;
     }
     co_return false;
 }
@@ -348,10 +458,11 @@ std::unique_ptr<server> server::bind(const server_options& options, std::string&
 
 uint16_t server::port() const { return m_impl->acceptor.local_endpoint().port(); }
 
-void server::run(request_handler handler, upgrade_handler upgrade) {
+void server::run(request_handler handler, upgrade_handler upgrade, stream_decider streams) {
     auto& s = *m_impl;
     s.handler = std::move(handler);
     s.upgrade = std::move(upgrade);
+    s.streams = std::move(streams);
     asio::signal_set signals(s.ioc, SIGINT, SIGTERM);
     asio::steady_timer deadline(s.ioc);
     asio::steady_timer poll(s.ioc);

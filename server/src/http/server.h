@@ -6,6 +6,7 @@
 #include <string>
 
 #include "http/message.h"
+#include "http/streaming.h"
 #include "http/websocket.h"
 
 namespace quelt::http {
@@ -32,8 +33,9 @@ public:
     uint16_t port() const;
     // Blocks until a termination signal has been received and open requests have finished. Upgrade
     // requests go to `upgrade` when one is given (open sockets are closed on termination), else to
-    // `handler` like any request.
-    void run(request_handler handler, upgrade_handler upgrade = {});
+    // `handler` like any request. Requests that `streams` takes are read into their sink piece by piece
+    // (no body limit but the sink's own).
+    void run(request_handler handler, upgrade_handler upgrade = {}, stream_decider streams = {});
 
 private:
     struct impl;
