@@ -37,6 +37,7 @@ struct settings {
     int64_t refresh_grace = 30;
     int64_t event_keep = 10000;  // newest live events kept per workspace for resuming sockets
     int64_t auth_code_ttl = 60;
+    int64_t sla_check_seconds = 15;
     int64_t refresh_token_ttl = 30 * 24 * 3600;
     int64_t browser_session_ttl = 12 * 3600;
     size_t max_body = 10 * 1024 * 1024;

@@ -19,11 +19,15 @@ int64_t page_count(int64_t total, int limit) { return total == 0 ? 1 : (total + 
 }  // namespace
 
 http::outcome<paging> read_paging(const http::request& req, int default_limit) {
+    return read_paging(req, default_limit, 100);
+}
+
+http::outcome<paging> read_paging(const http::request& req, int default_limit, int max_limit) {
     paging p{1, default_limit};
     if (!read_int(req.query_value("page"), p.page, 1, 1000000))
         return http::http_error{400, "page must be a positive number"};
-    if (!read_int(req.query_value("limit"), p.limit, 1, 100))
-        return http::http_error{400, "limit must be between 1 and 100"};
+    if (!read_int(req.query_value("limit"), p.limit, 1, max_limit))
+        return http::http_error{400, "limit must be between 1 and " + std::to_string(max_limit)};
     return p;
 }
 

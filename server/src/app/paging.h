@@ -16,6 +16,8 @@ struct paging {
 
 // `page` (1-based) and `limit` (1..100) from the query; anything else is a 400.
 http::outcome<paging> read_paging(const http::request& req, int default_limit);
+// The same with a larger ceiling, for short reference lists that pickers load whole.
+http::outcome<paging> read_paging(const http::request& req, int default_limit, int max_limit);
 // {success, data: {items, pagination: {page, limit, total, totalPages, total_pages}}}
 nlohmann::json list_envelope(nlohmann::json items, const paging& p, int64_t total);
 

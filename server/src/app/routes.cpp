@@ -7,6 +7,7 @@
 #include "events/routes.h"
 #include "insights/routes.h"
 #include "notifications/routes.h"
+#include "team/routes.h"
 #include "tickets/routes.h"
 #include "updates/routes.h"
 
@@ -23,6 +24,7 @@ void register_all_routes(router& r) {
     notifications::register_routes(r);
     events::register_routes(r);
     channel::register_routes(r);
+    team::register_routes(r);
 }
 
 }  // namespace quelt

@@ -8,7 +8,8 @@ live_services::live_services(services& svc)
     : m_svc(svc),
       m_hub(svc.store.events()),
       m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep),
-      m_channel(svc) {
+      m_channel(svc),
+      m_sla(svc) {
     m_svc.store.events().set_commit_listener([this] {
         m_hub.poke_all();
         m_feeder.poke();

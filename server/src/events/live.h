@@ -5,6 +5,7 @@
 #include "events/hub.h"
 #include "http/websocket.h"
 #include "notifications/feeder.h"
+#include "tickets/sla_watch.h"
 
 namespace quelt::events {
 
@@ -27,6 +28,7 @@ private:
     hub m_hub;
     notifications::feeder m_feeder;
     channel::channel_service m_channel;
+    tickets::sla_watch m_sla;
 };
 
 }  // namespace quelt::events

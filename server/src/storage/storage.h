@@ -8,6 +8,7 @@
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
 #include "storage/notification_store.h"
+#include "storage/team_store.h"
 #include "storage/ticket_store.h"
 #include "storage/workflow_store.h"
 #include "storage/workspace_store.h"
@@ -27,6 +28,7 @@ public:
     virtual notification_store& notifications() = 0;
     virtual workflow_store& workflow() = 0;
     virtual channel_store& channel() = 0;
+    virtual team_store& team() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace quelt {
 
@@ -153,7 +152,8 @@ struct pending_event {
     nlohmann::json data;
 };
 // Given the ticket before (empty on creation) and after the change, the events to record.
-using event_builder = std::function<std::vector<pending_event>(const ticket_row* before, const ticket_row& after)>;
+using event_builder =
+    std::function<std::vector<pending_event>(const ticket_row* before, const ticket_row& after)>;
 
 struct ticket_write {
     std::optional<ticket_row> row;
@@ -216,6 +216,51 @@ struct clock_row {
     std::optional<int64_t> resolved_at;
 };
 
+// A person taking part in a ticket: an agent (type 2, a member's user id) or a requester (type 0, a
+// contact of the workspace).
+struct participant_row {
+    std::string id;
+    std::string user_id;
+    std::string user_name;
+    std::string user_email;
+    int type = 2;
+    std::optional<int64_t> last_read_at;
+};
+
+struct participant_page {
+    std::vector<participant_row> items;
+    int64_t total = 0;
+};
+
+enum class participant_error { none, ticket_not_found, unknown_person, already_added, not_found };
+
+struct participant_write {
+    std::optional<participant_row> row;
+    participant_error error = participant_error::none;
+};
+
+// A member offered when adding agents to a ticket.
+struct agent_choice {
+    std::string user_id;
+    std::string name;
+    std::string email;
+};
+
+// A running SLA clock that reached its warning time (the policy's warn_before_minutes ahead of due,
+// or the creation when that is later) or its due time.
+struct sla_crossing {
+    std::string workspace_id;
+    std::string ticket_id;
+    std::string ticket_number;
+    std::string title;
+    std::optional<std::string> assigned_agent_id;
+    bool resolution = false;  // else the response clock
+    bool breach = false;      // else nearing
+    int64_t due_at = 0;
+    int64_t crossed_at = 0;
+};
+using sla_event_builder = std::function<pending_event(const sla_crossing&, int64_t now)>;
+
 class ticket_store {
 public:
     virtual ~ticket_store() = default;
@@ -226,17 +271,20 @@ public:
 
     virtual ticket_page list_tickets(const std::string& workspace_id, const std::string& viewer,
                                      const ticket_query& query, int page, int limit, int64_t now) = 0;
-    virtual std::optional<ticket_row> find_ticket(const std::string& workspace_id, const std::string& ticket_id,
+    virtual std::optional<ticket_row> find_ticket(const std::string& workspace_id,
+                                                  const std::string& ticket_id,
                                                   const std::string& viewer) = 0;
     // Counts per list kind for the viewer.
     virtual std::map<ticket_list_kind, int64_t> count_tickets(const std::string& workspace_id,
                                                               const std::string& viewer, int64_t now) = 0;
     virtual int64_t next_number(const std::string& workspace_id) = 0;
     // The directory type (0 contact, 1 customer organization, 2 supplier) of a record of the workspace.
-    virtual std::optional<int> contact_type(const std::string& workspace_id, const std::string& contact_id) = 0;
+    virtual std::optional<int> contact_type(const std::string& workspace_id,
+                                            const std::string& contact_id) = 0;
     virtual std::vector<status_history_row> status_history(const std::string& ticket_id) = 0;
 
-    virtual ticket_write create_ticket(const new_ticket& ticket, int64_t now, const event_builder& events) = 0;
+    virtual ticket_write create_ticket(const new_ticket& ticket, int64_t now,
+                                       const event_builder& events) = 0;
     virtual ticket_write update_ticket(const std::string& workspace_id, const std::string& ticket_id,
                                        const ticket_patch& patch, const std::string& actor, int64_t now,
                                        const event_builder& events) = 0;
@@ -252,6 +300,28 @@ public:
                                    const std::string& reader, int64_t now, const event_builder& events) = 0;
     virtual ticket_write add_message(const std::string& workspace_id, const new_message& message, int64_t now,
                                      const event_builder& events) = 0;
+
+    // None when the ticket is not one of the workspace's.
+    virtual std::optional<participant_page> list_participants(const std::string& workspace_id,
+                                                              const std::string& ticket_id, int page,
+                                                              int limit) = 0;
+    // The events are built from the ticket as it stands and the row added.
+    virtual participant_write add_participant(
+        const std::string& workspace_id, const std::string& ticket_id, int type, const std::string& person_id,
+        int64_t now,
+        const std::function<std::vector<pending_event>(const ticket_row&, const participant_row&)>&
+            events) = 0;
+    virtual participant_error remove_participant(const std::string& workspace_id,
+                                                 const std::string& ticket_id,
+                                                 const std::string& participant_id) = 0;
+    // Members whose name or e-mail holds `search` (all when empty), by name.
+    virtual std::vector<agent_choice> participant_agents(const std::string& workspace_id,
+                                                         const std::string& search, int limit) = 0;
+
+    // Records one event for every crossing since the last call, up to the second before `now` (the
+    // very first call only starts the watch), and moves the watch there in the same transaction:
+    // each crossing is told once, also across restarts. Returns how many were recorded.
+    virtual int record_sla_crossings(int64_t now, const sla_event_builder& event) = 0;
 
     virtual ticket_figures figures(const std::string& workspace_id, const std::string& viewer, int64_t now,
                                    int64_t day_start, const std::vector<int64_t>& month_starts) = 0;

@@ -11,5 +11,6 @@ void register_status_routes(router& r);
 void register_status_admin_routes(router& r);
 void register_sla_routes(router& r);
 void register_settings_routes(router& r);
+void register_participant_routes(router& r);
 
 }  // namespace quelt::tickets

@@ -24,7 +24,8 @@ sla_clock resolution_clock(const ticket_row& t, int64_t now, const business_cale
 
 }  // namespace
 
-const char* const system_status_names[5] = {"Open", "In Progress", "Waiting for Customer", "Resolved", "Closed"};
+const char* const system_status_names[5] = {"Open", "In Progress", "Waiting for Customer", "Resolved",
+                                            "Closed"};
 
 json ticket_json(const ticket_row& t, int64_t now) {
     auto hours = hours_of(t);
@@ -91,7 +92,8 @@ json status_json(const ticket_status_record& s) {
 
 event_builder change_events(std::string actor_id, std::string actor_name, int64_t now) {
     // The actor's id lets the notification rules leave people out of their own changes.
-    return [actor_id = std::move(actor_id), actor_name = std::move(actor_name), now](const ticket_row* before, const ticket_row& after) {
+    return [actor_id = std::move(actor_id), actor_name = std::move(actor_name), now](
+               const ticket_row* before, const ticket_row& after) {
         std::vector<pending_event> out;
         auto record = ticket_json(after, now);
         record.erase("unread_count");
@@ -135,6 +137,53 @@ event_builder read_events(std::string reader_id) {
                                             {"last_message_at", optional_time(after.last_message_at)},
                                             {"preview", optional_text(after.last_message_preview)},
                                             {"content", optional_text(after.last_message_preview)}}}};
+    };
+}
+
+pending_event sla_event(const sla_crossing& x, int64_t now) {
+    json data = {{"ticket_id", x.ticket_id},
+                 {"id", x.ticket_id},
+                 {"ticket_number", x.ticket_number},
+                 {"ticket_title", x.title},
+                 {"breach_type", x.resolution ? "resolution" : "response"},
+                 {"due_at", iso_time(x.due_at)},
+                 {"assigned_agent_id", optional_text(x.assigned_agent_id)}};
+    // Shown as it comes, so it is written as words.
+    if (!x.breach) {
+        data["minutes_left"] = std::to_string(std::max<int64_t>(1, (x.due_at - now + 59) / 60)) + " min left";
+    } else if (now - x.due_at >= 60) {
+        data["minutes_left"] = std::to_string((now - x.due_at) / 60) + " min over";
+    }
+    return {x.breach ? "SLA_BREACH" : "SLA_NEARING", std::move(data)};
+}
+
+event_builder message_events(const new_message& m, int64_t now) {
+    return [m, now](const ticket_row* before, const ticket_row& after) {
+        std::vector<pending_event> out;
+        // The stored preview is already cut to a card's length; the socket of the conversation carries
+        // the whole text.
+        auto preview = after.last_message_preview.value_or("");
+        out.push_back({"NEW_MESSAGE",
+                       {{"ticket_id", after.id},
+                        {"message_id", m.id},
+                        {"ticket_number", after.ticket_number},
+                        {"ticket_title", after.title},
+                        {"sender_id", m.sender_user_id ? json(*m.sender_user_id) : json()},
+                        {"sender_contact_id", m.sender_contact_id ? json(*m.sender_contact_id) : json()},
+                        {"sender_name", m.sender_name},
+                        {"is_internal", m.is_internal},
+                        {"preview", preview},
+                        {"content", preview},
+                        {"last_message_at", iso_time(after.last_message_at.value_or(now))}}});
+        bool chaser = m.sender_contact_id && before && before->last_message_at && !before->responded_at;
+        if (chaser) {
+            out.push_back({"CUSTOMER_ENQUIRY",
+                           {{"ticket_id", after.id},
+                            {"ticket_number", after.ticket_number},
+                            {"ticket_title", after.title},
+                            {"contact_name", after.contact_name.value_or(m.sender_name)}}});
+        }
+        return out;
     };
 }
 

@@ -117,6 +117,7 @@ void register_routes(router& r) {
     register_status_admin_routes(r);
     register_sla_routes(r);
     register_settings_routes(r);
+    register_participant_routes(r);
 }
 
 }  // namespace quelt::tickets

@@ -38,6 +38,18 @@ public:
     ticket_write add_message(const std::string& workspace_id, const new_message& message, int64_t now,
                              const event_builder& events) override;
 
+    std::optional<participant_page> list_participants(const std::string& workspace_id, const std::string& ticket_id,
+                                                      int page, int limit) override;
+    participant_write add_participant(
+        const std::string& workspace_id, const std::string& ticket_id, int type, const std::string& person_id,
+        int64_t now,
+        const std::function<std::vector<pending_event>(const ticket_row&, const participant_row&)>& events) override;
+    participant_error remove_participant(const std::string& workspace_id, const std::string& ticket_id,
+                                         const std::string& participant_id) override;
+    std::vector<agent_choice> participant_agents(const std::string& workspace_id, const std::string& search,
+                                                 int limit) override;
+    int record_sla_crossings(int64_t now, const sla_event_builder& event) override;
+
     ticket_figures figures(const std::string& workspace_id, const std::string& viewer, int64_t now, int64_t day_start,
                            const std::vector<int64_t>& month_starts) override;
     std::vector<clock_row> active_clocks(const std::string& workspace_id,

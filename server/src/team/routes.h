@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app/router.h"
+
+namespace quelt::team {
+
+void register_routes(router& r);
+
+}  // namespace quelt::team
