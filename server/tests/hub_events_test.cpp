@@ -88,7 +88,7 @@ TEST(sla_watch, stopped_clocks_and_missed_warnings) {
     EXPECT_EQ(data["ticket_number"], "TKT-00002");
 }
 
-TEST(message_events, new_message_for_all_and_an_enquiry_when_the_customer_writes_again_unanswered) {
+TEST(message_events, new_message_for_all_and_an_enquiry_when_the_customer_chases_an_unanswered_ticket) {
     fixture f;
     f.ticket("a", start);
     auto say = [&](const char* id, std::optional<std::string> user, std::optional<std::string> contact,
@@ -103,11 +103,12 @@ TEST(message_events, new_message_for_all_and_an_enquiry_when_the_customer_writes
         f.store->tickets().add_message("w1", m, at, tickets::message_events(m, at));
     };
     say("m1", std::nullopt, "c1", start + 1);
-    say("m2", std::nullopt, "c1", start + 2);
-    say("m3", "u1", std::nullopt, start + 3);
-    say("m4", std::nullopt, "c1", start + 4);
-    std::vector<std::string> expected = {"NEW_MESSAGE a ", "NEW_MESSAGE a ", "CUSTOMER_ENQUIRY a ",
-                                         "NEW_MESSAGE a ", "NEW_MESSAGE a "};
+    say("m2", std::nullopt, "c1", start + 60);  // a second line at once is no enquiry
+    say("m3", std::nullopt, "c1", start + 31 * 60);
+    say("m4", "u1", std::nullopt, start + 32 * 60);
+    say("m5", std::nullopt, "c1", start + 90 * 60);
+    std::vector<std::string> expected = {"NEW_MESSAGE a ",      "NEW_MESSAGE a ", "NEW_MESSAGE a ",
+                                         "CUSTOMER_ENQUIRY a ", "NEW_MESSAGE a ", "NEW_MESSAGE a "};
     EXPECT_EQ(f.told(), expected);
     auto events = f.store->events().events_after("w1", 0, 10);
     auto first = nlohmann::json::parse(events.at(0).data);
@@ -115,7 +116,7 @@ TEST(message_events, new_message_for_all_and_an_enquiry_when_the_customer_writes
     EXPECT_TRUE(first["sender_id"].is_null());
     EXPECT_EQ(first["ticket_number"], "TKT-00001");
     EXPECT_EQ(first["preview"].get<std::string>().size(), 120u);
-    auto reply = nlohmann::json::parse(events.at(3).data);
+    auto reply = nlohmann::json::parse(events.at(4).data);
     EXPECT_EQ(reply["sender_id"], "u1");
 }
 

@@ -39,25 +39,14 @@ std::string sender_name(const inbound_message& m) {
     return m.profile_name && !m.profile_name->empty() ? *m.profile_name : "+" + m.mobile;
 }
 
-// The live event of a customer's message, with what the inbox needs to move and badge the ticket.
-event_builder message_events(const std::string& message_id, const std::string& name,
-                             const std::string& content, const std::string& contact_id, int64_t now) {
-    return [=](const ticket_row*, const ticket_row& after) {
-        return std::vector<pending_event>{{"NEW_MESSAGE",
-                                           {{"id", message_id},
-                                            {"message_id", message_id},
-                                            {"ticket_id", after.id},
-                                            {"ticket_number", after.ticket_number},
-                                            {"ticket_title", after.title},
-                                            {"sender_id", nullptr},
-                                            {"sender_contact_id", contact_id},
-                                            {"sender_name", name},
-                                            {"content", content},
-                                            {"preview", utf8_prefix(content, 120)},
-                                            {"channel", "whatsapp"},
-                                            {"type", 1},
-                                            {"created_at", now},
-                                            {"last_message_at", now}}}};
+// The ticket's live events for a customer's message (NEW_MESSAGE, and CUSTOMER_ENQUIRY when the
+// customer writes again unanswered), marked as coming through this channel.
+event_builder whatsapp_message_events(const new_message& message, int64_t now) {
+    auto events = tickets::message_events(message, now);
+    return [events](const ticket_row* before, const ticket_row& after) {
+        auto out = events(before, after);
+        for (auto& e : out) e.data["channel"] = "whatsapp";
+        return out;
     };
 }
 
@@ -157,8 +146,8 @@ void support_bot::process(const stored_inbound& item) {
 
     std::string message_id = derived_id("message", m.provider_message_id);
     if (!channel.message_exists(message_id)) {
-        auto w = desk.add_message(ws, customer_message(message_id, *ticket_id, contact_id, name, content),
-                                  now, message_events(message_id, name, content, contact_id, now));
+        auto message = customer_message(message_id, *ticket_id, contact_id, name, content);
+        auto w = desk.add_message(ws, message, now, whatsapp_message_events(message, now));
         if (!w.row) throw std::runtime_error("the message could not be stored");
     }
 

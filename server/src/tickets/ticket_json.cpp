@@ -157,11 +157,12 @@ pending_event sla_event(const sla_crossing& x, int64_t now) {
     return {x.breach ? "SLA_BREACH" : "SLA_NEARING", std::move(data)};
 }
 
+constexpr int64_t enquiry_after = 30 * 60;
+
 event_builder message_events(const new_message& m, int64_t now) {
     return [m, now](const ticket_row* before, const ticket_row& after) {
         std::vector<pending_event> out;
-        // The stored preview is already cut to a card's length; the socket of the conversation carries
-        // the whole text.
+        // The stored preview is already cut to a card's length.
         auto preview = after.last_message_preview.value_or("");
         out.push_back({"NEW_MESSAGE",
                        {{"ticket_id", after.id},
@@ -173,9 +174,11 @@ event_builder message_events(const new_message& m, int64_t now) {
                         {"sender_name", m.sender_name},
                         {"is_internal", m.is_internal},
                         {"preview", preview},
-                        {"content", preview},
+                        {"content", m.content},
                         {"last_message_at", iso_time(after.last_message_at.value_or(now))}}});
-        bool chaser = m.sender_contact_id && before && before->last_message_at && !before->responded_at;
+        // A customer writing on a ticket that has waited unanswered for a while is asking for news.
+        bool chaser = m.sender_contact_id && before && before->last_message_at && !before->responded_at &&
+                      now - before->created_at >= enquiry_after;
         if (chaser) {
             out.push_back({"CUSTOMER_ENQUIRY",
                            {{"ticket_id", after.id},

@@ -19,7 +19,7 @@ nlohmann::json status_json(const ticket_status_record& s);
 event_builder change_events(std::string actor_id, std::string actor_name, int64_t now);
 event_builder read_events(std::string reader_id);
 // What a new message on the ticket tells the hub: NEW_MESSAGE always, and CUSTOMER_ENQUIRY when the
-// customer writes again before anyone has answered. Pass to ticket_store::add_message.
+// customer writes again on a ticket open for 30 minutes that nobody has answered yet. Pass to ticket_store::add_message.
 event_builder message_events(const new_message& message, int64_t now);
 // SLA_NEARING or SLA_BREACH for one clock crossing.
 pending_event sla_event(const sla_crossing& crossing, int64_t now);
