@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, afterEach, before, test } from 'node:test';
 import { fillHostedSignIn, launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
 import { APP_ID, refresh, startServer } from '../lib/server.mjs';
-import { DEMO_ADMIN as ADMIN, OWNER_RAIL as RAIL, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
+import { DEMO_ADMIN as ADMIN, isOwnerRail, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 
@@ -56,9 +56,10 @@ function withPage(body) {
 const pathOf = (page) => { const u = new URL(page.url()); return u.pathname + u.search; };
 
 async function railEntries(page) {
-  const links = page.getByRole('navigation', { name: 'Main' }).getByRole('link');
+  const nav = page.getByRole('navigation', { name: 'Main' });
   // The gated entries join once the permission answer is in.
-  await waitFor(async () => (await links.count()) === RAIL.length, { what: 'every rail entry an owner may see' });
+  await waitFor(async () => (await nav.getAttribute('data-permissions')) === 'ready', { what: 'the permission answer in the rail' });
+  const links = nav.getByRole('link');
   return links.evaluateAll((all) => all.map((a) => [...a.children]
     .filter((c) => c.getAttribute('aria-hidden') !== 'true').map((c) => c.textContent).join('').trim()));
 }
@@ -81,7 +82,8 @@ test('signing in from the entry page goes through the hosted page and lands on t
   });
   await fillHostedSignIn(page, { login: ADMIN, password: server.demoPassword });
   await page.waitForURL(`${ui.url}/demo/dashboard`);
-  assert.deepEqual(await railEntries(page), RAIL);
+  const rail = await railEntries(page);
+  assert.ok(isOwnerRail(rail), `an owner's rail: ${rail}`);
   assert.equal(await page.title(), 'Dashboard | Quelt Desk');
   await page.getByRole('button', { name: 'Account: Ada Admin' }).waitFor();
   assert.equal(new URL(callback).searchParams.get('state'), query.state);

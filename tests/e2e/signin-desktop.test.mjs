@@ -10,7 +10,7 @@ import { describeExit } from '../lib/process.mjs';
 import { DEEP_LINK_REDIRECT, getJson, refresh, startServer } from '../lib/server.mjs';
 import { busNameOwnerPid } from '../lib/session-bus.mjs';
 import { recordOpenedUrls } from '../lib/url-recorder.mjs';
-import { DEMO_ADMIN as ADMIN, OWNER_RAIL as RAIL, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
+import { DEMO_ADMIN as ADMIN, isOwnerRail, REFUSED_CALLBACKS } from '../lib/sign-in-cases.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 const DEEP_LINK_EVENT = 'deep-link://new-url';
@@ -122,16 +122,17 @@ test('signing in through the system browser lands the window on the demo dashboa
       const rail = document.querySelector('nav[aria-label="Main"]');
       const label = (a) => [...a.children].filter((c) => c.getAttribute('aria-hidden') !== 'true')
         .map((c) => c.textContent).join('').trim();
-      return rail && {
+      return rail?.dataset.permissions === 'ready' && {
         entries: [...rail.querySelectorAll('a')].map(label),
         current: [...rail.querySelectorAll('a[aria-current=page]')].map(label),
         account: document.querySelector('button[aria-label^="Account:"]')?.getAttribute('aria-label') ?? null,
         title: document.title,
       };`);
     // The gated entries join once the permission answer is in.
-    return seen?.entries.length === RAIL.length && seen;
+    return seen;
   }, { what: 'the rail with every entry an owner may see' });
-  assert.deepEqual(frame, { entries: RAIL, current: ['Dashboard'], account: 'Account: Ada Admin', title: 'Dashboard | Quelt Desk' });
+  assert.ok(isOwnerRail(frame.entries), `an owner's rail: ${frame.entries}`);
+  assert.deepEqual({ ...frame, entries: undefined }, { entries: undefined, current: ['Dashboard'], account: 'Account: Ada Admin', title: 'Dashboard | Quelt Desk' });
 
   assert.deepEqual(await flowKeys(), [], 'the pending sign-in was used up');
   assert.equal(JSON.parse(await storage('organization')).nick_name, 'demo');

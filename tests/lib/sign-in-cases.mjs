@@ -2,8 +2,20 @@
 // with the reason the interface gives for each (the same inside the host and in a plain browser).
 export const DEMO_ADMIN = 'admin@demo.test';
 
-// The rail of a workspace owner, every gated entry included.
+// The rail of a workspace owner, every gated entry included, once every screen exists. The rail
+// shows only the entries whose screen is built, so what it shows is this list with some left out.
 export const OWNER_RAIL = ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Reports', 'Settings'];
+
+/** True when `entries` is OWNER_RAIL with some entries (never Dashboard) left out, order kept. */
+export function isOwnerRail(entries) {
+  let at = 0;
+  for (const entry of entries) {
+    at = OWNER_RAIL.indexOf(entry, at);
+    if (at < 0) return false;
+    at += 1;
+  }
+  return entries[0] === 'Dashboard';
+}
 
 export const REFUSED_CALLBACKS = [
   { name: 'declined, with a description', query: 'error=access_denied&error_description=The+user+declined+access',

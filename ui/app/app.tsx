@@ -1,6 +1,7 @@
 import { useMemo } from 'react'
 import { createBrowserRouter, RouterProvider } from 'react-router'
 import { setNavigator } from '../core'
+import { AppProviders } from './providers'
 import { routes } from './routes'
 import { wireLiveUpdates } from './live-wiring'
 import { wireSearch } from './search-wiring'
@@ -14,5 +15,9 @@ export function App() {
     setNavigator((path, options) => created.navigate(path, options))
     return created
   }, [])
-  return <RouterProvider router={router} />
+  return (
+    <AppProviders>
+      <RouterProvider router={router} />
+    </AppProviders>
+  )
 }

@@ -1,5 +1,7 @@
 import {
+  applyLiveEvent,
   beeper,
+  currentWorkspaceNickname,
   fillChromePlace,
   NotificationBell,
   notificationCentre,
@@ -7,13 +9,14 @@ import {
   onFrameLeft,
   onPageVisible,
   onWorkspaceEntry,
+  refetchMounted,
   registerDevice,
   registerSignOutStep,
   requestNotificationPermission,
   startTapRouting,
   unregisterDevice,
 } from '../core'
-import { ticketHub } from '../tickets'
+import { subscribeTicketHub, ticketHub } from '../tickets'
 
 const VISIBLE_REFRESH_MS = 300
 
@@ -37,9 +40,24 @@ export function wireLiveUpdates(): void {
     ticketHub.wake()
   })
   onFrameLeft(() => ticketHub.stop())
-  // The live state on the document, for whoever inspects the window (end-to-end tests among them).
+  // Hub events patch or invalidate the cached answers of the workspace the hub serves.
+  subscribeTicketHub((message) => {
+    const nickname = currentWorkspaceNickname()
+    if (nickname && ticketHub.serves(nickname)) applyLiveEvent(nickname, message)
+  })
+  let wasConnected = false
+  let lastServed: string | null = null
   ticketHub.subscribeConnected(() => {
-    document.documentElement.dataset['ticketHub'] = ticketHub.isConnected() ? 'open' : 'closed'
+    const connected = ticketHub.isConnected()
+    // The live state on the document, for whoever inspects the window (end-to-end tests among them).
+    document.documentElement.dataset['ticketHub'] = connected ? 'open' : 'closed'
+    if (connected && !wasConnected) {
+      // Back after a drop in the same workspace: whatever is on screen may have changed meanwhile.
+      const nickname = currentWorkspaceNickname()
+      if (nickname && nickname === lastServed) void refetchMounted()
+      lastServed = nickname
+    }
+    wasConnected = connected
   })
   registerSignOutStep(() => {
     ticketHub.stop()

@@ -1,8 +1,9 @@
 import type { RouteObject } from 'react-router'
-import { ErrorPage, workspaceRoute } from '../core'
-import { signInRoutes } from '../directory'
-import { dashboardRoute } from '../insights'
+import { composeAreas, ErrorPage, workspaceRoute } from '../core'
+import { areas } from './areas'
 import { RootLayout } from './root-layout'
+
+const { workspaceRoutes, outsideRoutes } = composeAreas(areas)
 
 export const routes: RouteObject[] = [
   {
@@ -11,10 +12,6 @@ export const routes: RouteObject[] = [
     errorElement: <ErrorPage />,
     // Lazy pages render nothing until their code arrives.
     HydrateFallback: () => null,
-    children: [
-      ...signInRoutes,
-      // Screens inside a workspace: each area adds its routes to this list.
-      workspaceRoute([dashboardRoute]),
-    ],
+    children: [...outsideRoutes, workspaceRoute(workspaceRoutes)],
   },
 ]

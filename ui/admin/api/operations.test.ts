@@ -1,11 +1,5 @@
 import { afterEach, beforeEach, expect, it } from 'vitest'
-import {
-  operationTable,
-  RECORDED_ACCESS_TOKEN,
-  RECORDED_NICKNAME as N,
-  RECORDED_WORKSPACE_ID as W,
-  type OperationRow,
-} from '../../core'
+import { operationTable, RECORDED_ACCESS_TOKEN, RECORDED_NICKNAME as N, RECORDED_WORKSPACE_ID as W, type OperationRow } from '../../core'
 import {
   agentsApi,
   agentTeamsApi,
@@ -25,16 +19,27 @@ const invite = { email: 'a@b.test', role_id: 'R1', participant_type: 2 } as cons
 const rule = { source_app: 'quelt-projects', source_event_type: 'issue.done', action_key: 'create_ticket', config: {}, enabled: true }
 
 const rows: OperationRow[] = [
-  ['knowledgeBase.list', () => knowledgeBaseApi.list(N, { page: 1, q: '  reset password ', visibility: 'public', product: 'desk' }),
-    `GET /api/knowledge-base?${O}&page=1&limit=10&q=reset%20password&visibility=public&product=desk`],
-  ['knowledgeBase.list needing a product', () => knowledgeBaseApi.list(N, { page: 2, q: ' ', visibility: '', product: 'desk', needs_product: true }),
-    `GET /api/knowledge-base?${O}&page=2&limit=10&needs_product=true`],
+  [
+    'knowledgeBase.list',
+    () => knowledgeBaseApi.list(N, { page: 1, q: '  reset password ', visibility: 'public', product: 'desk' }),
+    `GET /api/knowledge-base?${O}&page=1&limit=10&q=reset%20password&visibility=public&product=desk`,
+  ],
+  [
+    'knowledgeBase.list needing a product',
+    () => knowledgeBaseApi.list(N, { page: 2, q: ' ', visibility: '', product: 'desk', needs_product: true }),
+    `GET /api/knowledge-base?${O}&page=2&limit=10&needs_product=true`,
+  ],
   ['knowledgeBase.products', () => knowledgeBaseApi.products(N), `GET /api/knowledge-base/products?${O}`],
   ['knowledgeBase.get', () => knowledgeBaseApi.get(N, { entry_id: 'K1' }), `GET /api/knowledge-base/K1?${O}`],
   ['knowledgeBase.update', () => knowledgeBaseApi.update(N, { entry_id: 'K1', body: article }), `PUT /api/knowledge-base/K1?${O}`, 'json'],
   ['knowledgeBase.delete', () => knowledgeBaseApi.delete(N, { entry_id: 'K1' }), `DELETE /api/knowledge-base/K1?${O}`],
   ['knowledgeBase.create', () => knowledgeBaseApi.create(N, { body: article }), `POST /api/knowledge-base/create?${O}`, 'json'],
-  ['knowledgeBase.search', () => knowledgeBaseApi.search(N, { body: { query: 'vpn', threshold: 0.5, limit: 5 } }), `POST /api/knowledge-base/search?${O}`, 'json'],
+  [
+    'knowledgeBase.search',
+    () => knowledgeBaseApi.search(N, { body: { query: 'vpn', threshold: 0.5, limit: 5 } }),
+    `POST /api/knowledge-base/search?${O}`,
+    'json',
+  ],
   ['agents.list', () => agentsApi.list(N, { page: 1, limit: 10, q: ' ann ', team_id: '' }), `GET ${ORG}/agent?page=1&limit=10&q=ann`],
   ['agents.list of a team', () => agentsApi.list(N, { page: 1, limit: 100, team_id: 'TM1' }), `GET ${ORG}/agent?page=1&limit=100&team_id=TM1`],
   ['agents.listAssignableAgents', () => agentsApi.listAssignableAgents(N, { q: 'bo b' }), `GET ${ORG}/agent/assignable?page=1&limit=50&q=bo%20b`],
@@ -45,14 +50,22 @@ const rows: OperationRow[] = [
   ['agentTeams.list', () => agentTeamsApi.list(N), `GET ${ORG}/agent-teams`],
   ['agentTeams.create', () => agentTeamsApi.create(N, { body: { name: 'Tier 1' } }), `POST ${ORG}/agent-teams`, 'json'],
   ['agentTeams.rename', () => agentTeamsApi.rename(N, { team_id: 'TM1', body: { name: 'Tier 2' } }), `PUT ${ORG}/agent-teams/TM1`, 'json'],
-  ['agentTeams.setMembers', () => agentTeamsApi.setMembers(N, { team_id: 'TM1', body: { agent_ids: ['A1'] } }), `PUT ${ORG}/agent-teams/TM1/members`, 'json'],
+  [
+    'agentTeams.setMembers',
+    () => agentTeamsApi.setMembers(N, { team_id: 'TM1', body: { agent_ids: ['A1'] } }),
+    `PUT ${ORG}/agent-teams/TM1/members`,
+    'json',
+  ],
   ['agentTeams.delete', () => agentTeamsApi.delete(N, { team_id: 'TM1' }), `DELETE ${ORG}/agent-teams/TM1`],
   ['availability.mine', () => availabilityApi.mine(N), 'GET /api/me/availability'],
   ['availability.set', () => availabilityApi.set(N, { body: { available: true } }), 'PUT /api/me/availability', 'json'],
   ['availability.list', () => availabilityApi.list(N), `GET ${ORG}/agent-availability`],
   ['availability.duty', () => availabilityApi.duty(N, { range: '7d' }), `GET ${ORG}/duty?range=7d`],
-  ['availability.dutySessions', () => availabilityApi.dutySessions(N, { agent_id: 'A1', range: '30d', from: '2026-03-01', to: '2026-03-01' }),
-    `GET ${ORG}/duty/A1/sessions?from=2026-03-01&to=2026-03-01`],
+  [
+    'availability.dutySessions',
+    () => availabilityApi.dutySessions(N, { agent_id: 'A1', range: '30d', from: '2026-03-01', to: '2026-03-01' }),
+    `GET ${ORG}/duty/A1/sessions?from=2026-03-01&to=2026-03-01`,
+  ],
   ['roles.list', () => rolesApi.list(N, { page: 1, limit: 10 }), `GET /api/roles/${W}?page=1&limit=10`],
   ['roles.create', () => rolesApi.create(N, { body: { name: 'Lead', description: '' } }), `POST /api/roles/${W}`, 'json'],
   ['roles.get', () => rolesApi.get(N, { role_id: 'R1' }), `GET /api/roles/${W}/R1`],
@@ -73,17 +86,21 @@ const rows: OperationRow[] = [
   ['whatsappWebhook.events', () => whatsappWebhookApi.events(N), 'GET /api/admin/whatsapp/webhook/events?limit=20'],
 ]
 
-const table = operationTable({ it, beforeEach, afterEach, expect }, {
-  knowledgeBase: knowledgeBaseApi,
-  agents: agentsApi,
-  agentTeams: agentTeamsApi,
-  availability: availabilityApi,
-  roles: rolesApi,
-  apiTokens: apiTokensApi,
-  integrationRules: integrationRulesApi,
-  integrationStatus: integrationStatusApi,
-  whatsappWebhook: whatsappWebhookApi,
-}, rows)
+const table = operationTable(
+  { it, beforeEach, afterEach, expect },
+  {
+    knowledgeBase: knowledgeBaseApi,
+    agents: agentsApi,
+    agentTeams: agentTeamsApi,
+    availability: availabilityApi,
+    roles: rolesApi,
+    apiTokens: apiTokensApi,
+    integrationRules: integrationRulesApi,
+    integrationStatus: integrationStatusApi,
+    whatsappWebhook: whatsappWebhookApi,
+  },
+  rows,
+)
 
 it('fills the default check-in reason', async () => {
   await availabilityApi.set(N, { body: { available: false } })

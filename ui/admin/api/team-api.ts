@@ -5,7 +5,11 @@ const AGENTS = '/api/organizations/{wid}/agent'
 const TEAMS = '/api/organizations/{wid}/agent-teams'
 const ROLE = '/api/roles/{wid}/{role_id}'
 // A window of dates beats a range.
-const PERIOD = [{ key: 'range', unless: ['from', 'to'] }, { key: 'from', optional: 'empty' }, { key: 'to', optional: 'empty' }] as const
+const PERIOD = [
+  { key: 'range', unless: ['from', 'to'] },
+  { key: 'from', optional: 'empty' },
+  { key: 'to', optional: 'empty' },
+] as const
 
 export const agentsApi = {
   list: op({
@@ -16,7 +20,11 @@ export const agentsApi = {
   listAssignableAgents: op({
     method: 'GET',
     path: `${AGENTS}/assignable`,
-    query: [{ key: 'page', default: 1 }, { key: 'limit', default: 50 }, { key: 'q', optional: 'empty' }],
+    query: [
+      { key: 'page', default: 1 },
+      { key: 'limit', default: 50 },
+      { key: 'q', optional: 'empty' },
+    ],
   }),
   get: op({ method: 'GET', path: `${AGENTS}/{agent_id}` }),
   update: op({ method: 'PUT', path: `${AGENTS}/{agent_id}`, body: json<AgentEdit>() }),

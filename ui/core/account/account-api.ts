@@ -24,8 +24,7 @@ export const accountApi = {
   resendCode: (userId: string) => withJson('POST', '/api/auth/resend-otp', { user_id: userId, purpose: 'signin' }),
   changeUnverifiedEmail: (body: { user_id: string; password: string; new_email: string }) =>
     withJson('POST', '/api/auth/change-unverified-email', body),
-  verifyCode: (body: { user_id: string; email: string; otp: string; type: string }) =>
-    withJson('POST', '/api/auth/verify-otp', body),
+  verifyCode: (body: { user_id: string; email: string; otp: string; type: string }) => withJson('POST', '/api/auth/verify-otp', body),
   forgotPassword: (email: string) => withJson('POST', '/api/auth/forgot-password', { email }),
   resetPassword: (body: { otp: string; new_password: string; email?: string; user_id?: string }) =>
     withJson('POST', '/api/auth/reset-password', body),
@@ -39,8 +38,7 @@ export const accountApi = {
   deleteAccount: (body: Body) => withJson('DELETE', '/api/auth/account', body),
   workspaces: () => get(`/api/organization/app/${appId()}`),
   createWorkspace: (body: Body) => withJson('POST', '/api/organization/create', body),
-  uploadWorkspaceLogo: (workspaceId: string, file: Blob) =>
-    withFile(`/api/organization/${workspaceId}/logo`, 'file', file, 'logo.jpg'),
+  uploadWorkspaceLogo: (workspaceId: string, file: Blob) => withFile(`/api/organization/${workspaceId}/logo`, 'file', file, 'logo.jpg'),
   removeWorkspaceLogo: (workspaceId: string) => withJson('DELETE', `/api/organization/${workspaceId}/logo`),
   countriesForSignUp: () => get('/api/country/validate_phone'),
   countriesForAddresses: () => get('/api/country/address_phone_filter'),

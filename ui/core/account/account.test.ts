@@ -48,7 +48,13 @@ afterEach(() => {
 
 describe('account client meeting a 401', () => {
   it.each([
-    { name: 'renewed', refresh: async () => Response.json({ access_token: 'access-2', refresh_token: 'refresh-2' }), status: 200, signedIn: true, to: [] },
+    {
+      name: 'renewed',
+      refresh: async () => Response.json({ access_token: 'access-2', refresh_token: 'refresh-2' }),
+      status: 200,
+      signedIn: true,
+      to: [],
+    },
     { name: 'refused', refresh: async () => new Response(null, { status: 401 }), status: 401, signedIn: false, to: ['/login'] },
     { name: 'unreachable', refresh: () => Promise.reject(new TypeError('offline')), status: 401, signedIn: true, to: [] },
     { name: 'malformed', refresh: async () => Response.json({ access_token: 'x' }), status: 401, signedIn: true, to: [] },

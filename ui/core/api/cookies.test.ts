@@ -4,8 +4,20 @@ import { clearTokens, saveTokens, saveWorkspaceToken, tokens, workspaceToken } f
 
 describe('cookie strings', () => {
   it.each([
-    { name: 'access_token', value: 'a.b.c', maxAge: COOKIE_MAX_AGE, secure: false, text: 'access_token=a.b.c; path=/; max-age=2592000; SameSite=Lax' },
-    { name: 'refresh_token', value: 'r', maxAge: COOKIE_MAX_AGE, secure: true, text: 'refresh_token=r; path=/; max-age=2592000; SameSite=Lax; Secure' },
+    {
+      name: 'access_token',
+      value: 'a.b.c',
+      maxAge: COOKIE_MAX_AGE,
+      secure: false,
+      text: 'access_token=a.b.c; path=/; max-age=2592000; SameSite=Lax',
+    },
+    {
+      name: 'refresh_token',
+      value: 'r',
+      maxAge: COOKIE_MAX_AGE,
+      secure: true,
+      text: 'refresh_token=r; path=/; max-age=2592000; SameSite=Lax; Secure',
+    },
     { name: 'app_access_token', value: '', maxAge: 0, secure: false, text: 'app_access_token=; path=/; max-age=0; SameSite=Lax' },
     { name: 'access_token', value: 'x;y=z', maxAge: 0, secure: true, text: 'access_token=x%3By%3Dz; path=/; max-age=0; SameSite=Lax; Secure' },
   ])('$name=$value max-age $maxAge secure $secure', ({ name, value, maxAge, secure, text }) => {

@@ -3,13 +3,7 @@ export { authUrl, appId, type RuntimeConfig } from './config'
 export { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY, WORKSPACE_TOKEN_KEY, USER_KEY, workspaceRecordKey } from './store'
 export { cookieString, COOKIE_MAX_AGE } from './cookies'
 export { tokenClaims, tokenWorkspace, belongsToAnotherWorkspace, type Claims } from './jwt'
-export {
-  workspaceRecord,
-  saveWorkspaceRecord,
-  requireWorkspaceRecord,
-  ORGANIZATION_NOT_FOUND,
-  type WorkspaceRecord,
-} from './workspace-records'
+export { workspaceRecord, saveWorkspaceRecord, requireWorkspaceRecord, ORGANIZATION_NOT_FOUND, type WorkspaceRecord } from './workspace-records'
 export {
   tokens,
   accessToken,

@@ -1,6 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { file, form, json, op } from './op'
-import { recordRequests, RECORDED_NICKNAME as N, RECORDED_WORKSPACE_ID as W, type RequestRecorder, type SentRequest } from './testing/request-recorder'
+import {
+  recordRequests,
+  RECORDED_NICKNAME as N,
+  RECORDED_WORKSPACE_ID as W,
+  type RequestRecorder,
+  type SentRequest,
+} from './testing/request-recorder'
 import { saveWorkspaceRecord } from './workspace-records'
 
 let recorder: RequestRecorder
@@ -49,7 +55,14 @@ describe('optional query keys', () => {
   })
 
   it('uses defaults only when no value is given', async () => {
-    const paged = op({ method: 'GET', path: '/p', query: [{ key: 'page', default: 1 }, { key: 'limit', default: 10 }] })
+    const paged = op({
+      method: 'GET',
+      path: '/p',
+      query: [
+        { key: 'page', default: 1 },
+        { key: 'limit', default: 10 },
+      ],
+    })
     await paged(N)
     await paged(N, { page: 4, limit: null })
     expect(lines()).toEqual(['GET /p?page=1&limit=10', 'GET /p?page=4&limit=10'])
@@ -59,7 +72,11 @@ describe('optional query keys', () => {
     const period = op({
       method: 'GET',
       path: '/d',
-      query: [{ key: 'range', default: '30d', unless: ['from', 'to'] }, { key: 'from', optional: 'empty' }, { key: 'to', optional: 'empty' }],
+      query: [
+        { key: 'range', default: '30d', unless: ['from', 'to'] },
+        { key: 'from', optional: 'empty' },
+        { key: 'to', optional: 'empty' },
+      ],
     })
     await period(N, { range: '7d' })
     await period(N, { range: '7d', from: '2026-01-01', to: '2026-01-31' })

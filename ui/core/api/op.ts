@@ -65,19 +65,11 @@ export interface OpDecl<P extends string, Q extends readonly QueryDecl[], B> {
   readonly direct?: DirectKind
 }
 
-type PathParams<P extends string> = P extends `${string}{${infer K}}${infer Rest}`
-  ? (K extends 'wid' ? never : K) | PathParams<Rest>
-  : never
+type PathParams<P extends string> = P extends `${string}{${infer K}}${infer Rest}` ? (K extends 'wid' ? never : K) | PathParams<Rest> : never
 
 type KeyOf<D> = D extends string ? D : D extends QueryKey<infer K> ? K : never
 // Strings are tested first: String.prototype has a `fixed` method, so 'page' extends { fixed: unknown }.
-type IsCallerKey<D> = KeyOf<D> extends 'organization_id'
-  ? false
-  : D extends string
-    ? true
-    : D extends { fixed: unknown }
-      ? false
-      : true
+type IsCallerKey<D> = KeyOf<D> extends 'organization_id' ? false : D extends string ? true : D extends { fixed: unknown } ? false : true
 type IsRequired<D> = D extends string
   ? true
   : D extends { default: unknown } | { optional: unknown } | { trim: true } | { flag: true } | { unless: unknown }
@@ -86,18 +78,16 @@ type IsRequired<D> = D extends string
 type ValueOf<D> = D extends string
   ? QueryValue
   : D extends { flag: true }
-  ? boolean
-  : D extends { repeated: true }
-    ? QueryValue | readonly QueryValue[]
-    : QueryValue
+    ? boolean
+    : D extends { repeated: true }
+      ? QueryValue | readonly QueryValue[]
+      : QueryValue
 
 type RequiredQuery<Q extends readonly QueryDecl[]> = {
   [D in Q[number] as IsCallerKey<D> extends true ? (IsRequired<D> extends true ? KeyOf<D> : never) : never]: ValueOf<D>
 }
 type OptionalQuery<Q extends readonly QueryDecl[]> = {
-  [D in Q[number] as IsCallerKey<D> extends true ? (IsRequired<D> extends true ? never : KeyOf<D>) : never]?:
-    | ValueOf<D>
-    | null
+  [D in Q[number] as IsCallerKey<D> extends true ? (IsRequired<D> extends true ? never : KeyOf<D>) : never]?: ValueOf<D> | null
 }
 type BodyArg<B> = [B] extends [never] ? unknown : { body: B }
 type Flatten<T> = { [K in keyof T]: T[K] }

@@ -6,7 +6,9 @@ export function currentPath(): string {
 
 // Every workspace route starts with the workspace nickname.
 export function currentWorkspaceNickname(): string | null {
-  const first = currentPath().split('/').find((segment) => segment !== '')
+  const first = currentPath()
+    .split('/')
+    .find((segment) => segment !== '')
   if (!first) return null
   try {
     return decodeURIComponent(first)

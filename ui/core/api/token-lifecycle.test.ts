@@ -119,8 +119,16 @@ describe('ten requests meeting an expired token', () => {
 describe('refresh', () => {
   it.each([
     { mode: { kind: 'network' } as RefreshMode, error: TransientRefreshError, message: 'network' },
-    { mode: { kind: 'status', status: 200, body: { refresh_token: 'r' } } as RefreshMode, error: TransientRefreshError, message: 'malformed refresh response' },
-    { mode: { kind: 'status', status: 200, body: { access_token: '', refresh_token: 'r' } } as RefreshMode, error: TransientRefreshError, message: 'malformed refresh response' },
+    {
+      mode: { kind: 'status', status: 200, body: { refresh_token: 'r' } } as RefreshMode,
+      error: TransientRefreshError,
+      message: 'malformed refresh response',
+    },
+    {
+      mode: { kind: 'status', status: 200, body: { access_token: '', refresh_token: 'r' } } as RefreshMode,
+      error: TransientRefreshError,
+      message: 'malformed refresh response',
+    },
     { mode: { kind: 'status', status: 200 } as RefreshMode, error: TransientRefreshError, message: 'malformed refresh response' },
     { mode: { kind: 'status', status: 500 } as RefreshMode, error: TransientRefreshError, message: 'refresh failed with 500' },
     { mode: { kind: 'status', status: 401 } as RefreshMode, error: AuthenticationError, message: 'refresh rejected' },
@@ -224,7 +232,12 @@ describe('authorized request', () => {
   it.each<{ name: string; init: RequestInit; contentType: string | null; accept: string }>([
     { name: 'JSON by default', init: {}, contentType: 'application/json', accept: 'application/json' },
     { name: 'caller headers on top', init: { headers: { Accept: 'text/csv' } }, contentType: 'application/json', accept: 'text/csv' },
-    { name: 'multipart leaves Content-Type to the transport', init: { method: 'POST', body: new FormData(), headers: { 'Content-Type': 'multipart/form-data' } }, contentType: null, accept: 'application/json' },
+    {
+      name: 'multipart leaves Content-Type to the transport',
+      init: { method: 'POST', body: new FormData(), headers: { 'Content-Type': 'multipart/form-data' } },
+      contentType: null,
+      accept: 'application/json',
+    },
   ])('headers: $name', async ({ init, contentType, accept }) => {
     service.validAccess.add(OLD_ACCESS)
     await settle(burst(1, TICKETS, init))
@@ -279,13 +292,15 @@ describe('membership validation', () => {
 })
 
 describe('obtain workspace token', () => {
-  it('serves every concurrent caller from one acquisition, whatever workspace they name', async () => {
+  it('shares one acquisition per workspace, never across workspaces', async () => {
     service.validAccess.add(OLD_ACCESS)
     saveWorkspaceRecord({ id: OTHER_ID, nick_name: 'northwind', name: 'Northwind', server_url: DESK_URL })
+    goTo('/demo/tickets')
     const tokens = await settle([obtainWorkspaceToken(null, 'demo'), obtainWorkspaceToken(null, 'northwind'), obtainWorkspaceToken()])
-    expect(service.callsTo('validate-user-details')).toHaveLength(1)
-    expect(new Set(tokens).size).toBe(1)
+    const asked = service.callsTo('validate-user-details').map((call) => new URL(call.url).searchParams.get('organization_id'))
+    expect(asked.sort()).toEqual([DEMO_ID, OTHER_ID].sort())
     expect(tokens[0]).not.toBeNull()
+    expect(tokens[2]).toBe(tokens[0])
   })
 
   it.each([

@@ -1,17 +1,10 @@
+import { singleFlight } from '../query/single-flight'
 import { validateMembership } from './membership'
 import { currentWorkspaceNickname } from './route'
 import { accessToken } from './tokens'
-import { workspaceRecord } from './workspace-records'
+import { workspaceRecord, type WorkspaceRecord } from './workspace-records'
 
-let inFlight: Promise<string | null> | null = null
-
-async function acquire(given?: string | null, nickname?: string | null): Promise<string | null> {
-  const name = nickname || currentWorkspaceNickname()
-  if (!name) return null
-  const record = workspaceRecord(name)
-  if (!record?.server_url || !record.id) return null
-  const token = given || accessToken()
-  if (!token) return null
+async function acquire(record: WorkspaceRecord, token: string): Promise<string | null> {
   try {
     const { status, body } = await validateMembership(record, token)
     if (status < 200 || status > 299) return null
@@ -22,13 +15,13 @@ async function acquire(given?: string | null, nickname?: string | null): Promise
   }
 }
 
-// One acquisition for the whole interface: callers that arrive meanwhile share its result,
-// whatever arguments they gave.
+// Callers asking for the same workspace share one acquisition; another workspace gets its own.
+const acquireOnce = singleFlight<[WorkspaceRecord, string], string | null>((record) => record.id, acquire)
+
 export function obtainWorkspaceToken(access?: string | null, nickname?: string | null): Promise<string | null> {
-  if (!inFlight) {
-    inFlight = acquire(access, nickname).finally(() => {
-      inFlight = null
-    })
-  }
-  return inFlight
+  const name = nickname || currentWorkspaceNickname()
+  const record = name ? workspaceRecord(name) : null
+  const token = access || accessToken()
+  if (!record?.server_url || !record.id || !token) return Promise.resolve(null)
+  return acquireOnce(record, token)
 }

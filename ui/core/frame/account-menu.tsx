@@ -31,7 +31,13 @@ export function AccountMenu({ nickname }: { nickname: string }) {
           <MenuLink to={`/${nickname}/profile`} close={close}>
             Account
           </MenuLink>
-          <button type="button" role="menuitemcheckbox" aria-checked={dark} className="menu-item" onClick={() => setThemeMode(dark ? 'light' : 'dark')}>
+          <button
+            type="button"
+            role="menuitemcheckbox"
+            aria-checked={dark}
+            className="menu-item"
+            onClick={() => setThemeMode(dark ? 'light' : 'dark')}
+          >
             Dark mode
             <span className={dark ? 'switch on' : 'switch'} aria-hidden="true" />
           </button>

@@ -30,7 +30,11 @@ function subscribe(listener: () => void): () => void {
 
 // Renders whatever fills the place, or nothing while it is empty.
 export function ChromeSlot({ place, nickname }: { place: ChromePlace; nickname: string }) {
-  useSyncExternalStore(subscribe, () => version, () => version)
+  useSyncExternalStore(
+    subscribe,
+    () => version,
+    () => version,
+  )
   const component = filled.get(place)
   return component ? createElement(component, { nickname }) : null
 }

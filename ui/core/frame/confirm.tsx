@@ -48,7 +48,11 @@ function subscribe(listener: () => void): () => void {
 }
 
 export function ConfirmHost() {
-  const request = useSyncExternalStore(subscribe, () => pending, () => null)
+  const request = useSyncExternalStore(
+    subscribe,
+    () => pending,
+    () => null,
+  )
   const cancel = useRef<HTMLButtonElement>(null)
   useEffect(() => {
     if (request) cancel.current?.focus()

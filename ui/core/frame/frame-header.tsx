@@ -1,7 +1,7 @@
 import { Link, useLocation, useNavigate } from 'react-router'
 import { breadcrumbs } from './breadcrumbs'
 import { ChromeSlot } from './chrome-places'
-import { showsBackArrow } from './rail-entries'
+import { showsBackArrow } from './areas'
 
 export function FrameHeader({ nickname, onSearch }: { nickname: string; onSearch: () => void }) {
   const navigate = useNavigate()

@@ -5,6 +5,7 @@ import { saveTokens, saveWorkspaceRecord, transport } from '../api'
 import { onFirstOpen, onFrameLeft, onPageVisible, onWorkspaceEntry, type WorkspaceEntry } from './frame-hooks'
 import { placeholderDashboardRoute, workspaceRoute } from './frame-routes'
 import { PermissionGate } from './permission-gate'
+import { composeAreas, type RailEntry } from './areas'
 
 const AUTH = 'http://auth.test'
 const DESK = 'http://desk.test'
@@ -17,18 +18,44 @@ const WORKSPACES = [
 let permissionsAnswer: () => Response
 let calls: string[]
 
-function renderFrame(path: string) {
-  const router = createMemoryRouter(
-    [
-      workspaceRoute([
+const Icon = () => null
+const entry = (key: string, label: string, path: string, order: number, resource?: string): RailEntry => ({
+  key,
+  label,
+  path,
+  order,
+  icon: Icon,
+  ...(resource ? { resource } : {}),
+})
+const screen_ = (path: string) => ({ path, element: <p>{path} screen</p> })
+
+function renderFrame(path: string, served = ['tickets', 'organizations', 'reports/ticket', 'account']) {
+  const { workspaceRoutes } = composeAreas([
+    {
+      name: 'test',
+      workspaceRoutes: [
         placeholderDashboardRoute,
-        { path: 'tickets', element: <p>Tickets screen</p> },
-        { path: 'contacts', element: <PermissionGate resource="contact"><p>Contacts screen</p></PermissionGate> },
-      ]),
-      { path: '/elsewhere', element: <p>outside</p> },
-    ],
-    { initialEntries: [path] },
-  )
+        ...served.map(screen_),
+        {
+          path: 'contacts',
+          element: (
+            <PermissionGate resource="contact">
+              <p>Contacts screen</p>
+            </PermissionGate>
+          ),
+        },
+      ],
+      rail: [
+        entry('settings', 'Settings', '/account', 60),
+        entry('dashboard', 'Dashboard', '/dashboard', 10),
+        entry('tickets', 'Tickets', '/tickets', 20),
+        entry('contacts', 'Contacts', '/contacts', 30, 'contact'),
+        entry('organizations', 'Orgs', '/organizations', 40, 'contact'),
+        entry('reports', 'Reports', '/reports/ticket', 50, 'report'),
+      ],
+    },
+  ])
+  const router = createMemoryRouter([workspaceRoute(workspaceRoutes), { path: '/elsewhere', element: <p>outside</p> }], { initialEntries: [path] })
   render(<RouterProvider router={router} />)
   return router
 }
@@ -38,7 +65,9 @@ const LOAD = { timeout: 4_000 }
 
 async function railLabels(): Promise<string[]> {
   const rail = await screen.findByRole('navigation', { name: 'Main' }, LOAD)
-  return within(rail).getAllByRole('link').map((link) => link.textContent?.replace(/^\W+/u, '') ?? '')
+  return within(rail)
+    .getAllByRole('link')
+    .map((link) => link.textContent?.replace(/^\W+/u, '') ?? '')
 }
 
 beforeEach(() => {
@@ -72,8 +101,16 @@ describe('rail entries follow the current-permission set', () => {
       answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'read' }] } }),
       labels: ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Settings'],
     },
-    { name: 'contact write only', answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'write' }] } }), labels: UNGATED },
-    { name: 'report read', answer: () => Response.json({ data: { permissions: [{ resource: 'report', action: 'read' }] } }), labels: [...UNGATED.slice(0, 2), 'Reports', 'Settings'] },
+    {
+      name: 'contact write only',
+      answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'write' }] } }),
+      labels: UNGATED,
+    },
+    {
+      name: 'report read',
+      answer: () => Response.json({ data: { permissions: [{ resource: 'report', action: 'read' }] } }),
+      labels: [...UNGATED.slice(0, 2), 'Reports', 'Settings'],
+    },
     { name: 'failed answer', answer: () => Response.json({ data: { is_owner: true } }, { status: 500 }), labels: UNGATED },
     { name: 'no data', answer: () => Response.json({ success: true }), labels: UNGATED },
   ])('$name', async ({ answer, labels }) => {
@@ -82,12 +119,21 @@ describe('rail entries follow the current-permission set', () => {
     await vi.waitFor(() => expect(calls.some((c) => c.includes('/api/permissions/me?organization_id=w-demo'))).toBe(true), LOAD)
     await vi.waitFor(async () => expect(await railLabels()).toEqual(labels), LOAD)
   })
+
+  it('leaves out the entries whose screen no area provides', async () => {
+    renderFrame('/demo/dashboard', ['tickets'])
+    await vi.waitFor(async () => expect(await railLabels()).toEqual(['Dashboard', 'Tickets', 'Contacts']), LOAD)
+  })
 })
 
 describe('permission gate', () => {
   it.each([
     { name: 'owner passes', answer: () => Response.json({ data: { permissions: [], is_owner: true } }), shown: 'Contacts screen' },
-    { name: 'write does not grant read', answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'write' }] } }), shown: 'Access Denied' },
+    {
+      name: 'write does not grant read',
+      answer: () => Response.json({ data: { permissions: [{ resource: 'contact', action: 'write' }] } }),
+      shown: 'Access Denied',
+    },
     { name: 'an error denies', answer: () => new Response('nope', { status: 502 }), shown: 'Access Denied' },
   ])('$name', async ({ answer, shown }) => {
     permissionsAnswer = answer
@@ -161,7 +207,9 @@ describe('workspace switcher', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Workspace: Demo Support' }))
     fireEvent.click(within(screen.getByRole('menu')).getByText('Northwind'))
     await vi.waitFor(() => expect(router.state.location.pathname).toBe('/northwind/dashboard'))
-    expect(calls.filter((c) => c.includes('/api/auth/validate-user-details'))).toEqual([`${DESK}/api/auth/validate-user-details?organization_id=w-north`])
+    expect(calls.filter((c) => c.includes('/api/auth/validate-user-details'))).toEqual([
+      `${DESK}/api/auth/validate-user-details?organization_id=w-north`,
+    ])
   })
 })
 

@@ -38,11 +38,7 @@ describe('breadcrumbs', () => {
     {
       path: '/demo/settings/ticket-status/create',
       search: '',
-      crumbs: [
-        { label: 'Settings', href: '/demo/settings' },
-        { label: 'Ticket Status', href: '/demo/settings/ticket-status' },
-        { label: 'New' },
-      ],
+      crumbs: [{ label: 'Settings', href: '/demo/settings' }, { label: 'Ticket Status', href: '/demo/settings/ticket-status' }, { label: 'New' }],
     },
     { path: '/demo/knowledge-base', search: '', crumbs: [{ label: 'Knowledge Base' }] },
   ])('$path$search', ({ path, search, crumbs }) => {

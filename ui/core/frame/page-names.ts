@@ -1,3 +1,5 @@
+import { areaPageTitle } from './areas'
+
 export const PRODUCT_TITLE = 'Quelt Desk'
 
 function segmentsOf(path: string): string[] {
@@ -59,7 +61,7 @@ export function pageName(path: string): string | null {
   if (first === 'organization' && second === 'create') return 'Create Organization'
   const outside = OUTSIDE[first]
   if (outside) return outside
-  const named = second ? workspacePageName(second, segments.slice(2)) : null
+  const named = second ? (areaPageTitle(second, segments.slice(2)) ?? workspacePageName(second, segments.slice(2))) : null
   return named ?? humanize(segments[segments.length - 1] ?? first)
 }
 

@@ -1,18 +1,9 @@
 import { NavLink, useLocation } from 'react-router'
 import type { WorkspaceRecord } from '../api'
 import { AccountMenu } from './account-menu'
-import { activeEntryKey, visibleEntries } from './rail-entries'
+import { activeEntryKey, railLabel, visibleEntries } from './areas'
 import type { PermissionState } from './use-permissions'
 import { WorkspaceSwitcher } from './workspace-switcher'
-
-const GLYPHS: Record<string, string> = {
-  dashboard: '◧',
-  tickets: '✉',
-  contacts: '☺',
-  organizations: '▥',
-  reports: '▤',
-  settings: '⚙',
-}
 
 interface RailProps {
   nickname: string
@@ -27,7 +18,7 @@ export function Rail({ nickname, workspaces, permissions }: RailProps) {
   return (
     <aside className="rail">
       <WorkspaceSwitcher nickname={nickname} workspaces={workspaces} />
-      <nav aria-label="Main">
+      <nav aria-label="Main" data-permissions={permissions.kind}>
         <ul className="rail-entries">
           {entries.map((entry) => (
             <li key={entry.key}>
@@ -37,9 +28,9 @@ export function Rail({ nickname, workspaces, permissions }: RailProps) {
                 aria-current={entry.key === active ? 'page' : undefined}
               >
                 <span className="rail-glyph" aria-hidden="true">
-                  {GLYPHS[entry.key]}
+                  <entry.icon size={22} stroke={1.6} />
                 </span>
-                <span>{entry.label}</span>
+                <span>{railLabel(entry)}</span>
               </NavLink>
             </li>
           ))}

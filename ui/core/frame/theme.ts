@@ -37,11 +37,15 @@ export function setThemeMode(mode: ThemeMode): void {
   listeners.forEach((listener) => listener())
 }
 
-function subscribe(listener: () => void): () => void {
+export function subscribeThemeMode(listener: () => void): () => void {
   listeners.add(listener)
   return () => listeners.delete(listener)
 }
 
 export function useDarkMode(): boolean {
-  return useSyncExternalStore(subscribe, () => isDark(), () => false)
+  return useSyncExternalStore(
+    subscribeThemeMode,
+    () => isDark(),
+    () => false,
+  )
 }

@@ -1,27 +1,12 @@
-export type Language = 'en' | 'ar'
+import { i18n, registerCatalogue, type Language } from './i18n'
+import { coreAr } from './ar'
+import { coreEn } from './en'
 
-type Entries = Readonly<Record<string, string>>
+export type { Language }
 
-export const catalogue: Readonly<Record<Language, Entries>> = {
-  en: {
-    password: 'Password',
-    confirmPassword: 'Confirm Password',
-    'Please enter without country code.': 'Please enter without country code.',
-    create: 'Create',
-    total: 'Total',
-    address: 'Address',
-    back: 'Back',
-  },
-  ar: {
-    password: 'كلمة السر',
-    confirmPassword: 'تأكيد كلمة السر',
-    'Please enter without country code.': 'يرجى الإدخال بدون رمز الدولة.',
-    create: 'إنشاء',
-    total: 'المجموع',
-    address: 'العنوان',
-    back: 'رجوع',
-  },
-}
+registerCatalogue('core', { en: coreEn, ar: coreAr })
+
+export const catalogue: Readonly<Record<Language, Readonly<Record<string, string>>>> = { en: coreEn, ar: coreAr }
 
 const RIGHT_TO_LEFT: ReadonlySet<string> = new Set(['ar'])
 
@@ -30,7 +15,6 @@ export function isRightToLeft(language: string): boolean {
 }
 
 // A language without an entry falls back to English; a key unknown to both shows as itself.
-export function translate(language: string, key: string): string {
-  const own = (catalogue as Record<string, Entries | undefined>)[language]?.[key]
-  return own ?? catalogue.en[key] ?? key
+export function translate(language: string, key: string, namespace = 'core'): string {
+  return i18n.getFixedT(language, namespace)(key, { defaultValue: key })
 }

@@ -22,6 +22,11 @@ describe('message catalogue', () => {
     { stored: null, system: 'ar', language: 'ar' },
     { stored: '', system: null, language: 'en' },
     { stored: null, system: null, language: 'en' },
+    { stored: null, system: 'C', language: 'en' },
+    { stored: null, system: 'POSIX', language: 'en' },
+    { stored: null, system: 'ar_EG.UTF-8', language: 'ar' },
+    { stored: 'fr', system: 'ar-EG', language: 'ar' },
+    { stored: null, system: 'de-DE', language: 'en' },
   ])('stored $stored, system $system → $language', ({ stored, system, language }) => {
     expect(languageFrom(stored, system)).toBe(language)
   })

@@ -1,11 +1,18 @@
-export { catalogue, translate, isRightToLeft, type Language } from './catalogue'
+export { catalogue, translate, isRightToLeft } from './catalogue'
+export { i18n, registerCatalogue, registeredCatalogues, LANGUAGES, type Language } from './i18n'
+export type { Catalogue, Messages, Translation } from './messages'
 export {
   LANGUAGE_KEY,
   languageFrom,
+  supportedLanguage,
   currentLanguage,
   applyLanguage,
   setLanguage,
   t,
+  useT,
   useTranslate,
+  useLanguage,
   catalogueReady,
 } from './language'
+export { UserText, isolate } from './user-text'
+export { formatNumber, formatDateTime, formatTime } from './format'

@@ -1,5 +1,6 @@
-import { useSyncExternalStore } from 'react'
+import { useTranslation } from 'react-i18next'
 import { isRightToLeft, translate } from './catalogue'
+import { i18n, LANGUAGES, type Language } from './i18n'
 
 export const LANGUAGE_KEY = 'language'
 
@@ -13,52 +14,66 @@ function stored(): string | null {
 
 function preferred(): string | null {
   if (typeof navigator === 'undefined') return null
-  const tag = navigator.languages?.[0] ?? navigator.language
-  return tag ? (tag.split('-')[0] ?? '').toLowerCase() || null : null
+  return navigator.languages?.[0] ?? navigator.language ?? null
+}
+
+// "ar_EG.UTF-8", "ar-EG" and "AR" are Arabic; "C", "POSIX" and languages without a catalogue are English.
+export function supportedLanguage(tag: string | null | undefined): Language | null {
+  const base =
+    (tag ?? '')
+      .trim()
+      .split(/[-_.@]/)[0]
+      ?.toLowerCase() ?? ''
+  return (LANGUAGES as readonly string[]).includes(base) ? (base as Language) : null
 }
 
 // Stored choice, else the system's preferred language, else English.
-export function languageFrom(storedValue: string | null, systemTag: string | null): string {
-  return storedValue?.trim() || systemTag || 'en'
+export function languageFrom(storedValue: string | null, systemTag: string | null): Language {
+  return supportedLanguage(storedValue) ?? supportedLanguage(systemTag) ?? 'en'
 }
 
-export function currentLanguage(): string {
+export function currentLanguage(): Language {
   return languageFrom(stored(), preferred())
 }
 
-const listeners = new Set<() => void>()
-
-export function applyLanguage(language: string = currentLanguage()): void {
+export function applyLanguage(language: Language = currentLanguage()): void {
+  if (i18n.language !== language) void i18n.changeLanguage(language)
   if (typeof document === 'undefined') return
   document.documentElement.lang = language
   document.documentElement.dir = isRightToLeft(language) ? 'rtl' : 'ltr'
 }
 
 export function setLanguage(language: string): void {
+  const chosen = supportedLanguage(language) ?? 'en'
   try {
-    localStorage.setItem(LANGUAGE_KEY, language)
+    localStorage.setItem(LANGUAGE_KEY, chosen)
   } catch {
     // An unwritable store still switches this page.
   }
-  applyLanguage(language)
-  listeners.forEach((listener) => listener())
+  applyLanguage(chosen)
 }
 
-function subscribe(listener: () => void): () => void {
-  listeners.add(listener)
-  return () => listeners.delete(listener)
-}
-
+/** Outside components: a core message in the current language. */
 export function t(key: string): string {
-  return translate(currentLanguage(), key)
+  return translate(i18n.language, key)
+}
+
+/** A component's messages from its area's catalogue; re-renders when the language changes. */
+export function useT(namespace = 'core') {
+  return useTranslation(namespace).t
 }
 
 export function useTranslate(): (key: string) => string {
-  const language = useSyncExternalStore(subscribe, currentLanguage, () => 'en')
-  return (key) => translate(language, key)
+  const { t: translateKey } = useTranslation('core')
+  return (key) => translateKey(key, { defaultValue: key })
 }
 
-// The catalogue ships with the bundle; the promise keeps callers independent of that.
+export function useLanguage(): Language {
+  const { i18n: instance } = useTranslation()
+  return supportedLanguage(instance.language) ?? 'en'
+}
+
+// The catalogues ship with the bundle; the promise keeps callers independent of that.
 export function catalogueReady(): Promise<void> {
   return Promise.resolve()
 }

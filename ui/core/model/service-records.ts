@@ -2,14 +2,7 @@
 // permissions, countries, currencies and storage usage.
 
 export type NotificationType =
-  | 'NEW_TICKET'
-  | 'TICKET_STATUS'
-  | 'TICKET_ASSIGNED'
-  | 'SLA_BREACH'
-  | 'SLA_NEARING'
-  | 'NEW_MESSAGE'
-  | 'CUSTOMER_ENQUIRY'
-  | 'PARTICIPANT_ADDED'
+  'NEW_TICKET' | 'TICKET_STATUS' | 'TICKET_ASSIGNED' | 'SLA_BREACH' | 'SLA_NEARING' | 'NEW_MESSAGE' | 'CUSTOMER_ENQUIRY' | 'PARTICIPANT_ADDED'
 
 export interface NotificationRecord {
   id: string

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { desktopNotify, requestNotificationPermission } from './desktop-notify'
+import { installHostBridge, removeHostBridge } from '../host'
 
 let invoked: { cmd: string; args: unknown }[]
 let granted: boolean
@@ -13,7 +14,7 @@ beforeEach(() => {
   invoked = []
   granted = true
   asked = 'granted'
-  window.__QUELT__ = {
+  installHostBridge({
     invoke: async (cmd, args) => {
       invoked.push({ cmd, args })
       if (cmd === 'plugin:notification|is_permission_granted') return granted
@@ -21,11 +22,11 @@ beforeEach(() => {
       return 1
     },
     listen: async () => () => undefined,
-  }
+  })
 })
 
 afterEach(() => {
-  delete window.__QUELT__
+  removeHostBridge()
   setVisibility('visible')
 })
 
@@ -46,13 +47,13 @@ describe('desktop notification in the host', () => {
 
   it('a refused notification is neither thrown nor shown', async () => {
     setVisibility('hidden')
-    window.__QUELT__ = {
+    installHostBridge({
       invoke: async (cmd) => {
         if (cmd === 'plugin:notification|is_permission_granted') return true
         throw new Error('the notification could not be shown: no server')
       },
       listen: async () => () => undefined,
-    }
+    })
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined)
     await expect(desktopNotify('a', 'b')).resolves.toBeUndefined()
     expect(warn).toHaveBeenCalled()

@@ -27,12 +27,7 @@ async function hostGranted(): Promise<boolean> {
   }
 }
 
-export async function desktopNotify(
-  title: string,
-  body: string,
-  ticketId?: string,
-  options: DesktopNotifyOptions = {},
-): Promise<void> {
+export async function desktopNotify(title: string, body: string, ticketId?: string, options: DesktopNotifyOptions = {}): Promise<void> {
   if (pageVisible() && !options.force) return
   if (onPhone()) return
   if (platformKind() === 'Desktop') {

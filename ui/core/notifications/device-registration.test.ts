@@ -3,6 +3,7 @@ import { saveTokens, saveWorkspaceRecord, setNavigator, transport } from '../api
 import { readDeviceRecord } from './device-record'
 import { registerDevice, unregisterDevice } from './device-registration'
 import { startTapRouting } from './tap-routing'
+import { installHostBridge, removeHostBridge } from '../host'
 
 const DESK = 'http://desk.test'
 const ANDROID = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36'
@@ -16,7 +17,7 @@ let pendingLink: unknown
 let navigated: string[]
 
 function bridge() {
-  window.__QUELT__ = {
+  installHostBridge({
     invoke: async (cmd) => {
       invoked.push(cmd)
       if (cmd === 'plugin:push|request_permission') return { granted }
@@ -25,7 +26,7 @@ function bridge() {
       throw new Error('push registration is not available on this platform')
     },
     listen: async () => () => undefined,
-  }
+  })
 }
 
 beforeEach(() => {
@@ -51,7 +52,7 @@ beforeEach(() => {
 
 afterEach(() => {
   transport.fetch = realFetch
-  delete window.__QUELT__
+  removeHostBridge()
 })
 
 describe('on the desktop and in a plain browser', () => {
@@ -108,7 +109,12 @@ describe('on a phone', () => {
   })
 
   it.each([
-    { name: 'known workspace, with notification', link: { ticketId: 't1', organizationId: 'w-north', notificationId: 'n1' }, path: '/northwind/tickets/t1', read: true },
+    {
+      name: 'known workspace, with notification',
+      link: { ticketId: 't1', organizationId: 'w-north', notificationId: 'n1' },
+      path: '/northwind/tickets/t1',
+      read: true,
+    },
     { name: 'unknown workspace opens in the current one', link: { ticketId: 't1', organizationId: 'w-gone' }, path: '/demo/tickets/t1', read: false },
     { name: 'no ticket does nothing', link: { organizationId: 'w-north' }, path: null, read: false },
   ])('a tapped message: $name', async ({ link, path, read }) => {

@@ -41,7 +41,7 @@ function only<T>(value: T | undefined): T {
   if (value === undefined) throw new Error('nothing there')
   return value
 }
-const firstOf = <T,>(list: readonly T[]): T => only(list[0])
+const firstOf = <T>(list: readonly T[]): T => only(list[0])
 
 function centre(beep: () => void = () => undefined) {
   return new NotificationCentre({ calls, beep, nickname: () => 'demo' })
@@ -98,7 +98,14 @@ describe('load', () => {
       },
     })
     const [a, b] = c.snapshot().entries
-    expect(a).toMatchObject({ type: 'error', eventType: 'SLA_BREACH', ticketId: 't1', read: false, local: false, createdAt: Date.parse('2026-03-01T11:00:00Z') })
+    expect(a).toMatchObject({
+      type: 'error',
+      eventType: 'SLA_BREACH',
+      ticketId: 't1',
+      read: false,
+      local: false,
+      createdAt: Date.parse('2026-03-01T11:00:00Z'),
+    })
     expect(b).toMatchObject({ type: 'warning', read: true, createdAt: Date.now() })
   })
 
@@ -274,7 +281,11 @@ describe('toasts', () => {
     c.toast('long', 'b', 'warning')
     c.shortToast('short')
     c.shortToast('custom', 'error', 1000)
-    expect(c.snapshot().toasts.map((t) => [t.title, t.kind])).toEqual([['long', 'warning'], ['short', 'info'], ['custom', 'error']])
+    expect(c.snapshot().toasts.map((t) => [t.title, t.kind])).toEqual([
+      ['long', 'warning'],
+      ['short', 'info'],
+      ['custom', 'error'],
+    ])
     await vi.advanceTimersByTimeAsync(1000)
     expect(c.snapshot().toasts.map((t) => t.title)).toEqual(['long', 'short'])
     await vi.advanceTimersByTimeAsync(3000)

@@ -49,7 +49,7 @@ export interface CentreOptions {
 export class NotificationCentre {
   private state: NotificationState = { entries: [], unread: 0, toasts: [] }
   private readonly listeners = new Set<() => void>()
-  private loading: Promise<void> | null = null
+  private readonly loading = new Map<string, Promise<void>>()
   // Read/clear/remove changes count up when made and again when the service has answered them: a
   // list answer that arrives across either moment may predate the change and is not shown.
   private changes = 0
@@ -96,12 +96,14 @@ export class NotificationCentre {
     return given || this.currentNickname() || ''
   }
 
-  /** One load at a time: a call while one runs joins it. Failures leave the state as it was. */
+  /** One load at a time per workspace: a call for the same one joins it. Failures leave the state as it was. */
   load(nickname?: string): Promise<void> {
-    this.loading ??= this.fetchList(this.nick(nickname)).finally(() => {
-      this.loading = null
-    })
-    return this.loading
+    const name = this.nick(nickname)
+    const pending = this.loading.get(name)
+    if (pending) return pending
+    const started = this.fetchList(name).finally(() => this.loading.delete(name))
+    this.loading.set(name, started)
+    return started
   }
 
   private async fetchList(nickname: string): Promise<void> {
@@ -110,7 +112,9 @@ export class NotificationCentre {
       const response = await this.calls.list(nickname)
       if (!response.ok) return
       const answer = parseListAnswer(await response.json(), this.now())
-      if (!answer) return
+      // A list that answers after the user moved to another workspace belongs to that one.
+      const current = this.currentNickname()
+      if (!answer || (current && current !== nickname)) return
       // The service may not have seen the user's change yet when it answered: ask again later.
       if (this.changes !== changesBefore) this.refreshLater()
       else this.update({ entries: answer.entries, unread: answer.unread })

@@ -3,19 +3,7 @@
 export type CustomFieldEntity = 'contact' | 'organization' | 'ticket'
 
 export type FieldType =
-  | 'text'
-  | 'number'
-  | 'date'
-  | 'select'
-  | 'multi_select'
-  | 'radio'
-  | 'checkbox'
-  | 'email'
-  | 'phone'
-  | 'url'
-  | 'multi_line'
-  | 'decimal'
-  | 'datetime'
+  'text' | 'number' | 'date' | 'select' | 'multi_select' | 'radio' | 'checkbox' | 'email' | 'phone' | 'url' | 'multi_line' | 'decimal' | 'datetime'
 
 export interface FieldOption {
   label: string

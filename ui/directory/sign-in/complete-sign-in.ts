@@ -1,4 +1,15 @@
-import { accountApi, authUrl, insideHost, listWorkspaces, navigate, OAUTH_CLIENT_ID, saveTokens, setCurrentUser, transport, type UserRecord } from '../../core'
+import {
+  accountApi,
+  authUrl,
+  insideHost,
+  listWorkspaces,
+  navigate,
+  OAUTH_CLIENT_ID,
+  saveTokens,
+  setCurrentUser,
+  transport,
+  type UserRecord,
+} from '../../core'
 import { openWorkspace } from './open-workspace'
 import { flowStore, isExpired, takePending } from './pending-sign-in'
 import { redirectUri } from './sign-in-settings'

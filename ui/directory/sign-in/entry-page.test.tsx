@@ -4,6 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router'
 import { saveTokens, saveWorkspaceRecord, transport } from '../../core'
 import { initials } from './entry-model'
 import { EntryPage } from './entry-page'
+import { installHostBridge, removeHostBridge } from '../../core'
 
 const AUTH = 'http://auth.test'
 const realFetch = transport.fetch
@@ -92,14 +93,14 @@ describe('entry page', () => {
 
 describe('entry page inside the host', () => {
   afterEach(() => {
-    delete window.__QUELT__
+    removeHostBridge()
   })
 
   it('names the product and the version the host reports', async () => {
-    window.__QUELT__ = {
+    installHostBridge({
       invoke: async (cmd: string) => (cmd === 'plugin:app|version' ? '0.1.20' : null),
       listen: async () => () => undefined,
-    }
+    })
     renderEntry()
     expect(await screen.findByText('Version 0.1.20')).toBeTruthy()
     expect(screen.getByRole('contentinfo').textContent).toContain('Quelt Desk')

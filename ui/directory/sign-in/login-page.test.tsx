@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { LoginPage } from './login-page'
 import { setSignInError } from './sign-in-error'
+import { installHostBridge, removeHostBridge } from '../../core'
 
 let opened: string[]
 let openFails: Error | null
@@ -46,7 +47,7 @@ beforeEach(() => {
   opened = []
   openFails = null
   window.__QUELT_CONFIG__ = { authUrl: 'http://auth.test' }
-  window.__QUELT__ = {
+  installHostBridge({
     invoke: async (cmd, args) => {
       if (cmd !== 'plugin:opener|open_url') return null
       if (openFails) throw openFails
@@ -54,12 +55,12 @@ beforeEach(() => {
       return null
     },
     listen: async () => () => undefined,
-  }
+  })
 })
 
 afterEach(() => {
   vi.useRealTimers()
-  delete window.__QUELT__
+  removeHostBridge()
   delete window.__QUELT_CONFIG__
   act(() => setSignInError(null))
 })
@@ -82,8 +83,17 @@ describe('sign-in page inside the desktop host', () => {
   })
 
   it.each([
-    { name: 'a failed deep-link completion', act: () => setSignInError('Login state expired or unknown — please try again'), text: 'Login state expired or unknown — please try again' },
-    { name: 'an opener that refuses', act: () => undefined, fail: new Error('plugin:opener|open_url not allowed'), text: 'plugin:opener|open_url not allowed' },
+    {
+      name: 'a failed deep-link completion',
+      act: () => setSignInError('Login state expired or unknown — please try again'),
+      text: 'Login state expired or unknown — please try again',
+    },
+    {
+      name: 'an opener that refuses',
+      act: () => undefined,
+      fail: new Error('plugin:opener|open_url not allowed'),
+      text: 'plugin:opener|open_url not allowed',
+    },
     { name: 'an opener failing without text', act: () => undefined, fail: new Error(''), text: 'Failed to start login' },
   ])('shows $name and starts again on "Try again"', async ({ act: cause, fail, text }) => {
     openFails = fail ?? null

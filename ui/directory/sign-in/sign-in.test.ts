@@ -7,16 +7,17 @@ import { FLOW_PREFIX, PENDING_LIFETIME_MS } from './pending-sign-in'
 import { signInError } from './sign-in-error'
 import { startSignIn } from './start-sign-in'
 import { AUTH, DEMO, FakeAuthServer } from './testing/fake-auth-server'
+import { installHostBridge, removeHostBridge } from '../../core'
 
 const realFetch = transport.fetch
 let server: FakeAuthServer
 let navigations: string[]
 
 function hosted(bridge: Partial<HostBridge> = {}): void {
-  window.__QUELT__ = {
+  installHostBridge({
     invoke: bridge.invoke ?? (async () => null),
     listen: bridge.listen ?? (async () => () => undefined),
-  }
+  })
 }
 
 // Plays the user in the browser: start, sign in on the hosted page, come back with the code.
@@ -55,7 +56,7 @@ beforeEach(() => {
 
 afterEach(() => {
   transport.fetch = realFetch
-  delete window.__QUELT__
+  removeHostBridge()
   delete window.__QUELT_CONFIG__
   vi.useRealTimers()
 })

@@ -13,13 +13,7 @@ export const insightsApi = {
   agents: op({
     method: 'GET',
     path: '/api/insights/agents',
-    query: [
-      'organization_id',
-      'range',
-      { key: 'from', optional: 'empty' },
-      { key: 'to', optional: 'empty' },
-      { key: 'team_id', optional: 'empty' },
-    ],
+    query: ['organization_id', 'range', { key: 'from', optional: 'empty' }, { key: 'to', optional: 'empty' }, { key: 'team_id', optional: 'empty' }],
   }),
   participants: op({ method: 'GET', path: '/api/insights/participants', query: RANGE }),
   participantsFull: op({

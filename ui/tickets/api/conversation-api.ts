@@ -7,7 +7,10 @@ export const chatApi = {
   messages: op({
     method: 'GET',
     path: '/api/chat/{ticket_id}/messages',
-    query: [{ key: 'page', default: 1 }, { key: 'limit', default: 50 }],
+    query: [
+      { key: 'page', default: 1 },
+      { key: 'limit', default: 50 },
+    ],
   }),
   upload: op({ method: 'POST', path: '/api/chat/{ticket_id}/upload', body: form, direct: 'upload' }),
   uploadGrant: op({ method: 'POST', path: '/api/chat/{ticket_id}/upload-grant', body: json<UploadGrantRequest>() }),

@@ -17,7 +17,10 @@ export const participantsApi = {
   listTicketParticipants: op({
     method: 'GET',
     path: `${TICKET}/participants`,
-    query: [{ key: 'page', default: 1 }, { key: 'limit', default: 10 }],
+    query: [
+      { key: 'page', default: 1 },
+      { key: 'limit', default: 10 },
+    ],
   }),
   addTicketParticipant: op({ method: 'POST', path: `${TICKET}/participants`, body: json<ParticipantAdd>() }),
   deleteTicketParticipant: op({ method: 'DELETE', path: `${TICKET}/participants/{participant_id}` }),

@@ -162,10 +162,13 @@ export class HubConnection {
     if (!this.env.pageVisible() || !this.env.online() || !this.nickname) return
     this.attempt += 1
     const nickname = this.nickname
-    this.timer = setTimeout(() => {
-      this.timer = null
-      this.connect(nickname)
-    }, reconnectDelay(this.attempt, this.env.random))
+    this.timer = setTimeout(
+      () => {
+        this.timer = null
+        this.connect(nickname)
+      },
+      reconnectDelay(this.attempt, this.env.random),
+    )
   }
 
   private detach(): void {

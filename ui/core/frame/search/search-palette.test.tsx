@@ -16,15 +16,39 @@ function answer(body: unknown): Promise<Response> {
 const requests: SearchRequests = {
   tickets: (_nick, q) => {
     asked.push(`tickets:${q}`)
-    return answer({ data: { items: [{ id: 't1', title: 'Printer on fire', ticket_number: '17', contact_name: 'Ana' }, { id: 'shared', title: '' }] } })
+    return answer({
+      data: {
+        items: [
+          { id: 't1', title: 'Printer on fire', ticket_number: '17', contact_name: 'Ana' },
+          { id: 'shared', title: '' },
+        ],
+      },
+    })
   },
   contacts: (_nick, q, kind) => {
     asked.push(`contacts${kind}:${q}`)
     if (kind === 2) return Promise.reject(new Error('offline'))
-    return answer(kind === 0 ? { data: [{ id: 'shared', name: 'Dup' }, { id: 'c1', display_name: 'Ana Lima', email: 'ana@x.test' }] } : { items: [] })
+    return answer(
+      kind === 0
+        ? {
+            data: [
+              { id: 'shared', name: 'Dup' },
+              { id: 'c1', display_name: 'Ana Lima', email: 'ana@x.test' },
+            ],
+          }
+        : { items: [] },
+    )
   },
   agents: () => answer([{ id: 'a1', name: 'Ada' }]),
-  ticketStatuses: () => answer({ data: { items: [{ id: 's1', name: 'Waiting on customer', ticket_count: 3 }, { id: 's2', name: 'Open' }] } }),
+  ticketStatuses: () =>
+    answer({
+      data: {
+        items: [
+          { id: 's1', name: 'Waiting on customer', ticket_count: 3 },
+          { id: 's2', name: 'Open' },
+        ],
+      },
+    }),
 }
 
 function Harness() {

@@ -25,7 +25,13 @@ function clamp(value: number, count: number): number {
   return Math.max(0, Math.min(value, count - 1))
 }
 
-function ResultRow({ entry, id, active, onHover, onChoose }: {
+function ResultRow({
+  entry,
+  id,
+  active,
+  onHover,
+  onChoose,
+}: {
   entry: SearchEntry
   id: string
   active: boolean
@@ -33,7 +39,15 @@ function ResultRow({ entry, id, active, onHover, onChoose }: {
   onChoose: () => void
 }) {
   return (
-    <li id={id} role="option" aria-selected={active} className={active ? 'palette-row active' : 'palette-row'} onMouseEnter={onHover} onMouseDown={(e) => e.preventDefault()} onClick={onChoose}>
+    <li
+      id={id}
+      role="option"
+      aria-selected={active}
+      className={active ? 'palette-row active' : 'palette-row'}
+      onMouseEnter={onHover}
+      onMouseDown={(e) => e.preventDefault()}
+      onClick={onChoose}
+    >
       <span className="palette-title">
         {entry.number ? `#${entry.number} ` : ''}
         {entry.title}
@@ -113,12 +127,21 @@ function PaletteBody({ nickname, onClose }: Omit<Props, 'open'>) {
           <ul id={listId} role="listbox" aria-label="Search results">
             {groups.map((group, g) => (
               <li key={group.type} role="presentation">
-                <div className="palette-group" id={`${listId}-${group.type}`}>{group.heading}</div>
+                <div className="palette-group" id={`${listId}-${group.type}`}>
+                  {group.heading}
+                </div>
                 <ul role="group" aria-labelledby={`${listId}-${group.type}`}>
                   {group.entries.map((entry, i) => {
                     const at = (offsets[g] ?? 0) + i
                     return (
-                      <ResultRow key={entry.id} entry={entry} id={optionId(at)} active={at === active} onHover={() => setActive(at)} onChoose={() => choose(entry)} />
+                      <ResultRow
+                        key={entry.id}
+                        entry={entry}
+                        id={optionId(at)}
+                        active={at === active}
+                        onHover={() => setActive(at)}
+                        onChoose={() => choose(entry)}
+                      />
                     )
                   })}
                 </ul>

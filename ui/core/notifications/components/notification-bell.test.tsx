@@ -11,7 +11,15 @@ let list: unknown[]
 let navigated: string[]
 
 function record(id: string, read: boolean, extra: Record<string, unknown> = {}) {
-  return { id, title: `Title ${id}`, body: `Body ${id}`, type: 'NEW_TICKET', created_at: new Date().toISOString(), read_at: read ? '2026-01-01T00:00:00Z' : null, ...extra }
+  return {
+    id,
+    title: `Title ${id}`,
+    body: `Body ${id}`,
+    type: 'NEW_TICKET',
+    created_at: new Date().toISOString(),
+    read_at: read ? '2026-01-01T00:00:00Z' : null,
+    ...extra,
+  }
 }
 
 beforeEach(() => {

@@ -38,7 +38,17 @@ export function NotificationBell({ nickname }: { nickname: string }) {
     <div className="notification-bell" ref={box}>
       <button type="button" className="icon-button" aria-label="Notifications" aria-expanded={open} onClick={toggle}>
         {/* Drawn, not an emoji: desktops without a colour emoji font would show an empty box. */}
-        <svg aria-hidden="true" width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round">
+        <svg
+          aria-hidden="true"
+          width="18"
+          height="18"
+          viewBox="0 0 24 24"
+          fill="none"
+          stroke="currentColor"
+          strokeWidth="2"
+          strokeLinecap="round"
+          strokeLinejoin="round"
+        >
           <path d="M18 8a6 6 0 0 0-12 0c0 7-3 9-3 9h18s-3-2-3-9" />
           <path d="M13.7 21a2 2 0 0 1-3.4 0" />
         </svg>

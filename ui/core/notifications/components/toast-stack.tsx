@@ -13,13 +13,7 @@ function Card({ toast, nickname }: { toast: Toast; nickname: string }) {
     if (event.key === 'Enter' && event.target === event.currentTarget) openTicket(nickname, toast)
   }
   return (
-    <div
-      className={`toast ${toast.kind}`}
-      role="status"
-      tabIndex={0}
-      onClick={() => openTicket(nickname, toast)}
-      onKeyDown={onKey}
-    >
+    <div className={`toast ${toast.kind}`} role="status" tabIndex={0} onClick={() => openTicket(nickname, toast)} onKeyDown={onKey}>
       <strong className="toast-title">{toast.title}</strong>
       {toast.body ? <span className="toast-body">{toast.body}</span> : null}
       <button

@@ -65,8 +65,7 @@ export function parseListAnswer(body: unknown, now: number): ListAnswer | null {
   if (!isRecord(data) || !Array.isArray(data['notifications'])) return null
   const entries = data['notifications'].filter(isRecord).map((r) => entryFromRecord(r as unknown as NotificationRecord, now))
   const count = data['unread_count']
-  const unread =
-    typeof count === 'number' && Number.isFinite(count) ? Math.max(0, Math.trunc(count)) : entries.filter((e) => !e.read).length
+  const unread = typeof count === 'number' && Number.isFinite(count) ? Math.max(0, Math.trunc(count)) : entries.filter((e) => !e.read).length
   return { entries, unread }
 }
 

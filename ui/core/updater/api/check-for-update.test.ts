@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { HostBridge, HostEvent } from '../../host'
 import { checkForUpdate } from './check-for-update'
+import { installHostBridge, removeHostBridge } from '../../host'
 
 const offer = { version: '0.2.0', currentVersion: '0.1.20', body: 'notes', date: '2026-12-31', rid: 3 }
 
@@ -21,12 +22,12 @@ function fakeHost(answers: Record<string, (args: Record<string, unknown>, emit: 
       return () => listeners.delete(event)
     },
   }
-  window.__QUELT__ = bridge
+  installHostBridge(bridge)
   return { calls, listeners }
 }
 
 afterEach(() => {
-  delete window.__QUELT__
+  removeHostBridge()
 })
 
 describe('check for update', () => {
@@ -49,7 +50,13 @@ describe('check for update', () => {
   })
 
   it.each([
-    { name: 'a host error', answer: () => { throw new Error('request to https://dl/latest.json timed out after 15000 ms') }, message: 'request to https://dl/latest.json timed out after 15000 ms' },
+    {
+      name: 'a host error',
+      answer: () => {
+        throw new Error('request to https://dl/latest.json timed out after 15000 ms')
+      },
+      message: 'request to https://dl/latest.json timed out after 15000 ms',
+    },
     { name: 'a malformed offer', answer: () => ({ version: 2 }), message: 'the updater answered an incomplete update' },
   ])('logs and reports $name', async ({ answer, message }) => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined)
@@ -90,7 +97,9 @@ describe('install', () => {
 
   it('does not restart when the package is refused, and passes the reason on', async () => {
     const { host, install } = await offered({
-      'plugin:updater|download_and_install': () => { throw new Error('update package refused: the package does not match its signature') },
+      'plugin:updater|download_and_install': () => {
+        throw new Error('update package refused: the package does not match its signature')
+      },
       'plugin:process|restart': () => null,
     })
     await expect(install(() => undefined)).rejects.toThrow('update package refused: the package does not match its signature')

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { UpdateCheckOutcome } from '../model/update'
 import { CHECK_INTERVAL_MS, FIRST_CHECK_DELAY_MS, UpdateBanner } from './update-banner'
+import { installHostBridge, removeHostBridge } from '../../host'
 
 type Install = Extract<UpdateCheckOutcome, { status: 'update' }>['install']
 
@@ -19,18 +20,19 @@ const banner = () => screen.queryByTestId('update-banner')
 
 beforeEach(() => {
   vi.useFakeTimers()
-  window.__QUELT__ = { invoke: async () => null, listen: async () => () => undefined }
+  installHostBridge({ invoke: async () => null, listen: async () => () => undefined })
 })
 
 afterEach(() => {
   vi.useRealTimers()
   sessionStorage.clear()
-  delete window.__QUELT__
+  removeHostBridge()
 })
 
 describe('update banner', () => {
   it('checks 8 s after start and every 6 hours, showing the latest offer', async () => {
-    const check = vi.fn<() => Promise<UpdateCheckOutcome>>()
+    const check = vi
+      .fn<() => Promise<UpdateCheckOutcome>>()
       .mockResolvedValueOnce(offering('0.2.0'))
       .mockResolvedValueOnce({ status: 'error', message: 'offline' })
       .mockResolvedValueOnce(offering('0.3.0'))
@@ -40,7 +42,7 @@ describe('update banner', () => {
     await elapse(1)
     expect(banner()?.textContent).toContain('Quelt Desk 0.2.0 is available (you have 0.1.20)')
     await elapse(CHECK_INTERVAL_MS)
-    expect(banner()?.textContent).toContain('0.2.0')  // a failed check keeps the offer
+    expect(banner()?.textContent).toContain('0.2.0') // a failed check keeps the offer
     await elapse(CHECK_INTERVAL_MS)
     expect(check).toHaveBeenCalledTimes(3)
     expect(banner()?.textContent).toContain('Quelt Desk 0.3.0 is available')
@@ -56,7 +58,7 @@ describe('update banner', () => {
   })
 
   it('never checks outside the desktop host', async () => {
-    delete window.__QUELT__
+    removeHostBridge()
     const check = vi.fn(async () => offering('0.2.0'))
     render(<UpdateBanner check={check} />)
     await elapse(FIRST_CHECK_DELAY_MS + CHECK_INTERVAL_MS)
@@ -64,7 +66,8 @@ describe('update banner', () => {
   })
 
   it('"Later" remembers the version for this run only; a newer one shows again', async () => {
-    const check = vi.fn<() => Promise<UpdateCheckOutcome>>()
+    const check = vi
+      .fn<() => Promise<UpdateCheckOutcome>>()
       .mockResolvedValueOnce(offering('0.2.0'))
       .mockResolvedValueOnce(offering('0.2.0'))
       .mockResolvedValueOnce(offering('0.2.1'))
@@ -111,10 +114,22 @@ describe('update banner', () => {
   })
 
   it.each([
-    { name: 'its message', failure: new Error('update package refused: the package does not match its signature'), text: 'update package refused: the package does not match its signature' },
+    {
+      name: 'its message',
+      failure: new Error('update package refused: the package does not match its signature'),
+      text: 'update package refused: the package does not match its signature',
+    },
     { name: 'the fallback text', failure: new Error(''), text: 'The update could not be installed.' },
   ])('shows a failed install with $name and brings the buttons back', async ({ failure, text }) => {
-    render(<UpdateBanner check={async () => offering('0.2.0', async () => { throw failure })} />)
+    render(
+      <UpdateBanner
+        check={async () =>
+          offering('0.2.0', async () => {
+            throw failure
+          })
+        }
+      />,
+    )
     await elapse(FIRST_CHECK_DELAY_MS)
     await act(async () => {
       fireEvent.click(screen.getByText('Update now'))

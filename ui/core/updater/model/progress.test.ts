@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { progressFill, progressLabel, progressTracker, type DownloadEvent } from './progress'
 
-const started = (contentLength?: number): DownloadEvent =>
-  ({ event: 'Started', data: contentLength === undefined ? {} : { contentLength } })
+const started = (contentLength?: number): DownloadEvent => ({ event: 'Started', data: contentLength === undefined ? {} : { contentLength } })
 const chunk = (chunkLength: number): DownloadEvent => ({ event: 'Progress', data: { chunkLength } })
 const finished: DownloadEvent = { event: 'Finished' }
 

@@ -2,9 +2,7 @@ import type { InstallProgress } from './update'
 
 // Messages on the download channel, as the host sends them.
 export type DownloadEvent =
-  | { event: 'Started'; data?: { contentLength?: number } }
-  | { event: 'Progress'; data: { chunkLength: number } }
-  | { event: 'Finished' }
+  { event: 'Started'; data?: { contentLength?: number } } | { event: 'Progress'; data: { chunkLength: number } } | { event: 'Finished' }
 
 export function isDownloadEvent(value: unknown): value is DownloadEvent {
   if (typeof value !== 'object' || value === null) return false

@@ -39,7 +39,10 @@ export class FakeAuthServer {
     const path = url.slice(AUTH.length)
     if (path === '/oauth/token') return this.token(new URLSearchParams(String(init.body)))
     if (path === '/api/auth/user') {
-      return Response.json({ data: { id: 'u1', first_name: 'Ada', last_name: 'Admin', username: 'admin', email: 'admin@demo.test', role: 'x' } }, { status: this.userStatus })
+      return Response.json(
+        { data: { id: 'u1', first_name: 'Ada', last_name: 'Admin', username: 'admin', email: 'admin@demo.test', role: 'x' } },
+        { status: this.userStatus },
+      )
     }
     if (path.startsWith('/api/organization/app/')) return Response.json(this.workspaces)
     if (path === '/oauth/logout') return new Response(null, { status: 302 })

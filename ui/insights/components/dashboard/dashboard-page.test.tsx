@@ -119,7 +119,10 @@ describe('dashboard page', () => {
   })
 
   it('shows the failure with Retry, and no decision report when the answer has none', async () => {
-    answers = [answer(500, { success: false, message: 'Database is busy' }), answer(200, { success: true, data: { ...fixture, decision: null, recent_tickets: [], monthly_stats: [] } })]
+    answers = [
+      answer(500, { success: false, message: 'Database is busy' }),
+      answer(200, { success: true, data: { ...fixture, decision: null, recent_tickets: [], monthly_stats: [] } }),
+    ]
     renderPage()
     expect((await screen.findByRole('alert')).textContent).toContain('Database is busy')
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }))

@@ -87,8 +87,7 @@ export function DecisionReportCard({ report, nickname }: { report: DecisionRepor
                 {report.worst.map((w) => (
                   <li key={w.id}>
                     <Link to={`${tickets}/${w.id}`}>
-                      {w.ticket_number} {w.title || 'Untitled'} · {w.agent_name || 'Unassigned'} ·{' '}
-                      {overTargetText(w.over_by_minutes)}
+                      {w.ticket_number} {w.title || 'Untitled'} · {w.agent_name || 'Unassigned'} · {overTargetText(w.over_by_minutes)}
                     </Link>
                   </li>
                 ))}

@@ -85,7 +85,13 @@ export function RecentTickets({ tickets, nickname, onRefresh }: { tickets: reado
         </div>
       </header>
       <div className="dash-row">
-        <input type="search" placeholder="Search tickets..." aria-label="Search tickets" value={filter.search} onChange={(e) => change({ search: e.target.value })} />
+        <input
+          type="search"
+          placeholder="Search tickets..."
+          aria-label="Search tickets"
+          value={filter.search}
+          onChange={(e) => change({ search: e.target.value })}
+        />
         <select aria-label="Status" value={filter.status} onChange={(e) => change({ status: e.target.value as StatusChoice })}>
           {STATUS_CHOICES.map(([value, label]) => (
             <option key={value} value={value}>

@@ -4,10 +4,7 @@ import type { Dashboard } from '../../model/insights'
 
 export const LOAD_FAILED = 'Failed to load dashboard'
 
-export type DashboardState =
-  | { kind: 'loading' }
-  | { kind: 'failed'; message: string }
-  | { kind: 'loaded'; data: Dashboard }
+export type DashboardState = { kind: 'loading' } | { kind: 'failed'; message: string } | { kind: 'loaded'; data: Dashboard }
 
 async function fetchDashboard(nickname: string): Promise<DashboardState> {
   try {

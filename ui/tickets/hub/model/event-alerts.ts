@@ -109,8 +109,13 @@ export function alertFor(message: HubMessage, ctx: AlertContext): EventAlert | n
       return ticketStatus(d)
     case 'TICKET_ASSIGNED':
       if (!forMe(d, 'assigned_agent_user_id', ctx.userId)) return null
-      return alert('info', 'always', `${numbered(d)} assigned to you`, joined(ticketTitle, by('by', field(d, 'assigned_by_name'))),
-        field(d, 'ticket_id') || field(d, 'id'))
+      return alert(
+        'info',
+        'always',
+        `${numbered(d)} assigned to you`,
+        joined(ticketTitle, by('by', field(d, 'assigned_by_name'))),
+        field(d, 'ticket_id') || field(d, 'id'),
+      )
     case 'SLA_BREACH':
       return sla(d, true)
     case 'SLA_NEARING':
@@ -118,8 +123,13 @@ export function alertFor(message: HubMessage, ctx: AlertContext): EventAlert | n
     case 'NEW_MESSAGE':
       return d.is_own_message ? null : newMessage(d, ctx)
     case 'CUSTOMER_ENQUIRY':
-      return alert('info', 'always', `${numbered(d)} · customer enquiry`,
-        joined(ticketTitle, `${field(d, 'contact_name') || 'The customer'} asked for an update on WhatsApp`), field(d, 'ticket_id'))
+      return alert(
+        'info',
+        'always',
+        `${numbered(d)} · customer enquiry`,
+        joined(ticketTitle, `${field(d, 'contact_name') || 'The customer'} asked for an update on WhatsApp`),
+        field(d, 'ticket_id'),
+      )
     case 'PARTICIPANT_ADDED':
       if (!forMe(d, 'participant_user_id', ctx.userId)) return null
       return alert('info', 'always', `${numbered(d)} added you`, joined(ticketTitle, by('by', field(d, 'added_by_name'))), field(d, 'ticket_id'))

@@ -1,0 +1,19 @@
+import { IconSettings } from '@tabler/icons-react'
+import type { Area } from '../core'
+import './i18n'
+
+// Settings leads to the account page; the admin sections it covers mark it active too.
+export const adminArea: Area = {
+  name: 'admin',
+  workspaceRoutes: [],
+  rail: [
+    {
+      key: 'settings',
+      label: 'rail.settings',
+      path: '/account',
+      icon: IconSettings,
+      order: 60,
+      activeFor: ['account', 'agents', 'roles', 'ticket-status', 'sla-policies', 'insights', 'settings', 'knowledge-base', 'storage', 'tickets-v2'],
+    },
+  ],
+}

@@ -1,0 +1,13 @@
+/** One area's English messages: flat keys, plural forms as `key_one` / `key_other`. */
+export type Messages = Readonly<Record<string, string>>
+
+/**
+ * The Arabic side must carry every English key; it may add the plural forms English lacks
+ * (`_zero`, `_two`, `_few`, `_many`).
+ */
+export type Translation<T extends Messages> = { readonly [K in keyof T]: string } & Messages
+
+export interface Catalogue<T extends Messages = Messages> {
+  en: T
+  ar: Translation<T>
+}

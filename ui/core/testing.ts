@@ -1,0 +1,2 @@
+// Core's face for tests only: helpers that pull in the testing library stay out of the program.
+export { renderWithProviders, TestProviders } from './ui/testing'

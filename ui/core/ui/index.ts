@@ -1,0 +1,3 @@
+export { theme, cssVariablesResolver, colorSchemeManager } from './theme'
+export { DataTable, type Column, type DataTableProps } from './data-table'
+export { Chip, StatusChip, PriorityChip } from './chips'

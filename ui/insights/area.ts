@@ -1,0 +1,14 @@
+import { IconChartBar, IconLayoutDashboard } from '@tabler/icons-react'
+import type { Area } from '../core'
+import './i18n'
+import { dashboardRoute } from './routes/dashboard-route'
+
+export const insightsArea: Area = {
+  name: 'insights',
+  workspaceRoutes: [dashboardRoute],
+  rail: [
+    { key: 'dashboard', label: 'rail.dashboard', path: '/dashboard', icon: IconLayoutDashboard, order: 10 },
+    { key: 'reports', label: 'rail.reports', path: '/reports/ticket', icon: IconChartBar, order: 50, resource: 'report' },
+  ],
+  titles: { dashboard: () => 'page.dashboard' },
+}
