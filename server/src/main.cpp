@@ -15,6 +15,7 @@
 #include "files/storage_routes.h"
 #include "http/pipeline.h"
 #include "http/server.h"
+#include "projects/link_watch.h"
 #include "settings.h"
 
 namespace {
@@ -66,6 +67,7 @@ int serve(quelt::settings config) {
     quelt::register_all_routes(routes);
 
     quelt::events::live_services live(svc);
+    quelt::projects::link_watch project_links(svc);
 
     std::printf("quelt-server listening on %s\n", bound.c_str());
     std::fflush(stdout);

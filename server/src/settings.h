@@ -44,6 +44,12 @@ struct settings {
     std::string app_id = default_app_id;
     std::filesystem::path updates_dir;
     whatsapp_settings whatsapp;
+    // The project-tracking app: none configured leaves linked work without live details or hand-off.
+    std::string projects_url;
+    std::string projects_token;
+    std::string projects_webhook_secret;  // empty: the service polls open issues instead
+    int64_t projects_poll_seconds = 30;
+    int64_t projects_timeout_ms = 3000;
 };
 
 using env_lookup = std::optional<std::string> (*)(const char* name);

@@ -7,6 +7,7 @@
 #include "events/routes.h"
 #include "insights/routes.h"
 #include "notifications/routes.h"
+#include "projects/routes.h"
 #include "team/routes.h"
 #include "tickets/routes.h"
 #include "updates/routes.h"
@@ -25,6 +26,7 @@ void register_all_routes(router& r) {
     events::register_routes(r);
     channel::register_routes(r);
     team::register_routes(r);
+    projects::register_routes(r);
 }
 
 }  // namespace quelt

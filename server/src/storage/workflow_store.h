@@ -131,6 +131,9 @@ public:
     virtual link_write record_remote_state(const std::string& workspace_id, const std::string& remote_app,
                                            const std::string& remote_ref, const remote_state& state,
                                            int64_t now, const event_builder& events) = 0;
+    // The ref of a project issue that still holds the ticket (its status is locked meanwhile).
+    virtual std::optional<std::string> holding_ref(const std::string& workspace_id,
+                                                   const std::string& ticket_id) = 0;
     // Links whose remote record has not finished yet, oldest first, for polling.
     virtual std::vector<ticket_link_record> unfinished_links(const std::string& remote_app, int limit) = 0;
 };

@@ -12,5 +12,7 @@ void register_status_admin_routes(router& r);
 void register_sla_routes(router& r);
 void register_settings_routes(router& r);
 void register_participant_routes(router& r);
+void register_bulk_routes(router& r);
+void register_requester_routes(router& r);
 
 }  // namespace quelt::tickets

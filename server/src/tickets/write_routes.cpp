@@ -11,6 +11,13 @@ ticket_store& store(context& ctx) { return ctx.svc.store.tickets(); }
 const std::string& ws(const context& ctx) { return ctx.workspace->id; }
 const std::string& me(const context& ctx) { return ctx.user->user_id; }
 
+// A ticket handed to a project keeps its status until the linked issue is finished there.
+std::optional<http::response> locked(context& ctx, const std::string& ticket_id) {
+    auto ref = ctx.svc.store.workflow().holding_ref(ws(ctx), ticket_id);
+    if (!ref) return std::nullopt;
+    return http::error_response(409, "The ticket is on hold while " + *ref + " is open in QueltProjects");
+}
+
 http::response answer(context& ctx, const ticket_write& w, const char* message) {
     if (!w.row) return write_failure(w.error);
     return ticket_answer(*w.row, ctx.now(), message);
@@ -50,6 +57,9 @@ http::response update_ticket(context& ctx) {
     if (!body) return body.to_response();
     auto patch = read_ticket_patch(*body);
     if (!patch) return patch.to_response();
+    if (patch->status_id) {
+        if (auto no = locked(ctx, *id)) return *no;
+    }
     auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     return answer(ctx, w, "Ticket updated");
 }
@@ -59,6 +69,7 @@ http::response update_status(context& ctx) {
     if (!id) return id.to_response();
     auto status = id_param(ctx, "status_id", "ticket status");
     if (!status) return status.to_response();
+    if (auto no = locked(ctx, *id)) return *no;
     ticket_patch patch;
     patch.status_id = *status;
     auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
@@ -118,6 +129,8 @@ void register_routes(router& r) {
     register_sla_routes(r);
     register_settings_routes(r);
     register_participant_routes(r);
+    register_bulk_routes(r);
+    register_requester_routes(r);
 }
 
 }  // namespace quelt::tickets

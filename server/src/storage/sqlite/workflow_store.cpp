@@ -349,6 +349,20 @@ link_write sqlite_workflow_store::record_remote_state(const std::string& ws, con
     });
 }
 
+std::optional<std::string> sqlite_workflow_store::holding_ref(const std::string& ws,
+                                                              const std::string& ticket_id) {
+    return m_db.read([&](connection& c) -> std::optional<std::string> {
+        auto s = c.prepare(
+            "SELECT remote_ref FROM ticket_links WHERE ticket_id = ? AND workspace_id = ? AND remote_app = "
+            "'quelt-projects' "
+            "AND remote_type = 'issue' AND lower(trim(remote_status)) NOT IN ('done', 'closed') ORDER BY "
+            "created_at LIMIT 1");
+        s.bind(1, ticket_id).bind(2, ws);
+        if (!s.step()) return std::nullopt;
+        return s.text(0);
+    });
+}
+
 std::vector<ticket_link_record> sqlite_workflow_store::unfinished_links(const std::string& app, int limit) {
     return m_db.read([&](connection& c) {
         auto s = c.prepare(std::string("SELECT ") + link_columns +

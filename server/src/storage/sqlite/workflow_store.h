@@ -42,6 +42,8 @@ public:
     link_write record_remote_state(const std::string& workspace_id, const std::string& remote_app,
                                    const std::string& remote_ref, const remote_state& state, int64_t now,
                                    const event_builder& events) override;
+    std::optional<std::string> holding_ref(const std::string& workspace_id,
+                                           const std::string& ticket_id) override;
     std::vector<ticket_link_record> unfinished_links(const std::string& remote_app, int limit) override;
 
 private:
