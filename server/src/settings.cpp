@@ -109,7 +109,8 @@ bool valid_projects_url(std::string& url) {
     if (url.rfind("https://", 0) == 0) return url.size() > 8;
     for (const char* local : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
         std::string prefix = local;
-        if (url.rfind(prefix, 0) == 0 && (url.size() == prefix.size() || url[prefix.size()] == ':' || url[prefix.size()] == '/'))
+        if (url.rfind(prefix, 0) == 0 &&
+            (url.size() == prefix.size() || url[prefix.size()] == ':' || url[prefix.size()] == '/'))
             return true;
     }
     return false;
@@ -180,15 +181,34 @@ const std::vector<option>& options() {
              return !v.empty();
          },
          "directory served under /downloads/desk/updater/"},
-        {"projects-url", true, [](settings& s, const std::string& v) { s.projects_url = v; return valid_projects_url(s.projects_url); },
+        {"projects-url", true,
+         [](settings& s, const std::string& v) {
+             s.projects_url = v;
+             return valid_projects_url(s.projects_url);
+         },
          "base URL of the project-tracking app (https, or http on the loopback address)"},
-        {"projects-token", true, [](settings& s, const std::string& v) { s.projects_token = v; return !v.empty(); },
+        {"projects-token", true,
+         [](settings& s, const std::string& v) {
+             s.projects_token = v;
+             return !v.empty();
+         },
          "bearer token the service presents to the project-tracking app"},
-        {"projects-webhook-secret", true, [](settings& s, const std::string& v) { s.projects_webhook_secret = v; return v.size() >= 16; },
-         "shared secret (16+ characters) that signs the project app's webhooks; without it open issues are polled"},
-        {"projects-poll", true, [](settings& s, const std::string& v) { return parse_number(v, s.projects_poll_seconds, int64_t{1}); },
+        {"projects-webhook-secret", true,
+         [](settings& s, const std::string& v) {
+             s.projects_webhook_secret = v;
+             return v.size() >= 16;
+         },
+         "shared secret (16+ characters) that signs the project app's webhooks; without it open issues are "
+         "polled"},
+        {"projects-poll", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.projects_poll_seconds, int64_t{1});
+         },
          "seconds between polls of open issues when no webhook secret is set (default 30)"},
-        {"projects-timeout-ms", true, [](settings& s, const std::string& v) { return parse_number(v, s.projects_timeout_ms, int64_t{100}); },
+        {"projects-timeout-ms", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.projects_timeout_ms, int64_t{100});
+         },
          "longest wait for one answer of the project-tracking app, in milliseconds (default 3000)"},
     };
     static const std::vector<option> with_whatsapp = [] {
