@@ -52,11 +52,16 @@ list_writer::list_writer(const paging& p, size_t expected_item_bytes) : m_paging
     m_writer.begin_object().key("data").begin_object().key("items").begin_array();
 }
 
-http::response list_writer::finish(int64_t total) {
+http::response list_writer::finish(int64_t total) { return finish(total, false, false); }
+
+http::response list_writer::finish(int64_t total, bool total_capped, bool total_in_data) {
     int64_t pages = page_count(total, m_paging.limit);
     m_writer.end_array().key("pagination").begin_object();
     m_writer.key("limit").value(m_paging.limit).key("page").value(m_paging.page).key("total").value(total);
-    m_writer.key("totalPages").value(pages).key("total_pages").value(pages).end_object();
+    m_writer.key("totalPages").value(pages);
+    if (total_capped) m_writer.key("total_capped").value(true);
+    m_writer.key("total_pages").value(pages).end_object();
+    if (total_in_data) m_writer.key("total").value(total);
     m_writer.end_object().key("success").value(true).end_object();
     http::response r;
     r.status = 200;

@@ -34,6 +34,8 @@ public:
     // Positioned inside the items array: write one value per item.
     json::writer& items() { return m_writer; }
     http::response finish(int64_t total);
+    // Ticket lists also carry the total beside the pages, and flag a total that stopped counting.
+    http::response finish(int64_t total, bool total_capped, bool total_in_data);
 
 private:
     paging m_paging;

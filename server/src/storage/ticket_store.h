@@ -111,7 +111,10 @@ struct ticket_query {
 struct ticket_page {
     std::vector<ticket_row> items;
     int64_t total = 0;
+    // Searches count at most max_counted_matches: the total is that many and the pages end there.
+    bool total_capped = false;
 };
+inline constexpr int64_t max_counted_matches = 1000;
 
 struct new_ticket {
     std::string id;

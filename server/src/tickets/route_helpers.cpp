@@ -20,30 +20,34 @@ http::outcome<std::string> id_param(const context& ctx, const char* name, const 
 }
 
 http::response ticket_answer(const ticket_row& row, int64_t now, const char* message) {
-    return http::json_response(200, {{"success", true}, {"message", message}, {"data", ticket_json(row, now)}});
+    return http::json_response(200,
+                               {{"success", true}, {"message", message}, {"data", ticket_json(row, now)}});
 }
 
 http::response write_failure(ticket_write_error error) {
     switch (error) {
-        case ticket_write_error::not_found: return http::error_response(404, "Ticket not found");
-        case ticket_write_error::unknown_status: return http::error_response(400, "Unknown ticket status");
+        case ticket_write_error::not_found:
+            return http::error_response(404, "Ticket not found");
+        case ticket_write_error::unknown_status:
+            return http::error_response(400, "Unknown ticket status");
         case ticket_write_error::no_open_status:
             return http::error_response(400, "The organization has no ticket status of category Open");
-        case ticket_write_error::unknown_contact: return http::error_response(400, "Unknown contact");
-        case ticket_write_error::unknown_customer: return http::error_response(400, "Unknown customer organization");
+        case ticket_write_error::unknown_contact:
+            return http::error_response(400, "Unknown contact");
+        case ticket_write_error::unknown_customer:
+            return http::error_response(400, "Unknown customer organization");
         case ticket_write_error::unknown_agent:
             return http::error_response(400, "The agent is not a member of this organization");
-        case ticket_write_error::none: break;
+        case ticket_write_error::none:
+            break;
     }
     return http::error_response(500, "Unexpected ticket failure");
 }
 
 http::response page_answer(const ticket_page& page, int page_number, int limit, int64_t now) {
-    auto items = nlohmann::json::array();
-    for (const auto& row : page.items) items.push_back(ticket_json(row, now));
-    auto body = list_envelope(std::move(items), paging{page_number, limit}, page.total);
-    body["data"]["total"] = page.total;
-    return http::json_response(200, body);
+    list_writer list(paging{page_number, limit}, 1400);
+    for (const auto& row : page.items) write_ticket(list.items(), row, now);
+    return list.finish(page.total, page.total_capped, true);
 }
 
 }  // namespace quelt::tickets

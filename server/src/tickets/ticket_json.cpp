@@ -1,5 +1,6 @@
 #include "tickets/ticket_json.h"
 
+#include "app/json_writer.h"
 #include "tickets/business_calendar.h"
 #include "tickets/sla_clock.h"
 #include "tickets/wire_values.h"
@@ -7,7 +8,7 @@
 namespace quelt::tickets {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::json;
 
 json optional_text(const std::optional<std::string>& v) { return v ? json(*v) : json(); }
 json optional_time(const std::optional<int64_t>& v) { return v ? json(iso_time(*v)) : json(); }
@@ -27,45 +28,64 @@ sla_clock resolution_clock(const ticket_row& t, int64_t now, const business_cale
 const char* const system_status_names[5] = {"Open", "In Progress", "Waiting for Customer", "Resolved",
                                             "Closed"};
 
-json ticket_json(const ticket_row& t, int64_t now) {
+void write_ticket(quelt::json::writer& w, const ticket_row& t, int64_t now) {
     auto hours = hours_of(t);
     auto response = response_clock(t, now, hours.get());
     auto resolution = resolution_clock(t, now, hours.get());
     int64_t activity = std::max(t.created_at, t.last_message_at.value_or(0));
-    return {{"id", t.id},
-            {"ticket_number", t.ticket_number},
-            {"title", t.title},
-            {"description", t.description},
-            {"priority", t.priority},
-            {"ticket_status_id", t.status_id},
-            {"ticket_status_name", t.status_name},
-            {"status_name", t.status_name},
-            {"system_status", t.system_status},
-            {"assigned_agent_id", optional_text(t.assigned_agent_id)},
-            {"assigned_agent_name", optional_text(t.assigned_agent_name)},
-            {"contact_id", optional_text(t.contact_id)},
-            {"contact_name", t.contact_name.value_or("")},
-            {"customer_id", optional_text(t.customer_id)},
-            {"customer_name", t.customer_name.value_or("")},
-            {"code", t.customer_code.value_or("")},
-            {"created_by", optional_text(t.created_by)},
-            {"created_by_name", optional_text(t.created_by_name)},
-            {"created_at", iso_time(t.created_at)},
-            {"updated_at", iso_time(t.updated_at)},
-            {"last_message_at", optional_time(t.last_message_at)},
-            {"last_message_preview", optional_text(t.last_message_preview)},
-            {"activity_at", iso_time(activity)},
-            {"unread_count", t.unread_count},
-            {"sla_policy_id", optional_text(t.sla_policy_id)},
-            {"sla_policy_name", optional_text(t.sla_policy_name)},
-            {"sla_response_status", response.status},
-            {"sla_response_elapsed_minutes", response.elapsed_minutes},
-            {"sla_response_target_minutes", response.target_minutes},
-            {"sla_resolution_status", resolution.status},
-            {"sla_resolution_elapsed_minutes", resolution.elapsed_minutes},
-            {"sla_resolution_target_minutes", resolution.target_minutes},
-            {"sla_resolution_reached_at", optional_time(t.resolved_at)},
-            {"custom_field_values", json::array()}};
+    auto text = [](const std::optional<std::string>& v) -> std::optional<std::string_view> {
+        if (!v) return std::nullopt;
+        return std::string_view(*v);
+    };
+    auto time = [&w](const std::optional<int64_t>& v) -> quelt::json::writer& {
+        return v ? w.value(iso_time(*v)) : w.value(nullptr);
+    };
+    // Keys in sorted order, as a document would dump them.
+    w.begin_object();
+    w.key("activity_at").value(iso_time(activity));
+    w.key("assigned_agent_id").value(text(t.assigned_agent_id));
+    w.key("assigned_agent_name").value(text(t.assigned_agent_name));
+    w.key("code").value(t.customer_code.value_or(""));
+    w.key("contact_id").value(text(t.contact_id));
+    w.key("contact_name").value(t.contact_name.value_or(""));
+    w.key("created_at").value(iso_time(t.created_at));
+    w.key("created_by").value(text(t.created_by));
+    w.key("created_by_name").value(text(t.created_by_name));
+    w.key("custom_field_values").begin_array().end_array();
+    w.key("customer_id").value(text(t.customer_id));
+    w.key("customer_name").value(t.customer_name.value_or(""));
+    w.key("description").value(t.description);
+    w.key("id").value(t.id);
+    w.key("last_message_at");
+    time(t.last_message_at);
+    w.key("last_message_preview").value(text(t.last_message_preview));
+    w.key("priority").value(t.priority);
+    w.key("sla_policy_id").value(text(t.sla_policy_id));
+    w.key("sla_policy_name").value(text(t.sla_policy_name));
+    w.key("sla_resolution_elapsed_minutes").value(resolution.elapsed_minutes);
+    w.key("sla_resolution_reached_at");
+    time(t.resolved_at);
+    w.key("sla_resolution_status").value(resolution.status);
+    w.key("sla_resolution_target_minutes").value(resolution.target_minutes);
+    w.key("sla_response_elapsed_minutes").value(response.elapsed_minutes);
+    w.key("sla_response_status").value(response.status);
+    w.key("sla_response_target_minutes").value(response.target_minutes);
+    w.key("status_name").value(t.status_name);
+    w.key("system_status").value(t.system_status);
+    w.key("ticket_number").value(t.ticket_number);
+    w.key("ticket_status_id").value(t.status_id);
+    w.key("ticket_status_name").value(t.status_name);
+    w.key("title").value(t.title);
+    w.key("unread_count").value(t.unread_count);
+    w.key("updated_at").value(iso_time(t.updated_at));
+    w.end_object();
+}
+
+json ticket_json(const ticket_row& t, int64_t now) {
+    std::string text;
+    quelt::json::writer w(text);
+    write_ticket(w, t, now);
+    return json::parse(text);
 }
 
 json report_json(const ticket_row& t, int64_t now) {

@@ -88,6 +88,9 @@ connection::connection(const std::filesystem::path& path) {
     // cut, not only a killed process.
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
+    // 32 MiB per connection (the default is 2 MiB) keeps the hot indexes of a large workspace, the
+    // search index among them, in memory instead of re-reading them from the OS on every request.
+    exec("PRAGMA cache_size=-32768");
 }
 
 connection::~connection() {

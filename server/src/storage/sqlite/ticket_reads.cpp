@@ -4,16 +4,22 @@
 namespace quelt::sqlite {
 namespace {
 
-constexpr ticket_list_kind all_kinds[] = {
-    ticket_list_kind::my_tickets, ticket_list_kind::participant_tickets, ticket_list_kind::fresh,
-    ticket_list_kind::open_status, ticket_list_kind::active, ticket_list_kind::all,
-    ticket_list_kind::unread, ticket_list_kind::recently, ticket_list_kind::pending,
-    ticket_list_kind::high, ticket_list_kind::urgent, ticket_list_kind::resolved,
-    ticket_list_kind::closed, ticket_list_kind::waiting_customer};
+constexpr ticket_list_kind all_kinds[] = {ticket_list_kind::my_tickets, ticket_list_kind::participant_tickets,
+                                          ticket_list_kind::fresh,      ticket_list_kind::open_status,
+                                          ticket_list_kind::active,     ticket_list_kind::all,
+                                          ticket_list_kind::unread,     ticket_list_kind::recently,
+                                          ticket_list_kind::pending,    ticket_list_kind::high,
+                                          ticket_list_kind::urgent,     ticket_list_kind::resolved,
+                                          ticket_list_kind::closed,     ticket_list_kind::waiting_customer};
 
 ticket_status_record read_status(const statement& s) {
-    return {s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)), static_cast<int>(s.integer(4)),
-            static_cast<int>(s.integer(5)), s.integer(6)};
+    return {s.text(0),
+            s.text(1),
+            s.text(2),
+            static_cast<int>(s.integer(3)),
+            static_cast<int>(s.integer(4)),
+            static_cast<int>(s.integer(5)),
+            s.integer(6)};
 }
 
 }  // namespace
@@ -23,7 +29,11 @@ void sqlite_ticket_store::create_status(const ticket_status_record& r, int64_t n
         auto s = c.prepare(
             "INSERT INTO ticket_statuses (id, workspace_id, name, order_number, system_status, entry_status, "
             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        s.bind(1, r.id).bind(2, r.workspace_id).bind(3, r.name).bind(4, r.order_number).bind(5, r.system_status);
+        s.bind(1, r.id)
+            .bind(2, r.workspace_id)
+            .bind(3, r.name)
+            .bind(4, r.order_number)
+            .bind(5, r.system_status);
         s.bind(6, r.entry_status).bind(7, now).run();
     });
 }
@@ -57,10 +67,37 @@ void sqlite_ticket_store::create_sla_policy(const sla_policy_record& r, int64_t 
     });
 }
 
+namespace {
+
+// A search counts its matches only up to the cap. A broad one then walks the list in order until
+// its page is full; a narrow one sorts its few matches.
+ticket_page searched_page(connection& c, const sql_filter& filter, const std::string& viewer, int page,
+                          int limit) {
+    ticket_page out;
+    auto n = c.prepare(bounded_count_sql(filter));
+    n.bind(filter.bind_count(n), max_counted_matches + 1);
+    int64_t found = n.step() ? n.integer(0) : 0;
+    while (n.step()) {
+    }
+    out.total_capped = found > max_counted_matches;
+    out.total = std::min(found, max_counted_matches);
+    int64_t offset = static_cast<int64_t>(page - 1) * limit;
+    if (offset >= out.total) return out;
+    int room = static_cast<int>(std::min<int64_t>(limit, out.total - offset));
+    auto chosen = out.total_capped ? filter.walked() : filter;
+    auto s = c.prepare(page_sql(chosen));
+    chosen.bind_page(s, viewer, room, offset);
+    while (s.step()) out.items.push_back(read_ticket_row(s));
+    return out;
+}
+
+}  // namespace
+
 ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, const std::string& viewer,
                                               const ticket_query& query, int page, int limit, int64_t now) {
     auto filter = ticket_where(workspace_id, viewer, query, now);
     return m_db.read([&](connection& c) {
+        if (filter.searched) return searched_page(c, filter, viewer, page, limit);
         ticket_page out;
         auto count = [&] {
             auto n = c.prepare(count_sql(filter));
@@ -85,12 +122,14 @@ ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, c
 }
 
 std::optional<ticket_row> sqlite_ticket_store::find_ticket(const std::string& workspace_id,
-                                                           const std::string& ticket_id, const std::string& viewer) {
+                                                           const std::string& ticket_id,
+                                                           const std::string& viewer) {
     return m_db.read([&](connection& c) { return load_ticket(c, workspace_id, ticket_id, viewer); });
 }
 
 std::map<ticket_list_kind, int64_t> sqlite_ticket_store::count_tickets(const std::string& workspace_id,
-                                                                       const std::string& viewer, int64_t now) {
+                                                                       const std::string& viewer,
+                                                                       int64_t now) {
     // Each kind is counted by the statement its list runs, so counts always agree with lists.
     return m_db.read([&](connection& c) {
         std::map<ticket_list_kind, int64_t> out;
@@ -114,7 +153,8 @@ int64_t sqlite_ticket_store::next_number(const std::string& workspace_id) {
     });
 }
 
-std::optional<int> sqlite_ticket_store::contact_type(const std::string& workspace_id, const std::string& contact_id) {
+std::optional<int> sqlite_ticket_store::contact_type(const std::string& workspace_id,
+                                                     const std::string& contact_id) {
     return m_db.read([&](connection& c) -> std::optional<int> {
         auto s = c.prepare("SELECT type FROM contacts WHERE id = ? AND workspace_id = ?");
         s.bind(1, contact_id).bind(2, workspace_id);

@@ -75,12 +75,19 @@ std::string sql_filter::from() const {
     return index ? std::string("tickets t INDEXED BY ") + index : "tickets t";
 }
 
-void sql_filter::bind_count(statement& s) const {
-    if (!quick_count.empty()) {
-        bind_all(s, 1, quick_count_args);
-        return;
-    }
-    bind_all(s, bind_all(s, 1, driver_args), args);
+int sql_filter::bind_count(statement& s) const {
+    if (!quick_count.empty()) return bind_all(s, 1, quick_count_args);
+    return bind_all(s, bind_all(s, 1, driver_args), args);
+}
+
+sql_filter sql_filter::walked() const {
+    sql_filter w = *this;
+    if (w.driver.empty()) return w;
+    w.where += " AND t.id IN (" + driver + ")";
+    w.args.insert(w.args.end(), driver_args.begin(), driver_args.end());
+    w.driver.clear();
+    w.driver_args.clear();
+    return w;
 }
 
 void sql_filter::bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const {
@@ -172,6 +179,7 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     f.args.insert(f.args.begin(), workspace_id);
     set_quick_count(f, q.kind, workspace_id, viewer);
     const auto kind_only = f.where;
+    f.searched = q.search.has_value();
     if (q.search && code_points(*q.search) >= 3) {
         auto p = like_pattern(*q.search);
         f.narrow(searched, phrase(*q.search), workspace_id, workspace_id, p, workspace_id, workspace_id, p);
@@ -239,6 +247,11 @@ const char* const contact_joins =
 std::string count_sql(const sql_filter& filter) {
     if (!filter.quick_count.empty()) return filter.quick_count;
     return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where;
+}
+
+std::string bounded_count_sql(const sql_filter& filter) {
+    return "SELECT COUNT(*) FROM (SELECT 1 FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") +
+           " WHERE " + filter.where + " LIMIT ?)";
 }
 
 // The page is chosen on ids alone and only its rows are joined to their names.

@@ -27,6 +27,8 @@ struct sql_filter {
     std::string quick_count;
     std::vector<sql_value> quick_count_args;
     bool needs_contacts = false;
+    // A text search: its total is counted only up to max_counted_matches.
+    bool searched = false;
 
     void add(const std::string& fragment) { where += " AND " + fragment; }
     template <class... V>
@@ -45,8 +47,11 @@ struct sql_filter {
         }
     }
     std::string from() const;
-    // Binds the count statement of count_sql.
-    void bind_count(statement& s) const;
+    // Binds the count statement of count_sql; returns the next free index.
+    int bind_count(statement& s) const;
+    // The same set walked in list order, its driver turned into a filter: for a broad driver, whose
+    // page is found sooner by walking than by sorting every match.
+    sql_filter walked() const;
     // Binds the page statement of page_sql.
     void bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const;
     // A driven list sorts its whole id set anyway, so its page statement also counts it.
@@ -61,6 +66,8 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
 // The statements list_tickets runs, bound by bind_count and bind_page. When page_counts(), each
 // page row carries the total in column page_total_column.
 std::string count_sql(const sql_filter& filter);
+// Counts at most the number bound after bind_count's values.
+std::string bounded_count_sql(const sql_filter& filter);
 std::string page_sql(const sql_filter& filter);
 constexpr int page_total_column = 31;
 
