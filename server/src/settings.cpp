@@ -100,6 +100,11 @@ std::vector<option> whatsapp_options() {
              return parse_number(v, s.whatsapp.retry_max_ms, int64_t{1});
          },
          "longest retry delay of a reply in ms (default 300000)"},
+        {"whatsapp-confirm-ms", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.whatsapp.confirm_ms, int64_t{0}); },
+         "how long a reply cut off by a crash waits for Meta's status callback before it is sent again, in "
+         "ms "
+         "(default 60000)"},
     };
 }
 

@@ -23,6 +23,8 @@ struct whatsapp_settings {
     std::vector<std::pair<std::string, std::string>> routes;
     int64_t retry_base_ms = 2000;  // first retry delay of a reply; doubles up to retry_max_ms
     int64_t retry_max_ms = 5 * 60 * 1000;
+    // How long a reply whose send was cut off waits for Meta's status callback before it is sent again.
+    int64_t confirm_ms = 60 * 1000;
 };
 
 struct settings {

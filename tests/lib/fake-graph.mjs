@@ -1,14 +1,27 @@
 // A stand-in for Meta's Graph API on loopback: a real HTTP server that logs every request it gets.
 // Sends to /{version}/{phone_number_id}/messages answer with a fresh wamid, unless `plan` answers
-// otherwise (a queue of HTTP statuses, consumed one per send). Node built-ins only.
+// otherwise (a queue of HTTP statuses, consumed one per send). Like Meta, it can report each accepted
+// message back to the webhook as a signed "sent" status, delivered again until answered 2xx.
 import { createServer } from 'node:http';
+import { setTimeout as delay } from 'node:timers/promises';
 import { waitFor } from './wait.mjs';
+import { deliver, statusDelivery } from './whatsapp.mjs';
 
 export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = {}) {
   const requests = [];
   const plan = [];
   let sendCount = 0;
   let subscription = null; // {override_callback_uri}
+  let statusTarget = null; // {url: () => webhook base URL, secret}
+  let stopped = false;
+  const reportSent = async (entry) => {
+    const payload = statusDelivery({ wamid: entry.wamid, status: 'sent', recipient: entry.body?.to, callbackData: entry.body?.biz_opaque_callback_data });
+    for (let i = 0; i < 200 && !stopped; i++) {
+      const res = await deliver(statusTarget.url(), statusTarget.secret, payload).catch(() => null);
+      if (res?.status === 200) return;
+      await delay(50);
+    }
+  };
   const server = createServer((req, res) => {
     let body = '';
     req.setEncoding('utf8');
@@ -34,6 +47,7 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
         const id = `wamid.fake-${++sendCount}`;
         entry.wamid = id;
         onSend?.(entry);
+        if (statusTarget) setImmediate(() => reportSent(entry));
         return answer(200, { messaging_product: 'whatsapp', contacts: [{ input: json?.to, wa_id: json?.to }], messages: [{ id }] });
       }
       const apps = req.url.match(/^\/[^/]+\/([^/]+)\/subscribed_apps$/);
@@ -62,7 +76,12 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
     delivered: () => sends().filter((r) => r.status === 200),
     // The next sends answer these statuses, in order.
     plan: (...statuses) => plan.push(...statuses),
+    // Reports every accepted message to the webhook at url() (read per report: a restarted service moves).
+    reportStatusesTo: (url, secret) => (statusTarget = { url, secret }),
     waitForDelivered: (n, what = `${n} delivered sends`, timeout = 15000) => waitFor(() => sends().filter((r) => r.status === 200).length >= n, { what, timeout }),
-    stop: () => new Promise((resolve) => server.close(resolve) || server.closeAllConnections?.()),
+    stop: () => {
+      stopped = true;
+      return new Promise((resolve) => server.close(resolve) || server.closeAllConnections?.());
+    },
   };
 }

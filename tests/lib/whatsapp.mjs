@@ -36,8 +36,9 @@ export function messageDelivery({ from = '15551230000', name = 'Casey Customer',
   return envelope(phoneNumberId, { contacts: [{ profile: { name }, wa_id: from }], messages: [m] });
 }
 
-export function statusDelivery({ wamid, status, recipient = '15551230000', phoneNumberId = DEMO_PHONE_NUMBER_ID, error } = {}) {
+export function statusDelivery({ wamid, status, recipient = '15551230000', phoneNumberId = DEMO_PHONE_NUMBER_ID, error, callbackData } = {}) {
   const s = { id: wamid, status, timestamp: String(Math.floor(Date.now() / 1000)), recipient_id: recipient };
+  if (callbackData) s.biz_opaque_callback_data = callbackData;
   if (error) s.errors = [{ code: 131026, title: error }];
   return envelope(phoneNumberId, { statuses: [s] });
 }
@@ -61,7 +62,7 @@ export async function deliver(serverUrl, secret, payload, { raw, signature } = {
 
 // What connects a test service to a fake Graph API: the credentials through the environment names
 // operators use (never the command line, where process lists show them), the rest as flags.
-export function channelConfig({ graphUrl, secret, verifyToken = 'verify-me', accessToken = 'test-access-token', webhookUrl = 'http://127.0.0.1:9/api/whatsapp/webhook', retryBaseMs = 20, retryMaxMs = 200 }) {
+export function channelConfig({ graphUrl, secret, verifyToken = 'verify-me', accessToken = 'test-access-token', webhookUrl = 'http://127.0.0.1:9/api/whatsapp/webhook', retryBaseMs = 20, retryMaxMs = 200, confirmMs = 60000 }) {
   return {
     flags: [
       '--whatsapp-graph-url', graphUrl,
@@ -69,6 +70,7 @@ export function channelConfig({ graphUrl, secret, verifyToken = 'verify-me', acc
       '--whatsapp-webhook-url', webhookUrl,
       '--whatsapp-retry-base-ms', String(retryBaseMs),
       '--whatsapp-retry-max-ms', String(retryMaxMs),
+      '--whatsapp-confirm-ms', String(confirmMs),
     ],
     env: { WHATSAPP_APP_SECRET: secret, WHATSAPP_VERIFY_TOKEN: verifyToken, WHATSAPP_ACCESS_TOKEN: accessToken },
   };

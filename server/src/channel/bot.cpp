@@ -125,13 +125,14 @@ void support_bot::process(const stored_inbound& item) {
     auto contact_id = m_svc.store.contacts().find_or_create_by_mobile(ws, "+" + m.mobile, name, now);
     auto content = conversation_text(m);
 
-    bool opened = false;
+    // The ticket this message opens, if it opens one: known by its id, so a second run after a crash
+    // still treats the message as the conversation's first.
+    std::string own_ticket = derived_id("ticket", m.provider_message_id);
     auto ticket_id = channel.open_conversation(ws, m.mobile);
     if (!ticket_id) {
-        std::string id = derived_id("ticket", m.provider_message_id);
-        if (!desk.find_ticket(ws, id, "")) {
+        if (!desk.find_ticket(ws, own_ticket, "")) {
             new_ticket t;
-            t.id = id;
+            t.id = own_ticket;
             t.workspace_id = ws;
             t.title = ticket_title(m);
             t.description = content;
@@ -139,10 +140,10 @@ void support_bot::process(const stored_inbound& item) {
             auto w = desk.create_ticket(t, now, tickets::change_events("", bot_name, now));
             if (!w.row) throw std::runtime_error("the ticket could not be created");
         }
-        channel.link_conversation(id, ws, m.phone_number_id, m.mobile, contact_id, now);
-        ticket_id = id;
-        opened = true;
+        channel.link_conversation(own_ticket, ws, m.phone_number_id, m.mobile, contact_id, now);
+        ticket_id = own_ticket;
     }
+    bool opened = *ticket_id == own_ticket;
 
     std::string message_id = derived_id("message", m.provider_message_id);
     if (!channel.message_exists(message_id)) {

@@ -8,7 +8,8 @@ namespace {
 int64_t prepare(services& svc) {
     init_http_client();
     apply_routes(svc);
-    return svc.store.channel().recover_interrupted(svc.now());
+    int64_t wait = svc.config.whatsapp.confirm_ms;
+    return svc.store.channel().recover_interrupted(svc.now(), now_ms() + wait);
 }
 
 }  // namespace

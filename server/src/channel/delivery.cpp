@@ -98,7 +98,7 @@ void read_statuses(const json& value, delivery& out) {
         auto id = text_at(s, {"id"});
         auto status = text_at(s, {"status"});
         if (!id || !status) continue;
-        delivery_status st{*id, *status, std::nullopt};
+        delivery_status st{*id, *status, std::nullopt, text_at(s, {"biz_opaque_callback_data"})};
         if (s.contains("errors") && s["errors"].is_array() && !s["errors"].empty()) {
             const auto& e = s["errors"][0];
             st.error = text_at(e, {"title"}).value_or(text_at(e, {"message"}).value_or("failed"));

@@ -25,7 +25,7 @@ std::string text_message_body(const outbox_item& item) {
                            {"type", "text"},
                            {"text", {{"preview_url", false}, {"body", item.body}}},
                            // Comes back in Meta's status callbacks, and tells one queued reply from another.
-                           {"biz_opaque_callback_data", "reply-" + std::to_string(item.id)}};
+                           {"biz_opaque_callback_data", item.callback_data()}};
     return body.dump();
 }
 

@@ -25,6 +25,7 @@ struct delivery_status {
     std::string provider_message_id;
     std::string status;
     std::optional<std::string> error;
+    std::optional<std::string> callback_data;  // what we attached to the message when sending it
 };
 
 struct stored_inbound {
@@ -59,11 +60,13 @@ struct outbox_item {
     std::string ticket_id;
     std::optional<std::string> message_id;  // an agent's reply
     std::optional<std::string> inbound_id;  // the customer message a bot reply answers
+    // Sent with the message as biz_opaque_callback_data; Meta's status callbacks carry it back.
     std::string phone_number_id;
     std::string to_mobile;
     std::string body;
     std::string state;
     int attempts = 0;
+    std::string callback_data() const { return "reply-" + std::to_string(id); }
     int64_t next_attempt_at = 0;  // ms
     int64_t created_at = 0;
     std::optional<std::string> provider_message_id;
@@ -132,8 +135,10 @@ public:
     virtual int64_t begin_attempt(int64_t outbox_id, int64_t now) = 0;
     virtual void finish_attempt(int64_t outbox_id, int64_t attempt_id, const attempt_result& result,
                                 int64_t now) = 0;
-    // Attempts cut off by a stop or crash: recorded as interrupted and tried again.
-    virtual int recover_interrupted(int64_t now) = 0;
+    // Attempts cut off by a stop or crash may have reached Meta: they are recorded as interrupted and
+    // the reply waits as "unknown" until retry_at_ms for Meta's status callback, which names it; only
+    // without one is it sent again.
+    virtual int recover_interrupted(int64_t now, int64_t retry_at_ms) = 0;
     virtual std::vector<outbox_item> ticket_replies(const std::string& ticket_id) = 0;
     virtual std::vector<attempt_record> attempts(int64_t outbox_id) = 0;
 };

@@ -37,6 +37,17 @@ void bind_optional(statement& s, int index, const std::optional<int64_t>& value)
 // Meta reports sent, delivered and read in that order, but not always delivered in that order: a state
 // only moves forward, and a failure stands unless the customer has already read the message.
 void apply_status(connection& c, const delivery_status& st, int64_t now) {
+    // The reply this callback names may not know its Meta id yet: its attempt was cut off by a crash.
+    if (st.callback_data && st.callback_data->rfind("reply-", 0) == 0) {
+        auto id = st.callback_data->substr(6);
+        auto s = c.prepare(
+            "UPDATE whatsapp_outbox SET provider_message_id = ?1, state = CASE WHEN state IN ('pending', "
+            "'retry', "
+            "'sending', 'unknown') THEN 'sent' ELSE state END, updated_at = ?2 WHERE id = CAST(?3 AS "
+            "INTEGER) AND "
+            "provider_message_id IS NULL");
+        s.bind(1, st.provider_message_id).bind(2, now).bind(3, id).run();
+    }
     const char* sql = nullptr;
     if (st.status == "sent") {
         sql =
@@ -266,10 +277,10 @@ void sqlite_channel_store::queue_bot_reply(const outbox_item& r, int64_t now) {
 
 std::vector<outbox_item> sqlite_channel_store::due_replies(int64_t now_ms, int limit) {
     return m_db.read([&](connection& c) {
-        auto s =
-            c.prepare(std::string("SELECT ") + outbox_columns +
-                      " FROM whatsapp_outbox WHERE state IN ('pending', 'retry') AND next_attempt_at <= ? "
-                      "ORDER BY next_attempt_at, id LIMIT ?");
+        auto s = c.prepare(
+            std::string("SELECT ") + outbox_columns +
+            " FROM whatsapp_outbox WHERE state IN ('pending', 'retry', 'unknown') AND next_attempt_at <= ? "
+            "ORDER BY next_attempt_at, id LIMIT ?");
         s.bind(1, now_ms).bind(2, limit);
         std::vector<outbox_item> out;
         while (s.step()) out.push_back(read_outbox(s));
@@ -303,10 +314,11 @@ void sqlite_channel_store::finish_attempt(int64_t outbox_id, int64_t attempt_id,
         a.bind(1, now);
         bind_optional(a, 2, r.http_status ? std::optional<int64_t>(*r.http_status) : std::nullopt);
         a.bind(3, r.state).bind(4, r.detail).bind(5, attempt_id).run();
-        // A status callback may already have moved the reply past "sent".
+        // A status callback may already have moved the reply past "sent", or shown that a send whose
+        // answer was lost did reach Meta.
         auto o = c.prepare(
-            "UPDATE whatsapp_outbox SET state = CASE WHEN state IN ('delivered', 'read') THEN state ELSE ?1 "
-            "END, "
+            "UPDATE whatsapp_outbox SET state = CASE WHEN state IN ('delivered', 'read') THEN state "
+            "WHEN ?1 = 'retry' AND provider_message_id IS NOT NULL THEN 'sent' ELSE ?1 END, "
             "provider_message_id = COALESCE(?2, provider_message_id), last_error = ?3, next_attempt_at = ?4, "
             "updated_at = ?5 WHERE id = ?6");
         o.bind(1, r.state).bind(2, r.provider_message_id);
@@ -315,7 +327,7 @@ void sqlite_channel_store::finish_attempt(int64_t outbox_id, int64_t attempt_id,
     });
 }
 
-int sqlite_channel_store::recover_interrupted(int64_t now) {
+int sqlite_channel_store::recover_interrupted(int64_t now, int64_t retry_at_ms) {
     return m_db.write([&](connection& c) {
         c.prepare(
              "UPDATE whatsapp_attempts SET outcome = 'interrupted', finished_at = ? WHERE outcome = "
@@ -323,9 +335,9 @@ int sqlite_channel_store::recover_interrupted(int64_t now) {
             .bind(1, now)
             .run();
         auto s = c.prepare(
-            "UPDATE whatsapp_outbox SET state = 'retry', next_attempt_at = ?, updated_at = ? WHERE state = "
+            "UPDATE whatsapp_outbox SET state = 'unknown', next_attempt_at = ?, updated_at = ? WHERE state = "
             "'sending'");
-        s.bind(1, now * 1000).bind(2, now).run();
+        s.bind(1, retry_at_ms).bind(2, now).run();
         return s.changes();
     });
 }

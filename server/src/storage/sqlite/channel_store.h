@@ -34,7 +34,7 @@ public:
     int64_t begin_attempt(int64_t outbox_id, int64_t now) override;
     void finish_attempt(int64_t outbox_id, int64_t attempt_id, const attempt_result& result,
                         int64_t now) override;
-    int recover_interrupted(int64_t now) override;
+    int recover_interrupted(int64_t now, int64_t retry_at_ms) override;
     std::vector<outbox_item> ticket_replies(const std::string& ticket_id) override;
     std::vector<attempt_record> attempts(int64_t outbox_id) override;
 
