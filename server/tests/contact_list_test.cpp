@@ -6,6 +6,7 @@
 
 #include "storage/storage.h"
 #include "temp_dir.h"
+#include "tickets/wire_values.h"
 
 namespace quelt {
 namespace {
@@ -23,7 +24,14 @@ std::string document_answer(contact_store& store, const std::string& workspace_i
                          {"display_name", c.display_name},
                          {"email", c.email},
                          {"phone", c.phone},
-                         {"parent_id", c.parent_id ? nlohmann::json(*c.parent_id) : nlohmann::json()}});
+                         {"parent_id", c.parent_id ? nlohmann::json(*c.parent_id) : nlohmann::json()},
+                         {"first_name", c.first_name},
+                         {"last_name", c.last_name},
+                         {"company_name", c.company_name},
+                         {"entry_status", c.entry_status},
+                         {"created_by", c.created_by},
+                         {"created_at", tickets::iso_time(c.created_at)},
+                         {"logo_url", ""}});
     }
     return http::json_response(200, list_envelope(std::move(items), p, found.total)).body;
 }

@@ -29,6 +29,13 @@ std::string slug(std::string text) {
     return out;
 }
 
+// The record's e-mail and phone as labelled entries, as the forms make them.
+void with_entries(contact_record& c) {
+    c.emails.push_back({"37e32dbd-0769-44c6-8a70-818f94c0daa9", std::nullopt, c.email, true});
+    c.phones.push_back({"d019d7f3-c5ae-4d85-8ed1-223a6087ffea", std::nullopt, std::nullopt, c.phone, true});
+    c.created_by = "Ada Admin";
+}
+
 // Companies and suppliers differ only in type, code prefix, mailbox and phone block.
 std::vector<std::string> seed_organizations(services& svc, const demo_ids& ids,
                                             std::span<const char* const> names, int type, const char* prefix,
@@ -45,6 +52,8 @@ std::vector<std::string> seed_organizations(services& svc, const demo_ids& ids,
                          std::string(mailbox) + "@" + slug(name) + ".example",
                          std::string(phone_block) + std::to_string(10 + n),
                          std::nullopt};
+        c.company_name = name;
+        with_entries(c);
         svc.store.contacts().create_contact(c, svc.now());
         created.push_back(c.id);
     }
@@ -70,8 +79,12 @@ void seed_demo_contacts(services& svc, const demo_ids& ids) {
                              name,
                              slug(first) + "." + slug(last) + "@customer.example",
                              "+1 555 1" + std::to_string(100 + n),
-                             parent};
+                             std::nullopt};
+            c.first_name = first;
+            c.last_name = last;
+            with_entries(c);
             store.create_contact(c, svc.now());
+            store.add_association(ids.demo_workspace, parent, c.id, "Employee", svc.now());
         }
     }
 }

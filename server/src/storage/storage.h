@@ -7,6 +7,7 @@
 #include "storage/channel_store.h"
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
+#include "storage/field_store.h"
 #include "storage/notification_store.h"
 #include "storage/team_store.h"
 #include "storage/ticket_store.h"
@@ -24,6 +25,7 @@ public:
     virtual workspace_store& workspaces() = 0;
     virtual event_store& events() = 0;
     virtual contact_store& contacts() = 0;
+    virtual field_store& fields() = 0;
     virtual ticket_store& tickets() = 0;
     virtual notification_store& notifications() = 0;
     virtual workflow_store& workflow() = 0;

@@ -1,78 +1,161 @@
 #include "auth/crypto.h"
+#include "storage/sqlite/contact_sql.h"
 #include "storage/sqlite/stores.h"
 
 namespace quelt::sqlite {
 
+namespace sql = contact_sql;
+
+namespace {
+
+contact_write refused(contact_error error, std::string detail = {}) {
+    return {std::nullopt, error, std::move(detail)};
+}
+
+int64_t tickets_of(connection& c, const std::string& workspace_id, const std::string& id) {
+    auto s = c.prepare(
+        "SELECT (SELECT COUNT(*) FROM tickets WHERE workspace_id = ?1 AND contact_id = ?2) + "
+        "(SELECT COUNT(*) FROM tickets WHERE workspace_id = ?1 AND customer_id = ?2)");
+    s.bind(1, workspace_id).bind(2, id);
+    return s.step() ? s.integer(0) : 0;
+}
+
+// Inside a write: the record with its code settled, stored with its entries.
+contact_write insert_new(connection& c, contact_record r, int64_t now) {
+    std::string detail;
+    if (auto e = sql::check_references(c, r, detail); e != contact_error::none) return refused(e, detail);
+    if (r.code.empty() || sql::is_counter_code(r.type, r.code)) {
+        r.code = sql::next_code(c, r.workspace_id, r.type, true);
+    } else if (sql::code_in_use(c, r.workspace_id, r.code, "")) {
+        return refused(contact_error::code_taken, "code " + r.code + " is already in use");
+    }
+    r.created_at = r.updated_at = now;
+    sql::insert_row(c, r, now);
+    sql::write_entries(c, r);
+    return {sql::load(c, r.workspace_id, r.id), contact_error::none, {}};
+}
+
+}  // namespace
+
 void sqlite_contact_store::create_contact(const contact_record& r, int64_t now) {
     m_db.write([&](connection& c) {
-        auto s = c.prepare(
-            "INSERT INTO contacts (id, workspace_id, type, code, name, display_name, email, phone, "
-            "parent_id, "
-            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        s.bind(1, r.id).bind(2, r.workspace_id).bind(3, r.type).bind(4, r.code).bind(5, r.name);
-        s.bind(6, r.display_name).bind(7, r.email).bind(8, r.phone).bind(9, r.parent_id).bind(10, now).run();
+        sql::insert_row(c, r, now);
+        if (!r.emails.empty() || !r.phones.empty() || !r.addresses.empty()) {
+            sql::write_entries(c, r);
+        } else {
+            sql::index_search(c, r);
+        }
     });
 }
 
-std::string sqlite_contact_store::find_or_create_by_mobile(const std::string& workspace_id,
-                                                           const std::string& phone, const std::string& name,
-                                                           int64_t now) {
+contact_write sqlite_contact_store::add_contact(contact_record r, int64_t now) {
+    return m_db.write([&](connection& c) { return insert_new(c, std::move(r), now); });
+}
+
+contact_write sqlite_contact_store::update_contact(const contact_record& given, int64_t now) {
+    return m_db.write([&](connection& c) -> contact_write {
+        auto before = sql::load(c, given.workspace_id, given.id);
+        if (!before) return refused(contact_error::not_found);
+        auto r = given;
+        if (r.code.empty()) r.code = before->code;
+        if (r.code != before->code && sql::code_in_use(c, r.workspace_id, r.code, r.id)) {
+            return refused(contact_error::code_taken, "code " + r.code + " is already in use");
+        }
+        std::string detail;
+        if (auto e = sql::check_references(c, r, detail); e != contact_error::none) return refused(e, detail);
+        sql::update_row(c, r, now);
+        sql::write_entries(c, r);
+        return {sql::load(c, r.workspace_id, r.id), contact_error::none, {}};
+    });
+}
+
+contact_error sqlite_contact_store::delete_contact(const std::string& workspace_id, const std::string& id) {
     return m_db.write([&](connection& c) {
-        auto found = c.prepare(
-            "SELECT id FROM contacts WHERE workspace_id = ? AND type = 0 AND phone = ? ORDER BY created_at "
-            "LIMIT 1");
-        found.bind(1, workspace_id).bind(2, phone);
-        if (found.step()) return found.text(0);
-        std::string id = new_uuid();
-        // The number makes a readable code; a code already taken by a hand-made record gets a suffix.
-        std::string code = "WA" + phone.substr(phone.rfind('+') == 0 ? 1 : 0);
-        auto taken = c.prepare("SELECT 1 FROM contacts WHERE workspace_id = ? AND code = ?");
-        taken.bind(1, workspace_id).bind(2, code);
-        if (taken.step()) code += "-" + id.substr(0, 8);
-        auto s = c.prepare(
-            "INSERT INTO contacts (id, workspace_id, type, code, name, display_name, email, phone, "
-            "parent_id, created_at) "
-            "VALUES (?, ?, 0, ?, ?, ?, '', ?, NULL, ?)");
-        s.bind(1, id)
-            .bind(2, workspace_id)
-            .bind(3, code)
-            .bind(4, name)
-            .bind(5, name)
-            .bind(6, phone)
-            .bind(7, now)
-            .run();
-        return id;
+        auto row = c.prepare("SELECT rowid FROM contacts WHERE id = ? AND workspace_id = ?");
+        row.bind(1, id).bind(2, workspace_id);
+        if (!row.step()) return contact_error::not_found;
+        auto rowid = row.integer(0);
+        if (tickets_of(c, workspace_id, id) > 0) return contact_error::has_tickets;
+        c.prepare("DELETE FROM contact_search WHERE rowid = ?").bind(1, rowid).run();
+        c.prepare("DELETE FROM contacts WHERE id = ?").bind(1, id).run();
+        return contact_error::none;
     });
 }
 
-int64_t sqlite_contact_store::visit_contacts(const std::string& workspace_id, const std::vector<int>& types,
-                                             int page, int limit,
-                                             const std::function<void(const contact_view&)>& visit) {
-    // Types as a bit mask keeps one prepared statement for any combination.
-    int64_t mask = 0;
-    for (int t : types) mask |= int64_t{1} << t;
-    if (types.empty()) mask = 7;
-    return m_db.read([&](connection& c) {
-        int64_t total = 0;
-        {
-            auto n =
-                c.prepare("SELECT COUNT(*) FROM contacts WHERE workspace_id = ? AND ((1 << type) & ?) != 0");
-            n.bind(1, workspace_id).bind(2, mask);
-            if (n.step()) total = n.integer(0);
-        }
+std::optional<contact_record> sqlite_contact_store::find_contact(const std::string& workspace_id,
+                                                                 const std::string& id) {
+    return m_db.read([&](connection& c) { return sql::load(c, workspace_id, id); });
+}
+
+std::string sqlite_contact_store::next_code(const std::string& workspace_id, int type) {
+    return m_db.read([&](connection& c) { return sql::next_code(c, workspace_id, type, false); });
+}
+
+found_contact sqlite_contact_store::find_or_create_by_mobile(const std::string& workspace_id,
+                                                             const std::string& number,
+                                                             const std::string& name, int64_t now) {
+    auto digits = sql::digits_of(number);
+    return m_db.write([&](connection& c) -> found_contact {
+        // The oldest owner of the number wins, so the answer is the same on every delivery.
         auto s = c.prepare(
-            "SELECT id, type, code, name, display_name, email, phone, parent_id FROM contacts "
-            "WHERE workspace_id = ? AND ((1 << type) & ?) != 0 ORDER BY name, id LIMIT ? OFFSET ?");
-        s.bind(1, workspace_id).bind(2, mask).bind(3, limit).bind(4, static_cast<int64_t>(page - 1) * limit);
-        while (s.step()) {
-            contact_view row{s.text_view(0), static_cast<int>(s.integer(1)),
-                             s.text_view(2), s.text_view(3),
-                             s.text_view(4), s.text_view(5),
-                             s.text_view(6), std::nullopt};
-            if (!s.is_null(7)) row.parent_id = s.text_view(7);
-            visit(row);
+            "SELECT c.id FROM contact_phones p JOIN contacts c ON c.id = p.contact_id "
+            "WHERE p.workspace_id = ? AND p.digits = ? ORDER BY c.created_at, c.id LIMIT 1");
+        s.bind(1, workspace_id).bind(2, digits);
+        if (s.step()) {
+            auto id = s.text(0);
+            return {*sql::load(c, workspace_id, id), false};
         }
-        return total;
+        contact_record r;
+        r.id = new_uuid();
+        r.workspace_id = workspace_id;
+        r.name = r.display_name = r.first_name = name.empty() ? number : name;
+        r.created_by = "WhatsApp";
+        r.phones.push_back(
+            {"d019d7f3-c5ae-4d85-8ed1-223a6087ffea", std::nullopt, std::nullopt, number, true});
+        auto made = insert_new(c, r, now);
+        c.prepare("UPDATE contacts SET mobile_key = ? WHERE id = ?").bind(1, digits).bind(2, r.id).run();
+        return {*made.record, true};
+    });
+}
+
+import_figures sqlite_contact_store::import_contacts(const std::string& workspace_id,
+                                                     const std::string& source,
+                                                     const std::vector<contact_record>& records,
+                                                     int64_t now) {
+    return m_db.write([&](connection& c) {
+        import_figures figures;
+        for (auto r : records) {
+            r.workspace_id = workspace_id;
+            r.external_source = source;
+            auto find = c.prepare(
+                "SELECT id, code FROM contacts WHERE workspace_id = ? AND external_source = ? AND "
+                "external_id = ?");
+            find.bind(1, workspace_id).bind(2, source).bind(3, r.external_id);
+            if (find.step()) {
+                r.id = find.text(0);
+                auto current = find.text(1);
+                if (r.code.empty() || sql::code_in_use(c, workspace_id, r.code, r.id)) r.code = current;
+                sql::update_row(c, r, now);
+                sql::write_entries(c, r);
+                ++figures.updated;
+                continue;
+            }
+            r.id = new_uuid();
+            if (!r.code.empty() && sql::code_in_use(c, workspace_id, r.code, "")) r.code.clear();
+            auto made = insert_new(c, r, now);
+            if (made.error != contact_error::none) throw storage_error("import refused: " + made.detail);
+            ++figures.created;
+        }
+        return figures;
+    });
+}
+
+void sqlite_contact_store::set_logo(const std::string& workspace_id, const std::string& id,
+                                    const std::optional<std::string>& logo_key, int64_t now) {
+    m_db.write([&](connection& c) {
+        auto s =
+            c.prepare("UPDATE contacts SET logo_key = ?, updated_at = ? WHERE id = ? AND workspace_id = ?");
+        s.bind(1, logo_key).bind(2, now).bind(3, id).bind(4, workspace_id).run();
     });
 }
 

@@ -30,6 +30,11 @@ statement& statement::bind(int index, int64_t number) {
     return *this;
 }
 
+statement& statement::bind(int index, double number) {
+    if (sqlite3_bind_double(m_stmt, index, number) != SQLITE_OK) fail(sqlite3_db_handle(m_stmt), "bind");
+    return *this;
+}
+
 statement& statement::bind(int index, std::nullptr_t) {
     if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK) fail(sqlite3_db_handle(m_stmt), "bind");
     return *this;
@@ -66,6 +71,8 @@ std::optional<std::string> statement::optional_text(int column) const {
 }
 
 int64_t statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+double statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 
 std::optional<int64_t> statement::optional_integer(int column) const {
     if (is_null(column)) return std::nullopt;

@@ -35,6 +35,7 @@ public:
     statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
     statement& bind(int index, int64_t number);
     statement& bind(int index, int number) { return bind(index, static_cast<int64_t>(number)); }
+    statement& bind(int index, double number);
     statement& bind(int index, std::nullptr_t);
     statement& bind(int index, const std::optional<std::string>& text);
 
@@ -50,6 +51,7 @@ public:
     std::optional<std::string> optional_text(int column) const;
     std::optional<int64_t> optional_integer(int column) const;
     int64_t integer(int column) const;
+    double real(int column) const;
     bool is_null(int column) const;
 
 private:

@@ -13,13 +13,14 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_team(m_db) {
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_fields(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_team(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
     workspace_store& workspaces() override { return m_workspaces; }
     event_store& events() override { return m_events; }
     contact_store& contacts() override { return m_contacts; }
+    field_store& fields() override { return m_fields; }
     ticket_store& tickets() override { return m_tickets; }
     notification_store& notifications() override { return m_notifications; }
     workflow_store& workflow() override { return m_workflow; }
@@ -32,6 +33,7 @@ private:
     sqlite::sqlite_workspace_store m_workspaces;
     sqlite::sqlite_event_store m_events;
     sqlite::sqlite_contact_store m_contacts;
+    sqlite::sqlite_field_store m_fields;
     sqlite::sqlite_ticket_store m_tickets;
     sqlite::sqlite_notification_store m_notifications;
     sqlite::sqlite_workflow_store m_workflow;

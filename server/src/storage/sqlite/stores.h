@@ -65,10 +65,59 @@ class sqlite_contact_store final : public contact_store {
 public:
     explicit sqlite_contact_store(database& db) : m_db(db) {}
     void create_contact(const contact_record& contact, int64_t now) override;
-    std::string find_or_create_by_mobile(const std::string& workspace_id, const std::string& phone,
-                                         const std::string& name, int64_t now) override;
-    int64_t visit_contacts(const std::string& workspace_id, const std::vector<int>& types, int page, int limit,
-                           const std::function<void(const contact_view&)>& visit) override;
+    contact_write add_contact(contact_record contact, int64_t now) override;
+    contact_write update_contact(const contact_record& contact, int64_t now) override;
+    contact_error delete_contact(const std::string& workspace_id, const std::string& id) override;
+    std::optional<contact_record> find_contact(const std::string& workspace_id, const std::string& id) override;
+    std::string next_code(const std::string& workspace_id, int type) override;
+    found_contact find_or_create_by_mobile(const std::string& workspace_id, const std::string& number,
+                                           const std::string& name, int64_t now) override;
+    import_figures import_contacts(const std::string& workspace_id, const std::string& source,
+                                   const std::vector<contact_record>& records, int64_t now) override;
+    void set_logo(const std::string& workspace_id, const std::string& id, const std::optional<std::string>& logo_key,
+                  int64_t now) override;
+    using contact_store::visit_contacts;
+    int64_t visit_contacts(const std::string& workspace_id, const std::vector<int>& types, std::string_view search,
+                           int page, int limit, const std::function<void(const contact_view&)>& visit) override;
+    contact_overview overview(const std::string& workspace_id, const contact_record& contact,
+                              int recent_limit) override;
+    std::vector<association_row> associations_of(const std::string& workspace_id,
+                                                 const std::string& contact_id) override;
+    std::optional<association_row> find_association(const std::string& workspace_id, const std::string& id) override;
+    association_write add_association(const std::string& workspace_id, const std::string& contact_id,
+                                      const std::string& associated_id, const std::string& related_name,
+                                      int64_t now) override;
+    association_error rename_association(const std::string& workspace_id, const std::string& id,
+                                         const std::string& related_name) override;
+    association_error delete_association(const std::string& workspace_id, const std::string& id) override;
+    std::vector<country_record> countries() override;
+    std::optional<country_record> find_country(const std::string& id) override;
+    std::vector<currency_record> currencies() override;
+
+private:
+    database& m_db;
+};
+
+class sqlite_field_store final : public field_store {
+public:
+    explicit sqlite_field_store(database& db) : m_db(db) {}
+    attribute_page list_attributes(const std::string& workspace_id, int64_t type_mask, int page, int limit) override;
+    std::vector<attribute_record> attributes_of_type(const std::string& workspace_id, int type) override;
+    std::optional<attribute_record> find_attribute(const std::string& workspace_id, const std::string& id) override;
+    void create_attribute(const attribute_record& attribute, int64_t now) override;
+    attribute_error update_attribute(const attribute_record& attribute) override;
+    attribute_error delete_attribute(const std::string& workspace_id, const std::string& id) override;
+    std::vector<field_definition> definitions(const std::string& workspace_id, const std::string& entity,
+                                              bool active_only) override;
+    std::optional<field_definition> find_definition(const std::string& workspace_id, const std::string& id) override;
+    field_error create_definition(const field_definition& definition, int64_t now) override;
+    field_error update_definition(const field_definition& definition) override;
+    field_error delete_definition(const std::string& workspace_id, const std::string& id) override;
+    field_error toggle_definition(const std::string& workspace_id, const std::string& id) override;
+    std::optional<std::vector<field_value>> values(const std::string& workspace_id, const std::string& entity,
+                                                   const std::string& record_id) override;
+    field_error write_values(const std::string& workspace_id, const std::string& entity, const std::string& record_id,
+                             const std::vector<field_value>& values) override;
 
 private:
     database& m_db;
