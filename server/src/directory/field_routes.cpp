@@ -175,7 +175,8 @@ http::response write_values_route(context& ctx) {
         return field_failure(e);
     }
     auto items = json::array();
-    for (const auto& v : *fields(ctx).values(ws(ctx), *entity, *id))
+    auto stored = fields(ctx).values(ws(ctx), *entity, *id);
+    for (const auto& v : stored.value_or(std::vector<field_value>{}))
         items.push_back(value_json(v, definitions));
     return http::json_response(
         200, {{"success", true}, {"message", "Custom field values saved"}, {"data", std::move(items)}});

@@ -142,7 +142,7 @@ std::vector<attribute_record> sqlite_field_store::attributes_of_type(const std::
         auto s = c.prepare(
             std::string("SELECT ") + attribute_columns +
             " FROM attributes WHERE (workspace_id IS NULL OR workspace_id = ?) AND attribute_type = ? "
-            "AND entry_status = 0 ORDER BY workspace_id IS NOT NULL, created_at, name");
+            "AND entry_status = 0 ORDER BY workspace_id IS NOT NULL, created_at, rowid");
         s.bind(1, workspace_id).bind(2, type);
         while (s.step()) out.push_back(attribute_of(s));
         return out;
