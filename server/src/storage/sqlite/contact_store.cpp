@@ -99,7 +99,7 @@ found_contact sqlite_contact_store::find_or_create_by_mobile(const std::string& 
         // The oldest owner of the number wins, so the answer is the same on every delivery.
         auto s = c.prepare(
             "SELECT c.id FROM contact_phones p JOIN contacts c ON c.id = p.contact_id "
-            "WHERE p.workspace_id = ? AND p.digits = ? ORDER BY c.created_at, c.id LIMIT 1");
+            "WHERE p.workspace_id = ? AND p.digits = ? AND c.type = 0 ORDER BY c.created_at, c.id LIMIT 1");
         s.bind(1, workspace_id).bind(2, digits);
         if (s.step()) {
             auto id = s.text(0);
