@@ -41,8 +41,7 @@ application::application(app_builder builder, app_config config, int argc, char*
       m_args(argv, argv + argc),
       m_argc(argc),
       m_argv(argv),
-      m_pool(4),
-      m_bridge(m_config.permissions, m_pool, *this) {}
+      m_bridge(m_config.permissions, *this, 4) {}
 
 application::~application() = default;
 

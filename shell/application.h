@@ -15,7 +15,6 @@
 #include "shell/permission_table.h"
 #include "shell/plugin.h"
 #include "shell/scheme_handler.h"
-#include "shell/task_pool.h"
 #include "shell/window_registry.h"
 
 namespace shell {
@@ -110,14 +109,15 @@ private:
     std::vector<std::string> m_args;
     int m_argc;
     char** m_argv;
-    task_pool m_pool;
-    bridge m_bridge;
     event_listeners m_listeners;
     window_registry m_windows;
     std::unique_ptr<scheme_handler> m_scheme;
     gobject_ptr<GtkApplication> m_app;
     gobject_ptr<WebKitWebContext> m_context;
     int m_exit_status = 0;
+    // Last, so it goes first: its pool finishes the running command bodies while everything they
+    // reach (plugins, this application) still exists.
+    bridge m_bridge;
 };
 
 }  // namespace shell

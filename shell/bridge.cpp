@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -42,8 +43,8 @@ json invoke_body(const command& target, const std::string& name, const command_c
 
 }  // namespace
 
-bridge::bridge(const permission_table& permissions, task_pool& pool, app_handle& app)
-    : m_permissions(permissions), m_pool(pool), m_app(app) {}
+bridge::bridge(const permission_table& permissions, app_handle& app, unsigned workers)
+    : m_permissions(permissions), m_app(app), m_pool(workers) {}
 
 result<void> bridge::add_plugin(plugin added) {
     for (const auto& existing : m_plugins)
@@ -97,13 +98,14 @@ void bridge::run(const command& target, std::string name, json args, std::string
         reply(invoke_body(target, name, command_call{args, window_label, m_app}));
         return;
     }
-    // Plugins are never removed, so `target` outlives the job.
-    auto job = std::make_shared<std::tuple<std::string, json, std::string, reply_fn>>(
-        std::move(name), std::move(args), std::move(window_label), std::move(reply));
-    m_pool.submit([this, &target, job] {
-        auto& [job_name, job_args, job_label, job_reply] = *job;
-        json answer = invoke_body(target, job_name, command_call{job_args, job_label, m_app});
-        invoke_on_main([job, answer = std::move(answer)] { std::get<3>(*job)(answer); });
+    // Plugins are never removed, so `target` outlives the job. The reply (a WebKit reply and its
+    // script context) only passes through the pool: it is moved into the main-loop job, which calls
+    // and releases it there.
+    m_pool.submit([this, &target, name = std::move(name), args = std::move(args),
+                   label = std::move(window_label), reply = std::move(reply)]() mutable {
+        json answer = invoke_body(target, name, command_call{args, label, m_app});
+        invoke_on_main(
+            [reply = std::exchange(reply, nullptr), answer = std::move(answer)] { reply(answer); });
     });
 }
 

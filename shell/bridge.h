@@ -19,7 +19,8 @@ public:
     using reply_fn = std::function<void(const json& reply)>;
     static constexpr std::size_t max_message_bytes = 16 * 1024 * 1024;
 
-    bridge(const permission_table& permissions, task_pool& pool, app_handle& app);
+    // `workers` threads run the command bodies that do not belong on the main thread.
+    bridge(const permission_table& permissions, app_handle& app, unsigned workers);
 
     // Plugins keep their registration order; a second plugin of the same name is refused.
     result<void> add_plugin(plugin added);
@@ -36,9 +37,9 @@ private:
     void run(const command& target, std::string name, json args, std::string window_label, reply_fn reply);
 
     const permission_table& m_permissions;
-    task_pool& m_pool;
     app_handle& m_app;
     std::deque<plugin> m_plugins;  // deque: queued jobs hold references into it
+    task_pool m_pool;              // last: joined before the plugins its jobs run are destroyed
 };
 
 }  // namespace shell

@@ -2,6 +2,10 @@
 #include <glib.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -17,9 +21,10 @@ using shell::testing::quiet_app;
 
 class bridge_test : public ::testing::Test {
 protected:
-    bridge_test() : m_bridge(m_table, m_pool, m_app) {
-        for (const char* name : {"plugin:demo|echo", "plugin:demo|where", "plugin:demo|checked", "plugin:demo|throws",
-                                 "plugin:demo|on_main", "plugin:demo|missing", "plugin:absent|thing"})
+    bridge_test() : m_bridge(m_table, m_app, 2) {
+        for (const char* name :
+             {"plugin:demo|echo", "plugin:demo|where", "plugin:demo|checked", "plugin:demo|throws",
+              "plugin:demo|on_main", "plugin:demo|missing", "plugin:absent|thing"})
             m_table.allow("main", name);
         shell::plugin demo{"demo", {}};
         demo.commands.emplace("echo", shell::command{[](const shell::command_call& call) -> shell::result<json> {
@@ -79,7 +84,6 @@ protected:
 
     quiet_app m_app;
     shell::permission_table m_table;
-    shell::task_pool m_pool{2};
     shell::bridge m_bridge;
     std::atomic<int> m_body_runs{0};
 };
@@ -149,6 +153,93 @@ TEST_F(bridge_test, concurrent_calls_each_get_their_own_reply) {
 
 TEST_F(bridge_test, a_plugin_name_registers_once) {
     EXPECT_FALSE(m_bridge.add_plugin(shell::plugin{"demo", {}}).ok());
+}
+
+// A bridge of its own with one pool command, for the tests that tear it down.
+std::unique_ptr<shell::bridge> single_command_bridge(shell::permission_table& table, shell::app_handle& app,
+                                                     shell::command body) {
+    table.allow("main", "plugin:solo|run");
+    auto made = std::make_unique<shell::bridge>(table, app, 2);
+    shell::plugin solo{"solo", {}};
+    solo.commands.emplace("run", std::move(body));
+    EXPECT_TRUE(made->add_plugin(std::move(solo)).ok());
+    return made;
+}
+
+void drain_main_context() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// Stands for what a reply owns (a WebKit reply and its script context): counts releases off the main thread.
+struct release_witness {
+    std::thread::id main;
+    std::atomic<int>& off_main;
+    ~release_witness() {
+        if (std::this_thread::get_id() != main) ++off_main;
+    }
+};
+
+TEST(bridge_threads, replies_of_pool_commands_are_called_and_released_on_the_main_thread) {
+    quiet_app app;
+    shell::permission_table table;
+    auto bridge = single_command_bridge(
+        table, app, {[](const shell::command_call&) -> shell::result<json> { return json(1); }, {}});
+    std::atomic<int> off_main{0};
+    int pending = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 25; ++i, ++pending) {
+            auto witness = std::make_shared<release_witness>(std::this_thread::get_id(), off_main);
+            bridge->dispatch("main", R"({"cmd": "plugin:solo|run"})",
+                             [&pending, witness](const json&) { --pending; });
+        }
+        while (pending > 0) g_main_context_iteration(nullptr, TRUE);
+    }
+    bridge.reset();  // joins the pool: whatever its threads still held is gone now
+    drain_main_context();
+    EXPECT_EQ(off_main, 0);
+}
+
+TEST(bridge_threads, a_bridge_is_not_gone_while_one_of_its_command_bodies_runs) {
+    quiet_app app;
+    shell::permission_table table;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, released = false;
+    std::string seen;
+    const std::string owned(64, 'p');  // copied into the plugin: freed with it
+    auto bridge = single_command_bridge(table, app,
+                                        {[&, owned](const shell::command_call&) -> shell::result<json> {
+                                             std::unique_lock lock(mutex);
+                                             started = true;
+                                             changed.notify_all();
+                                             changed.wait(lock, [&] { return released; });
+                                             seen = owned;
+                                             return json(nullptr);
+                                         },
+                                         {}});
+    bool replied = false;
+    bridge->dispatch("main", R"({"cmd": "plugin:solo|run"})", [&](const json&) { replied = true; });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    std::atomic<bool> destroyed{false};
+    std::thread teardown([&] {
+        bridge.reset();
+        destroyed = true;
+    });
+    // Destruction has to wait for the body; give it every chance to wrongly finish first.
+    for (int i = 0; i < 20 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(destroyed);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    teardown.join();
+    EXPECT_EQ(seen, owned);
+    while (!replied) g_main_context_iteration(nullptr, TRUE);
 }
 
 }  // namespace

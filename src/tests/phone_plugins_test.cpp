@@ -18,7 +18,7 @@ using shell::testing::quiet_app;
 // The two phone-only plugins behind the real permission table, as the interface reaches them.
 class phone_plugins : public ::testing::Test {
 protected:
-    phone_plugins() : m_table(quelt::build_permission_table()), m_bridge(m_table, m_pool, m_app) {
+    phone_plugins() : m_table(quelt::build_permission_table()), m_bridge(m_table, m_app, 1) {
         EXPECT_TRUE(m_bridge.add_plugin(quelt::web_auth::make_plugin().value()).ok());
         EXPECT_TRUE(m_bridge.add_plugin(quelt::push::make_plugin().value()).ok());
     }
@@ -33,7 +33,6 @@ protected:
 
     quiet_app m_app;
     shell::permission_table m_table;
-    shell::task_pool m_pool{1};
     shell::bridge m_bridge;
 };
 

@@ -68,6 +68,8 @@ void hub::unsubscribe(const std::shared_ptr<subscription>& sub) {
 
 void hub::poke_all() { m_worker.poke(); }
 
+void hub::stop() { m_worker.stop(); }
+
 void hub::drained(subscription& sub) {
     sub.drained = true;
     m_worker.poke();

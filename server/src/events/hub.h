@@ -45,6 +45,8 @@ public:
     void unsubscribe(const std::shared_ptr<subscription>& sub);
     // New events may have been recorded in any workspace.
     void poke_all();
+    // Waits for a pass in progress; nothing is sent afterwards.
+    void stop();
     // The subscription's queue has emptied.
     void drained(subscription& sub);
 

@@ -19,7 +19,13 @@ live_services::live_services(services& svc)
     m_feeder.poke();
 }
 
-live_services::~live_services() { m_svc.store.events().set_commit_listener({}); }
+// The feeder commits on its own thread and every commit calls the listener: both threads stop
+// first, then the listener goes (waiting for any call another writer is still making).
+live_services::~live_services() {
+    m_feeder.stop();
+    m_hub.stop();
+    m_svc.store.events().set_commit_listener({});
+}
 
 http::upgrade_handler live_services::upgrade_handler() {
     return [this](http::request& req) -> http::upgrade_answer {

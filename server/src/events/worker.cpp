@@ -8,13 +8,15 @@ namespace quelt::events {
 worker::worker(const char* name, std::function<void()> work, std::chrono::milliseconds period)
     : m_name(name), m_work(std::move(work)), m_period(period), m_thread([this] { loop(); }) {}
 
-worker::~worker() {
+worker::~worker() { stop(); }
+
+void worker::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
 }
 
 void worker::poke() {

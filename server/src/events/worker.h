@@ -18,6 +18,8 @@ public:
     worker& operator=(const worker&) = delete;
 
     void poke();
+    // Ends the thread after the run in progress, if any; pokes afterwards do nothing. Idempotent.
+    void stop();
 
 private:
     void loop();

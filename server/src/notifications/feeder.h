@@ -15,6 +15,8 @@ class feeder {
 public:
     feeder(notification_store& notes, event_store& events, int64_t keep_events);
     void poke() { m_worker.poke(); }
+    // Waits for a batch in progress; nothing is consumed afterwards.
+    void stop() { m_worker.stop(); }
 
 private:
     void run();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -128,15 +129,21 @@ public:
     const std::filesystem::path& path() const { return m_path; }
 
     // Called on the writing thread after every committed write, so readers of new rows (the live
-    // event hub) need not poll. Set before other threads write; it must not throw.
-    void set_commit_listener(std::function<void()> listener) { m_on_commit = std::move(listener); }
+    // event hub) need not poll; it must not throw. Setting it waits for calls still running, so once
+    // it is cleared the old listener is never entered again.
+    void set_commit_listener(std::function<void()> listener) {
+        std::unique_lock lock(m_listener_mutex);
+        m_on_commit = std::move(listener);
+    }
 
 private:
     void give_back(std::unique_ptr<connection> conn);
     void committed() const {
+        std::shared_lock lock(m_listener_mutex);
         if (m_on_commit) m_on_commit();
     }
 
+    mutable std::shared_mutex m_listener_mutex;
     std::function<void()> m_on_commit;
 
     std::filesystem::path m_path;
