@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "shell/gobject_ptr.h"
-#include "shell/plugins/open_external.h"
+#include "shell/open_external.h"
 
 namespace shell {
 namespace {

@@ -15,18 +15,11 @@
 #include "main_window.h"
 #include "plugins/push/push.h"
 #include "plugins/web-auth/web_auth.h"
-
-#if __has_include("shell/plugins/opener.h")
 #include "shell/plugins/notification.h"
 #include "shell/plugins/opener.h"
 #include "shell/plugins/process.h"
 #include "shell/plugins/updater.h"
-#define QUELT_HAS_SHELL_PLUGINS 1
-#endif
-#if __has_include("tray.h")
 #include "tray.h"
-#define QUELT_HAS_TRAY 1
-#endif
 
 namespace quelt {
 namespace {
@@ -92,30 +85,20 @@ std::vector<std::string> program_arguments(std::vector<std::string> args, bool& 
 
 struct host_state {
     std::unique_ptr<deep_links> links;
-#ifdef QUELT_HAS_TRAY
     std::unique_ptr<tray> tray_item;
-#endif
 };
 
 shell::result<void> setup(shell::application& app, const app_context& context, host_state& state) {
-#ifdef QUELT_HAS_TRAY
     tray_actions actions{[&app] { app.show_main_window(); }, [&app] { app.exit(0); }};
     auto item = create_tray(app.bus(), app.default_icon(), std::move(actions));
     if (!item) return item.failure();
     state.tray_item = std::move(item.value());
-#else
-    (void)state;
-#endif
     app.windows().with("main", [](const shell::window_entry& entry) { hide_on_close(entry.window); });
-#ifdef QUELT_HAS_SHELL_PLUGINS
     auto updater = shell::make_updater_plugin({context.updater_endpoints, context.updater_public_key,
                                                context.identity.version, context.test_build});
     if (!updater) return updater.failure();
     if (auto added = app.add_plugin(std::move(updater.value())); !added) return added;
     if (auto added = app.add_plugin(shell::make_process_plugin()); !added) return added;
-#else
-    (void)context;
-#endif
     return {};
 }
 
@@ -134,9 +117,7 @@ int run(int argc, char** argv) {
         state->links->apply(app, program_arguments(args, ignored));
         restore_main_window(app.windows());
     };
-#ifdef QUELT_HAS_SHELL_PLUGINS
     builder.plugins.push_back(shell::make_opener_plugin());
-#endif
     builder.plugins.push_back(valid_plugin(web_auth::make_plugin()));
     // The schemes come with the context, built below; no link is applied before then.
     state->links = std::make_unique<deep_links>();
@@ -145,9 +126,7 @@ int run(int argc, char** argv) {
         state->links->apply(app, own_args);
     };
     builder.plugins.push_back(valid_plugin(push::make_plugin()));
-#ifdef QUELT_HAS_SHELL_PLUGINS
     builder.plugins.push_back(shell::make_notification_plugin({"Quelt Desk", "io.quelt.queltdesk"}));
-#endif
 
     const auto context = std::make_shared<app_context>(build_context_on_worker());
     state->links->set_schemes(context->deep_link_schemes);

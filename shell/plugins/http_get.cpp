@@ -7,7 +7,7 @@
 
 #include <libsoup/soup.h>
 
-#include "shell/plugins/url_rules.h"
+#include "shell/url_rules.h"
 
 namespace shell {
 namespace {

@@ -14,7 +14,7 @@
 #include "shell/plugins/minisign.h"
 #include "shell/plugins/semver.h"
 #include "shell/plugins/update_manifest.h"
-#include "shell/plugins/url_rules.h"
+#include "shell/url_rules.h"
 
 namespace shell {
 namespace fs = std::filesystem;

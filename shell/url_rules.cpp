@@ -1,4 +1,4 @@
-#include "shell/plugins/url_rules.h"
+#include "shell/url_rules.h"
 
 #include <algorithm>
 #include <array>
