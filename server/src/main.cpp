@@ -10,6 +10,7 @@
 #include "app/routes.h"
 #include "auth/crypto.h"
 #include "auth/signing_key.h"
+#include "chat/routes.h"
 #include "demo/seed.h"
 #include "events/live.h"
 #include "files/storage_routes.h"
@@ -37,6 +38,16 @@ unsigned usable_cpus() {
 int fail(const std::string& message) {
     std::fprintf(stderr, "quelt-server: %s\n", message.c_str());
     return 1;
+}
+
+// Requests whose bodies go to disk as they arrive: signed object addresses, then multipart uploads.
+quelt::http::stream_decider streamed_bodies(quelt::services& svc, quelt::local_object_store& objects) {
+    return [files = quelt::files::storage_streams(objects, svc.now),
+            uploads = quelt::chat::upload_streams(svc)](quelt::http::request& head) {
+        auto plan = files(head);
+        if (plan.sink || plan.refusal) return plan;
+        return uploads(head);
+    };
 }
 
 int serve(quelt::settings config) {
@@ -76,7 +87,7 @@ int serve(quelt::settings config) {
                                    [&](quelt::http::request& req) { return routes.dispatch(req, svc); }),
         live.upgrade_handler(),
         quelt::http::make_stream_pipeline(quelt::http::cors_policy(svc.cors_origins()),
-                                          quelt::files::storage_streams(objects, svc.now)));
+                                          streamed_bodies(svc, objects)));
     std::fprintf(stderr, "quelt-server stopped\n");
     return 0;
 }

@@ -236,7 +236,8 @@ describe('ticket writes', () => {
     );
     const seqs = rows.map((r) => r.seq);
     assert.deepEqual(seqs, Array.from({ length: seqs.length }, (_, i) => seqs[0] + i), 'no gaps');
-    const mine = rows.filter((r) => JSON.parse(r.data).id === t.id || JSON.parse(r.data).ticket_id === t.id);
+    // The conversation's own record of the change (SYSTEM_MESSAGE) is not a ticket event.
+    const mine = rows.filter((r) => r.type !== 'SYSTEM_MESSAGE' && (JSON.parse(r.data).id === t.id || JSON.parse(r.data).ticket_id === t.id));
     assert.deepEqual(mine.map((r) => r.type), ['NEW_TICKET', 'TICKET_STATUS', 'TICKET_ASSIGNED', 'TICKET_UPDATED']);
     const status = JSON.parse(mine[1].data);
     assert.equal(status.previous_status_name, 'Open');

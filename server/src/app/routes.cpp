@@ -3,6 +3,7 @@
 #include "admin/routes.h"
 #include "auth/routes.h"
 #include "channel/routes.h"
+#include "chat/routes.h"
 #include "directory/routes.h"
 #include "events/routes.h"
 #include "insights/routes.h"
@@ -27,6 +28,7 @@ void register_all_routes(router& r) {
     channel::register_routes(r);
     team::register_routes(r);
     projects::register_routes(r);
+    chat::register_routes(r);
 }
 
 }  // namespace quelt

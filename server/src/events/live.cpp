@@ -1,5 +1,6 @@
 #include "events/live.h"
 
+#include "chat/chat_socket.h"
 #include "events/hub_endpoint.h"
 
 namespace quelt::events {
@@ -9,11 +10,13 @@ live_services::live_services(services& svc)
       m_hub(svc.store.events()),
       m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep),
       m_channel(svc),
-      m_sla(svc) {
+      m_sla(svc),
+      m_chat(svc) {
     m_svc.store.events().set_commit_listener([this] {
         m_hub.poke_all();
         m_feeder.poke();
         m_channel.poke();
+        m_chat.poke();
     });
     // Events recorded before this start (or while it was down) become notifications now.
     m_feeder.poke();
@@ -31,6 +34,8 @@ http::upgrade_handler live_services::upgrade_handler() {
     return [this](http::request& req) -> http::upgrade_answer {
         if (req.method == "GET" && req.path == "/api/tickets/ws")
             return ticket_hub_upgrade(req, m_svc, m_hub);
+        if (req.method == "GET" && !chat::chat_socket_ticket(req.path).empty())
+            return chat::chat_upgrade(req, m_svc, m_chat);
         return {nullptr, http::error_response(404, "Not found")};
     };
 }

@@ -2,6 +2,7 @@
 
 #include "app/services.h"
 #include "channel/channel_service.h"
+#include "chat/chat_feed.h"
 #include "events/hub.h"
 #include "http/websocket.h"
 #include "notifications/feeder.h"
@@ -29,6 +30,7 @@ private:
     notifications::feeder m_feeder;
     channel::channel_service m_channel;
     tickets::sla_watch m_sla;
+    chat::chat_feed m_chat;
 };
 
 }  // namespace quelt::events

@@ -340,7 +340,7 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
             if (streams && !beast::websocket::is_upgrade(parser.get())) {
                 request head = to_request(parser.get());
                 auto plan = streams(head);
-                if (plan.sink && !parser.content_length()) {
+                if (plan.sink && parser.chunked()) {
                     plan = {nullptr, plain_error(411, "This upload needs a Content-Length")};
                 }
                 if (plan.refusal) {
@@ -348,8 +348,9 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
                     co_return false;
                 }
                 if (plan.sink) {
-                    bool reusable = co_await stream_body(stream, buffer, *parser.content_length(), *plan.sink,
-                                                         parser.get().version(), parser.get().keep_alive());
+                    bool reusable =
+                        co_await stream_body(stream, buffer, parser.content_length().value_or(0), *plan.sink,
+                                             parser.get().version(), parser.get().keep_alive());
                     self.busy = false;
                     if (!reusable) co_return false;
                     continue;

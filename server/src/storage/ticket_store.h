@@ -190,6 +190,8 @@ struct new_message {
     std::string sender_name;
     std::string content;
     bool is_internal = false;
+    int type = 1;  // 1 message, 5 system event (no unread count, no clock)
+    std::optional<std::string> client_id;
 };
 
 // Figures over a workspace's tickets, for the dashboard.

@@ -1,4 +1,5 @@
 #include "auth/crypto.h"
+#include "chat/system_messages.h"
 #include "tickets/route_helpers.h"
 #include "tickets/routes.h"
 #include "tickets/ticket_body.h"
@@ -18,12 +19,23 @@ std::optional<http::response> locked(context& ctx, const std::string& ticket_id)
     return http::error_response(409, "The ticket is on hold while " + *ref + " is open in QueltProjects");
 }
 
+// A change's events, with its status and assignment sentences noted for the conversation.
+event_builder noted_events(context& ctx, std::vector<std::string>& notes) {
+    return chat::noting_changes(change_events(ctx.user->user_id, actor_name(ctx), ctx.now()), notes);
+}
+
+void post_notes(context& ctx, const ticket_write& w, const std::vector<std::string>& notes) {
+    if (w.row && !notes.empty())
+        chat::post_system_messages(ctx.svc, ws(ctx), w.row->id, actor_name(ctx), notes);
+}
+
 http::response answer(context& ctx, const ticket_write& w, const char* message) {
     if (!w.row) return write_failure(w.error);
     return ticket_answer(*w.row, ctx.now(), message);
 }
 
-http::response create(context& ctx, std::optional<std::string> contact_id, std::optional<std::string> customer_id) {
+http::response create(context& ctx, std::optional<std::string> contact_id,
+                      std::optional<std::string> customer_id) {
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     auto ticket = read_new_ticket(*body);
@@ -33,9 +45,11 @@ http::response create(context& ctx, std::optional<std::string> contact_id, std::
     ticket->created_by = me(ctx);
     if (contact_id) ticket->contact_id = contact_id;
     if (customer_id && !ticket->customer_id) ticket->customer_id = customer_id;
-    auto w = store(ctx).create_ticket(*ticket, ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
+    auto w = store(ctx).create_ticket(*ticket, ctx.now(),
+                                      change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     if (!w.row) return write_failure(w.error);
-    return http::json_response(201, {{"success", true}, {"message", "Ticket created"}, {"data", ticket_json(*w.row, ctx.now())}});
+    return http::json_response(
+        201, {{"success", true}, {"message", "Ticket created"}, {"data", ticket_json(*w.row, ctx.now())}});
 }
 
 http::response create_ticket(context& ctx) { return create(ctx, std::nullopt, std::nullopt); }
@@ -60,7 +74,9 @@ http::response update_ticket(context& ctx) {
     if (patch->status_id) {
         if (auto no = locked(ctx, *id)) return *no;
     }
-    auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
+    std::vector<std::string> notes;
+    auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), noted_events(ctx, notes));
+    post_notes(ctx, w, notes);
     return answer(ctx, w, "Ticket updated");
 }
 
@@ -72,15 +88,20 @@ http::response update_status(context& ctx) {
     if (auto no = locked(ctx, *id)) return *no;
     ticket_patch patch;
     patch.status_id = *status;
-    auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
-    if (w.error == ticket_write_error::unknown_status) return http::error_response(404, "Ticket status not found");
+    std::vector<std::string> notes;
+    auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), noted_events(ctx, notes));
+    post_notes(ctx, w, notes);
+    if (w.error == ticket_write_error::unknown_status)
+        return http::error_response(404, "Ticket status not found");
     return answer(ctx, w, "Status updated");
 }
 
 http::response assign_to(context& ctx, const std::string& agent) {
     auto id = id_param(ctx, "ticket_id", "ticket");
     if (!id) return id.to_response();
-    auto w = store(ctx).assign_ticket(ws(ctx), *id, agent, me(ctx), ctx.now(), change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
+    std::vector<std::string> notes;
+    auto w = store(ctx).assign_ticket(ws(ctx), *id, agent, me(ctx), ctx.now(), noted_events(ctx, notes));
+    post_notes(ctx, w, notes);
     if (w.error == ticket_write_error::unknown_agent) return http::error_response(404, "Agent not found");
     return answer(ctx, w, "Ticket assigned");
 }
@@ -98,7 +119,9 @@ http::response open_ticket(context& ctx) {
     if (!row) return http::error_response(404, "Ticket not found");
     // Every member works tickets here, so any member may take one that is not already theirs.
     bool may_take = row->assigned_agent_id != me(ctx);
-    return http::json_response(200, {{"success", true}, {"data", {{"is_agent", may_take}, {"ticket", ticket_json(*row, ctx.now())}}}});
+    return http::json_response(
+        200,
+        {{"success", true}, {"data", {{"is_agent", may_take}, {"ticket", ticket_json(*row, ctx.now())}}}});
 }
 
 http::response mark_read(context& ctx) {
@@ -116,7 +139,8 @@ void register_write_routes(router& r) {
     r.put("/api/tickets/{ticket_id}", guard::workspace, update_ticket);
     r.post("/api/tickets/{ticket_id}/open", guard::workspace, open_ticket);
     r.put("/api/tickets/{ticket_id}/read", guard::workspace, mark_read);
-    r.post("/api/tickets/{ticket_id}/assign-self", guard::workspace, [](context& ctx) { return assign_to(ctx, ctx.user->user_id); });
+    r.post("/api/tickets/{ticket_id}/assign-self", guard::workspace,
+           [](context& ctx) { return assign_to(ctx, ctx.user->user_id); });
     r.put("/api/tickets/{ticket_id}/assign/{agent_id}", guard::workspace, assign);
     r.put("/api/tickets/{ticket_id}/status/{status_id}", guard::workspace, update_status);
 }

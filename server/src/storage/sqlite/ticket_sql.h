@@ -88,4 +88,12 @@ void append_event(connection& c, const std::string& workspace_id, const pending_
 
 std::string like_pattern(const std::string& text);
 
+void record_read(connection& c, const std::string& user_id, const std::string& ticket_id, int64_t now);
+// A new message is unread for every member of the workspace but its sender.
+void count_unread(connection& c, const std::string& workspace_id, const std::string& ticket_id,
+                  const std::optional<std::string>& sender);
+// Stores a conversation message with the next place in its ticket's order, and what it changes on the
+// ticket (counts, clocks, unread rows).
+void insert_message(connection& c, const std::string& workspace_id, const new_message& message, int64_t now);
+
 }  // namespace quelt::sqlite

@@ -15,7 +15,8 @@ struct chosen_policy {
     std::optional<std::string> calendar;  // business_calendar::text when the policy keeps business hours
 };
 
-std::optional<int> status_category(connection& c, const std::string& workspace_id, const std::string& status_id) {
+std::optional<int> status_category(connection& c, const std::string& workspace_id,
+                                   const std::string& status_id) {
     auto s = c.prepare("SELECT system_status FROM ticket_statuses WHERE id = ? AND workspace_id = ?");
     s.bind(1, status_id).bind(2, workspace_id);
     if (!s.step()) return std::nullopt;
@@ -24,7 +25,8 @@ std::optional<int> status_category(connection& c, const std::string& workspace_i
 
 std::optional<std::string> first_open_status(connection& c, const std::string& workspace_id) {
     auto s = c.prepare(
-        "SELECT id FROM ticket_statuses WHERE workspace_id = ? AND system_status = 0 ORDER BY order_number, id LIMIT 1");
+        "SELECT id FROM ticket_statuses WHERE workspace_id = ? AND system_status = 0 ORDER BY order_number, "
+        "id LIMIT 1");
     s.bind(1, workspace_id);
     if (!s.step()) return std::nullopt;
     return s.text(0);
@@ -54,7 +56,9 @@ chosen_policy policy_for(connection& c, const std::string& workspace_id, int pri
     out.id = s.text(0);
     int64_t response = s.integer(1), resolution = s.integer(2);
     auto hours = s.integer(3) ? workspace_calendar(c, workspace_id) : nullptr;
-    auto due = [&](int64_t minutes) { return hours ? hours->add_minutes(created_at, minutes) : created_at + minutes * 60; };
+    auto due = [&](int64_t minutes) {
+        return hours ? hours->add_minutes(created_at, minutes) : created_at + minutes * 60;
+    };
     if (response > 0) out.response_due = due(response);
     if (resolution > 0) out.resolution_due = due(resolution);
     if (hours) out.calendar = hours->text();
@@ -76,10 +80,12 @@ void add_participant(connection& c, const std::string& ticket_id, const std::str
     s.bind(1, ticket_id).bind(2, user_id).bind(3, now).run();
 }
 
-void add_auto_participants(connection& c, const std::string& workspace_id, const std::string& ticket_id, int64_t now) {
+void add_auto_participants(connection& c, const std::string& workspace_id, const std::string& ticket_id,
+                           int64_t now) {
     auto s = c.prepare(
         "SELECT j.value FROM ticket_settings ts, json_each(ts.auto_participant_ids) j "
-        "JOIN memberships m ON m.workspace_id = ts.workspace_id AND m.user_id = j.value WHERE ts.workspace_id = ?");
+        "JOIN memberships m ON m.workspace_id = ts.workspace_id AND m.user_id = j.value WHERE "
+        "ts.workspace_id = ?");
     s.bind(1, workspace_id);
     std::vector<std::string> ids;
     while (s.step()) ids.push_back(s.text(0));
@@ -93,9 +99,12 @@ void set_status(connection& c, const std::string& ticket_id, const std::string& 
     auto s = c.prepare(
         "UPDATE tickets SET status_id = ?1, system_status = ?2, "
         "responded_at = CASE WHEN ?2 >= 1 THEN COALESCE(responded_at, ?3) ELSE responded_at END, "
-        "resolved_at = CASE WHEN ?2 >= 3 THEN COALESCE(resolved_at, ?3) ELSE NULL END, updated_at = ?3 WHERE id = ?4");
+        "resolved_at = CASE WHEN ?2 >= 3 THEN COALESCE(resolved_at, ?3) ELSE NULL END, updated_at = ?3 WHERE "
+        "id = ?4");
     s.bind(1, status_id).bind(2, category).bind(3, now).bind(4, ticket_id).run();
-    auto h = c.prepare("INSERT INTO ticket_status_history (ticket_id, status_id, changed_by, changed_at) VALUES (?, ?, ?, ?)");
+    auto h = c.prepare(
+        "INSERT INTO ticket_status_history (ticket_id, status_id, changed_by, changed_at) VALUES (?, ?, ?, "
+        "?)");
     h.bind(1, ticket_id).bind(2, status_id).bind(3, actor).bind(4, now).run();
 }
 
@@ -107,7 +116,8 @@ std::optional<std::string> assign_status_setting(connection& c, const std::strin
 }
 
 ticket_write finish(connection& c, const std::string& workspace_id, const std::string& ticket_id,
-                    const std::string& viewer, const ticket_row* before, int64_t now, const event_builder& events) {
+                    const std::string& viewer, const ticket_row* before, int64_t now,
+                    const event_builder& events) {
     auto after = load_ticket(c, workspace_id, ticket_id, viewer);
     if (!after) throw storage_error("ticket vanished inside its own transaction");
     if (events) {
@@ -117,6 +127,8 @@ ticket_write finish(connection& c, const std::string& workspace_id, const std::s
 }
 
 ticket_write failed(ticket_write_error e) { return {std::nullopt, e}; }
+
+}  // namespace
 
 // The reader has seen everything on the ticket so far.
 void record_read(connection& c, const std::string& user_id, const std::string& ticket_id, int64_t now) {
@@ -139,6 +151,8 @@ void count_unread(connection& c, const std::string& workspace_id, const std::str
     s.bind(1, workspace_id).bind(2, ticket_id).bind(3, sender).run();
 }
 
+namespace {
+
 // Checks a patch against the workspace; none on success.
 ticket_write_error check_patch(connection& c, const std::string& ws, const ticket_patch& p) {
     if (p.status_id && !status_category(c, ws, *p.status_id)) return ticket_write_error::unknown_status;
@@ -151,9 +165,11 @@ ticket_write_error check_patch(connection& c, const std::string& ws, const ticke
     return ticket_write_error::none;
 }
 
-void apply_fields(connection& c, const std::string& ws, const ticket_row& before, const ticket_patch& p, int64_t now) {
+void apply_fields(connection& c, const std::string& ws, const ticket_row& before, const ticket_patch& p,
+                  int64_t now) {
     auto s = c.prepare(
-        "UPDATE tickets SET title = ?, description = ?, contact_id = ?, customer_id = ?, updated_at = ? WHERE id = ?");
+        "UPDATE tickets SET title = ?, description = ?, contact_id = ?, customer_id = ?, updated_at = ? "
+        "WHERE id = ?");
     s.bind(1, p.title.value_or(before.title)).bind(2, p.description.value_or(before.description));
     s.bind(3, p.contact_id.value_or(before.contact_id)).bind(4, p.customer_id.value_or(before.customer_id));
     s.bind(5, now).bind(6, before.id).run();
@@ -179,13 +195,14 @@ void apply_assignment(connection& c, const std::string& ws, const ticket_row& be
     if (status_given) return;
     auto on_assign = assign_status_setting(c, ws);
     if (!on_assign || *on_assign == before.status_id) return;
-    if (auto category = status_category(c, ws, *on_assign)) set_status(c, before.id, *on_assign, *category, actor, now);
+    if (auto category = status_category(c, ws, *on_assign))
+        set_status(c, before.id, *on_assign, *category, actor, now);
 }
 
 }  // namespace
 
-void move_ticket_status(connection& c, const std::string& ticket_id, const std::string& status_id, int category,
-                        const std::optional<std::string>& actor, int64_t now) {
+void move_ticket_status(connection& c, const std::string& ticket_id, const std::string& status_id,
+                        int category, const std::optional<std::string>& actor, int64_t now) {
     set_status(c, ticket_id, status_id, category, actor, now);
 }
 
@@ -220,14 +237,16 @@ bulk_write sqlite_ticket_store::bulk_update(const std::string& ws, const std::ve
             if (p.status_id && *p.status_id != b.status_id) {
                 set_status(c, b.id, *p.status_id, *status_category(c, ws, *p.status_id), actor, now);
             }
-            if (p.assigned_agent_id) apply_assignment(c, ws, b, *p.assigned_agent_id, p.status_id.has_value(), actor, now);
+            if (p.assigned_agent_id)
+                apply_assignment(c, ws, b, *p.assigned_agent_id, p.status_id.has_value(), actor, now);
             out.rows.push_back(*finish(c, ws, b.id, actor, &b, now, events).row);
         }
         return out;
     });
 }
 
-ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now, const event_builder& events) {
+ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now,
+                                                const event_builder& events) {
     return m_db.write([&](connection& c) -> ticket_write {
         auto status_id = t.status_id ? t.status_id : first_open_status(c, t.workspace_id);
         if (!status_id) return failed(ticket_write_error::no_open_status);
@@ -250,9 +269,12 @@ ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now
 
         auto policy = policy_for(c, t.workspace_id, t.priority, now);
         auto s = c.prepare(
-            "INSERT INTO tickets (id, workspace_id, number, ticket_number, title, description, priority, status_id, "
-            "system_status, contact_id, customer_id, created_by, sla_policy_id, response_due_at, resolution_due_at, "
-            "created_at, updated_at, activity_at, clock_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "INSERT INTO tickets (id, workspace_id, number, ticket_number, title, description, priority, "
+            "status_id, "
+            "system_status, contact_id, customer_id, created_by, sla_policy_id, response_due_at, "
+            "resolution_due_at, "
+            "created_at, updated_at, activity_at, clock_calendar) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?)");
         s.bind(1, t.id).bind(2, t.workspace_id).bind(3, number).bind(4, label).bind(5, t.title);
         s.bind(6, t.description).bind(7, t.priority).bind(8, *status_id).bind(9, t.contact_id);
         s.bind(10, t.customer_id).bind(11, t.created_by).bind(12, policy.id);
@@ -284,8 +306,8 @@ ticket_write sqlite_ticket_store::update_ticket(const std::string& ws, const std
 }
 
 ticket_write sqlite_ticket_store::assign_ticket(const std::string& ws, const std::string& ticket_id,
-                                                const std::string& agent_id, const std::string& actor, int64_t now,
-                                                const event_builder& events) {
+                                                const std::string& agent_id, const std::string& actor,
+                                                int64_t now, const event_builder& events) {
     return m_db.write([&](connection& c) -> ticket_write {
         auto before = load_ticket(c, ws, ticket_id, actor);
         if (!before) return failed(ticket_write_error::not_found);
@@ -296,13 +318,41 @@ ticket_write sqlite_ticket_store::assign_ticket(const std::string& ws, const std
 }
 
 ticket_write sqlite_ticket_store::mark_read(const std::string& ws, const std::string& ticket_id,
-                                            const std::string& reader, int64_t now, const event_builder& events) {
+                                            const std::string& reader, int64_t now,
+                                            const event_builder& events) {
     return m_db.write([&](connection& c) -> ticket_write {
         auto before = load_ticket(c, ws, ticket_id, reader);
         if (!before) return failed(ticket_write_error::not_found);
         record_read(c, reader, ticket_id, now);
-        return finish(c, ws, ticket_id, reader, &*before, now, before->unread_count > 0 ? events : event_builder{});
+        return finish(c, ws, ticket_id, reader, &*before, now,
+                      before->unread_count > 0 ? events : event_builder{});
     });
+}
+
+void insert_message(connection& c, const std::string& ws, const new_message& m, int64_t now) {
+    auto next = c.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM ticket_messages WHERE ticket_id = ?");
+    next.bind(1, m.ticket_id);
+    if (!next.step()) throw storage_error("no message number");
+    int64_t seq = next.integer(0);
+    next.run();
+    auto s = c.prepare(
+        "INSERT INTO ticket_messages (id, ticket_id, sender_user_id, sender_contact_id, sender_name, "
+        "content, "
+        "is_internal, created_at, seq, type, client_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, m.id).bind(2, m.ticket_id).bind(3, m.sender_user_id).bind(4, m.sender_contact_id);
+    s.bind(5, m.sender_name).bind(6, m.content).bind(7, m.is_internal ? 1 : 0).bind(8, now);
+    s.bind(9, seq).bind(10, m.type).bind(11, m.client_id).run();
+    if (m.type == 5) return;  // a system event is part of the record, not news for anyone
+    // A public reply by an agent answers the customer: it stops the response clock.
+    bool answers = m.sender_user_id && !m.is_internal;
+    auto u = c.prepare(
+        "UPDATE tickets SET message_count = message_count + 1, last_message_at = ?1, last_message_preview = "
+        "substr(?2, 1, 120), "
+        "activity_at = MAX(activity_at, ?1), updated_at = ?1, "
+        "responded_at = CASE WHEN ?3 THEN COALESCE(responded_at, ?1) ELSE responded_at END WHERE id = ?4");
+    u.bind(1, now).bind(2, m.content).bind(3, answers ? 1 : 0).bind(4, m.ticket_id).run();
+    count_unread(c, ws, m.ticket_id, m.sender_user_id);
+    if (m.sender_user_id) record_read(c, *m.sender_user_id, m.ticket_id, now);
 }
 
 ticket_write sqlite_ticket_store::add_message(const std::string& ws, const new_message& m, int64_t now,
@@ -311,20 +361,7 @@ ticket_write sqlite_ticket_store::add_message(const std::string& ws, const new_m
     return m_db.write([&](connection& c) -> ticket_write {
         auto before = load_ticket(c, ws, m.ticket_id, viewer);
         if (!before) return failed(ticket_write_error::not_found);
-        auto s = c.prepare(
-            "INSERT INTO ticket_messages (id, ticket_id, sender_user_id, sender_contact_id, sender_name, content, "
-            "is_internal, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        s.bind(1, m.id).bind(2, m.ticket_id).bind(3, m.sender_user_id).bind(4, m.sender_contact_id);
-        s.bind(5, m.sender_name).bind(6, m.content).bind(7, m.is_internal ? 1 : 0).bind(8, now).run();
-        // A public reply by an agent answers the customer: it stops the response clock.
-        bool answers = m.sender_user_id && !m.is_internal;
-        auto u = c.prepare(
-            "UPDATE tickets SET message_count = message_count + 1, last_message_at = ?1, last_message_preview = substr(?2, 1, 120), "
-            "activity_at = MAX(activity_at, ?1), updated_at = ?1, "
-            "responded_at = CASE WHEN ?3 THEN COALESCE(responded_at, ?1) ELSE responded_at END WHERE id = ?4");
-        u.bind(1, now).bind(2, m.content).bind(3, answers ? 1 : 0).bind(4, m.ticket_id).run();
-        count_unread(c, ws, m.ticket_id, m.sender_user_id);
-        if (m.sender_user_id) record_read(c, *m.sender_user_id, m.ticket_id, now);
+        insert_message(c, ws, m, now);
         return finish(c, ws, m.ticket_id, viewer, &*before, now, events);
     });
 }
