@@ -1,10 +1,14 @@
 import { IconTicket } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
+import { registerTicketLiveRules } from './live-rules'
+import { ticketRoutes } from './routes/ticket-routes'
 
-// The rail entry shows once a route serves its path.
+registerTicketLiveRules()
+
 export const ticketsArea: Area = {
   name: 'tickets',
-  workspaceRoutes: [],
+  workspaceRoutes: ticketRoutes,
   rail: [{ key: 'tickets', label: 'rail.tickets', path: '/tickets', icon: IconTicket, order: 20 }],
+  titles: { tickets: (rest) => (rest[0] === 'create' ? 'page.createTicket' : 'page.tickets') },
 }

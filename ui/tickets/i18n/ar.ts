@@ -1,6 +1,8 @@
 import type { Translation } from '../../core'
 import type { en } from './en'
+import { workAr } from './work-ar'
 
 export const ar: Translation<typeof en> = {
+  ...workAr,
   'rail.tickets': 'التذاكر',
 }

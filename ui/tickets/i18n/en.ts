@@ -1,4 +1,7 @@
 // The tickets area's English messages; keys are looked up with useT('tickets').
+import { workEn } from './work-en'
+
 export const en = {
+  ...workEn,
   'rail.tickets': 'Tickets',
 } as const

@@ -1,0 +1,272 @@
+import { Alert, Button, Checkbox, Group, Modal, NumberInput, Select, Stack, Text, Textarea, TextInput } from '@mantine/core'
+import { useEffect, useState } from 'react'
+import { useParams } from 'react-router'
+import { useT } from '../../../core'
+import { customFieldValuesApi, type CustomFieldDefinition } from '../../../directory'
+import { ticketsApi } from '../../api'
+import { isOpenStatus } from '../../model/detail-rules'
+import { editBody, fieldErrors } from '../../model/ticket-forms'
+import type { StatusReference, TicketRecord } from '../../model/ticket'
+import { agentName, contactLabel, itemsOf, useAssignableAgents, useContacts, useTicketFields } from '../references'
+
+export interface EditDialogProps {
+  ticket: TicketRecord
+  statuses: StatusReference[]
+  locked: boolean
+  onClose: () => void
+  onSaved: () => void
+}
+
+export function FieldInput({ field, value, onChange }: { field: CustomFieldDefinition; value: string; onChange: (v: string) => void }) {
+  const t = useT('tickets')
+  const label = `${field.label}${field.is_required ? ' *' : ''}`
+  const common = { label, placeholder: field.placeholder || undefined, description: field.tooltip || undefined }
+  const options = (field.options ?? [])
+    .map((o) => (typeof o === 'string' ? { value: o, label: o, is_active: true } : o))
+    .filter((o) => o.is_active !== false)
+    .map((o) => ({ value: String(o.value), label: String(o.label ?? o.value) }))
+  switch (field.field_type) {
+    case 'multi_line':
+      return <Textarea {...common} rows={3} value={value} onChange={(e) => onChange(e.currentTarget.value)} />
+    case 'number':
+    case 'decimal':
+      return <NumberInput {...common} value={value} onChange={(v) => onChange(String(v))} />
+    case 'date':
+    case 'datetime':
+      return (
+        <TextInput
+          {...common}
+          type={field.field_type === 'date' ? 'date' : 'datetime-local'}
+          value={value}
+          onChange={(e) => onChange(e.currentTarget.value)}
+        />
+      )
+    case 'checkbox':
+      return (
+        <Checkbox
+          label={field.placeholder || t('edit.yes')}
+          checked={value === 'true'}
+          onChange={(e) => onChange(e.currentTarget.checked ? 'true' : 'false')}
+        />
+      )
+    case 'select':
+    case 'radio':
+      return (
+        <Select
+          {...common}
+          placeholder={field.placeholder || t('edit.select')}
+          data={options}
+          value={value || null}
+          onChange={(v) => onChange(v ?? '')}
+          clearable
+        />
+      )
+    case 'multi_select': {
+      const chosen = value ? value.split(',') : []
+      return (
+        <Stack gap={4}>
+          <Text size="sm">{label}</Text>
+          {options.map((o) => (
+            <Checkbox
+              key={o.value}
+              label={o.label}
+              checked={chosen.includes(o.value)}
+              onChange={(e) => onChange((e.currentTarget.checked ? [...chosen, o.value] : chosen.filter((c) => c !== o.value)).join(','))}
+            />
+          ))}
+        </Stack>
+      )
+    }
+    default:
+      return (
+        <TextInput
+          {...common}
+          type={field.field_type === 'email' ? 'email' : field.field_type === 'url' ? 'url' : 'text'}
+          value={value}
+          onChange={(e) => onChange(e.currentTarget.value)}
+        />
+      )
+  }
+}
+
+export function EditDialog({ ticket, statuses, locked, onClose, onSaved }: EditDialogProps) {
+  const { nickname = '' } = useParams()
+  const t = useT('tickets')
+  const [title, setTitle] = useState(ticket.title)
+  const [description, setDescription] = useState(ticket.description ?? '')
+  const [priority, setPriority] = useState(String(ticket.priority ?? 0))
+  const currentStatus = ticket.ticket_status_id || ticket.ticket_status?.id || ''
+  const [statusId, setStatusId] = useState(currentStatus)
+  const [agentId, setAgentId] = useState(ticket.assigned_agent_id ?? '')
+  const [customerId, setCustomerId] = useState(ticket.customer_id ?? '')
+  const [contactId, setContactId] = useState(ticket.contact_id ?? '')
+  const [agentQ, setAgentQ] = useState('')
+  const [agentSearch, setAgentSearch] = useState('')
+  const [customerQ, setCustomerQ] = useState('')
+  const [contactQ, setContactQ] = useState('')
+  const [values, setValues] = useState<Record<string, string>>({})
+  const [error, setError] = useState('')
+  const [saving, setSaving] = useState(false)
+  const agents = useAssignableAgents(nickname, agentSearch)
+  const customers = useContacts(nickname, 1, customerQ)
+  const contacts = useContacts(nickname, 0, contactQ)
+  const fields = useTicketFields(nickname)
+
+  useEffect(() => {
+    const timer = setTimeout(() => setAgentSearch(agentQ), 350)
+    return () => clearTimeout(timer)
+  }, [agentQ])
+
+  useEffect(() => {
+    let live = true
+    void customFieldValuesApi
+      .get(nickname, { entity_type: 'ticket', entity_id: ticket.id })
+      .then(async (res) =>
+        res.ok ? itemsOf<{ field_definition_id?: string; field_id?: string; definition_id?: string; value?: string }>(await res.json()) : [],
+      )
+      .then((list) => {
+        if (!live) return
+        setValues(Object.fromEntries(list.map((v) => [v.field_definition_id ?? v.field_id ?? v.definition_id ?? '', v.value ?? ''])))
+      })
+      .catch(() => undefined)
+    return () => {
+      live = false
+    }
+  }, [nickname, ticket.id])
+
+  const withCurrent = <T extends { value: string; label: string }>(list: T[], id: string, name: string | null | undefined) =>
+    id && !list.some((o) => o.value === id) ? [...list, { value: id, label: name || id } as T] : list
+
+  const save = async () => {
+    if (saving) return
+    setError('')
+    const problem = fieldErrors(title, fields, values)
+    if (problem) {
+      setError(problem.key === 'title' ? t('edit.titleRequired') : t('edit.fieldRequired', { label: problem.label }))
+      return
+    }
+    setSaving(true)
+    try {
+      const body = editBody(ticket, { title, description, priority, statusId, agentId, customerId, contactId })
+      const res = await ticketsApi.update(nickname, { ticket_id: ticket.id, body })
+      const answer = (await res.json().catch(() => ({}))) as { success?: boolean; message?: string }
+      if (!res.ok || answer.success === false) {
+        setError(answer.message || t('edit.failed'))
+        return
+      }
+      if (fields.length) {
+        const put = await customFieldValuesApi.update(nickname, {
+          entity_type: 'ticket',
+          entity_id: ticket.id,
+          body: fields.map((f) => ({ field_definition_id: f.id, value: values[f.id] ?? '' })),
+        })
+        if (!put.ok) {
+          const b = (await put.json().catch(() => ({}))) as { message?: string }
+          setError(b.message || t('edit.fieldsFailed'))
+          return
+        }
+      }
+      onSaved()
+    } catch {
+      setError(t('edit.unexpected'))
+    } finally {
+      setSaving(false)
+    }
+  }
+
+  return (
+    <Modal opened onClose={onClose} title={`${t('edit.title')} · #${ticket.ticket_number}`} size="lg">
+      <Stack>
+        {error ? <Alert color="red">{error}</Alert> : null}
+        <TextInput
+          label={t('edit.titleField')}
+          placeholder={t('edit.titlePlaceholder')}
+          value={title}
+          onChange={(e) => setTitle(e.currentTarget.value)}
+        />
+        <Textarea
+          label={t('edit.description')}
+          placeholder={t('edit.descriptionPlaceholder')}
+          rows={4}
+          value={description}
+          onChange={(e) => setDescription(e.currentTarget.value)}
+        />
+        <Group grow>
+          <Select
+            label={t('edit.priority')}
+            data={[0, 1, 2, 3].map((p) => ({ value: String(p), label: t(`priority.${p}`) }))}
+            value={priority}
+            onChange={(v) => setPriority(v ?? '0')}
+          />
+          <Select
+            label={t('edit.status')}
+            data={statuses.map((s) => ({ value: s.id, label: s.name, disabled: locked && isOpenStatus(s) }))}
+            value={statusId || null}
+            onChange={(v) => setStatusId(v ?? '')}
+          />
+        </Group>
+        <Select
+          label={t('edit.assignee')}
+          placeholder={t('detail.unassigned')}
+          searchable
+          searchValue={agentQ}
+          onSearchChange={setAgentQ}
+          data={withCurrent(
+            agents.map((a) => ({ value: a.user_id ?? a.id, label: agentName(a) })),
+            agentId,
+            ticket.assigned_agent_name,
+          )}
+          value={agentId || null}
+          onChange={(v) => setAgentId(v ?? '')}
+          nothingFoundMessage={t('create.noResults')}
+        />
+        <Group grow>
+          <Select
+            label={t('edit.customer')}
+            placeholder={t('edit.selectCustomer')}
+            searchable
+            searchValue={customerQ}
+            onSearchChange={setCustomerQ}
+            data={withCurrent(
+              customers.map((c) => ({ value: c.id, label: contactLabel(c) })),
+              customerId,
+              ticket.customer_name,
+            )}
+            value={customerId || null}
+            onChange={(v) => setCustomerId(v ?? '')}
+          />
+          <Select
+            label={t('edit.contact')}
+            placeholder={t('edit.selectContact')}
+            searchable
+            searchValue={contactQ}
+            onSearchChange={setContactQ}
+            data={withCurrent(
+              contacts.map((c) => ({ value: c.id, label: contactLabel(c) })),
+              contactId,
+              ticket.contact_name,
+            )}
+            value={contactId || null}
+            onChange={(v) => setContactId(v ?? '')}
+          />
+        </Group>
+        {fields.length ? (
+          <Stack gap="xs">
+            <Text fw={500}>{t('edit.fields')}</Text>
+            {fields.map((f) => (
+              <FieldInput key={f.id} field={f} value={values[f.id] ?? ''} onChange={(v) => setValues((all) => ({ ...all, [f.id]: v }))} />
+            ))}
+          </Stack>
+        ) : null}
+        <Group justify="flex-end">
+          <Button variant="default" onClick={onClose} disabled={saving}>
+            {t('edit.cancel')}
+          </Button>
+          <Button onClick={() => void save()} disabled={saving}>
+            {saving ? t('edit.saving') : t('edit.save')}
+          </Button>
+        </Group>
+      </Stack>
+    </Modal>
+  )
+}
