@@ -1,11 +1,12 @@
 import { IconSettings } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
+import { storageRoute, whatsappRoute, workspaceProfileRoute } from './routes/settings-routes'
 
 // Settings leads to the account page; the admin sections it covers mark it active too.
 export const adminArea: Area = {
   name: 'admin',
-  workspaceRoutes: [],
+  workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute],
   rail: [
     {
       key: 'settings',
@@ -16,4 +17,8 @@ export const adminArea: Area = {
       activeFor: ['account', 'agents', 'roles', 'ticket-status', 'sla-policies', 'insights', 'settings', 'knowledge-base', 'storage', 'tickets-v2'],
     },
   ],
+  titles: {
+    settings: (rest) => (rest[0] === 'whatsapp' ? 'page.whatsapp' : 'page.workspaceProfile'),
+    storage: () => 'page.storage',
+  },
 }

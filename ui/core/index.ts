@@ -1,5 +1,6 @@
 export * from './api'
 export * from './host'
+export { reduceImage, REDUCER } from './model/image-reducer'
 export { displayName, displayInitial, personName, type NamedPerson } from './model/display-name'
 export * from './account'
 export * from './i18n'

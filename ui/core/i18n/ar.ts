@@ -14,4 +14,12 @@ export const coreAr: Translation<typeof coreEn> = {
   'priority.medium': 'متوسطة',
   'priority.high': 'عالية',
   'priority.urgent': 'عاجلة',
+  'logo.label': 'الشعار',
+  'logo.hint': 'PNG أو JPEG أو WebP أو GIF. الصورة المربعة أفضل.',
+  'logo.upload': 'رفع',
+  'logo.change': 'تغيير',
+  'logo.working': 'جارٍ العمل…',
+  'logo.remove': 'إزالة',
+  'logo.unusable': 'تعذّر استخدام هذه الصورة.',
+  'logo.notRemoved': 'تعذّرت إزالة الشعار.',
 }

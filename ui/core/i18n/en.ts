@@ -11,4 +11,12 @@ export const coreEn = {
   'priority.medium': 'Medium',
   'priority.high': 'High',
   'priority.urgent': 'Urgent',
+  'logo.label': 'Logo',
+  'logo.hint': 'PNG, JPEG, WebP or GIF. A square image works best.',
+  'logo.upload': 'Upload',
+  'logo.change': 'Change',
+  'logo.working': 'Working…',
+  'logo.remove': 'Remove',
+  'logo.unusable': 'That image could not be used.',
+  'logo.notRemoved': 'The logo could not be removed.',
 } as const
