@@ -1,0 +1,74 @@
+// A WhatsApp customer reaches the agent's desktop: tools/customer writes through the service's real
+// webhook with a signed delivery, the signed-in window shows the new ticket's toast within 2 s, and
+// what the service sends back arrives at tools/customer's Graph API stand-in.
+import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { freePort } from '../lib/net.mjs';
+import { startProcess } from '../lib/process.mjs';
+import { APP_ID, getJson, signIn, startServer } from '../lib/server.mjs';
+import { waitFor } from '../lib/wait.mjs';
+import { channelConfig } from '../lib/whatsapp.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const SECRET = randomBytes(16).toString('hex');
+
+let server;
+let env;
+let desk;
+let customer;
+const check = (body) => withDiagnostics(() => env, body);
+
+before(async () => {
+  const graphPort = await freePort();
+  const config = channelConfig({ graphUrl: `http://127.0.0.1:${graphPort}`, secret: SECRET });
+  server = await startServer({ flags: config.flags, env: config.env });
+  customer = startProcess(
+    process.execPath,
+    [join(root, 'tools/customer'), '--server', server.url, '--graph', `127.0.0.1:${graphPort}`, '--secret', SECRET, '--from', '15557654321', '--name', 'Casey Customer'],
+    { name: 'tools/customer' },
+  );
+  await customer.waitForLine(/^Graph API stand-in on /, { stream: 'stdout', timeout: 10000 });
+  env = await DeskEnvironment.start({ env: { QUELT_AUTH_URL: server.url } });
+  desk = await env.startDesk();
+  const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
+  const demo = (await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token)).body.data.find((w) => w.nick_name === 'demo');
+  await desk.session.execute(
+    `const [access, refresh, record] = arguments;
+    localStorage.clear();
+    localStorage.setItem('access_token', access);
+    localStorage.setItem('refresh_token', refresh);
+    localStorage.setItem('demo_organization', JSON.stringify(record));`,
+    [tokens.access_token, tokens.refresh_token, demo],
+  );
+  await desk.session.navigate(`${APP_ORIGIN}/demo/dashboard`);
+  await waitFor(() => desk.session.execute('return document.documentElement.dataset.ticketHub === "open"'), {
+    timeout: 20000,
+    what: 'the ticket hub to connect',
+  });
+});
+
+after(async () => {
+  await customer?.stop();
+  await env?.stop();
+  await server?.stop();
+});
+
+const toastTexts = () => desk.session.execute('return [...document.querySelectorAll(".toast")].map((t) => t.innerText.replace(/\\s+/g, " "))');
+
+test('"Hello, my order is late" from tools/customer: a toast within 2 s, and the reply reaches the customer', check(async () => {
+  const started = Date.now();
+  customer.child.stdin.write('Hello, my order is late\n');
+  const toast = await waitFor(async () => (await toastTexts()).find((t) => t.includes('Hello, my order is late')), {
+    timeout: 2000,
+    interval: 25,
+    what: 'the new-ticket toast within 2 s',
+  });
+  assert.match(toast, /^New ticket TKT-\d+ Hello, my order is late · from Casey Customer/);
+  assert.ok(Date.now() - started <= 2000);
+  const reply = await customer.waitForLine(/^reply to \+15557654321: /, { stream: 'stdout', timeout: 10000 });
+  assert.match(reply, /We have opened ticket TKT-\d+/);
+}));
