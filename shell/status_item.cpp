@@ -141,6 +141,15 @@ void status_item::register_with_watcher() {
         nullptr);
 }
 
+void status_item::set_title(std::string title) {
+    if (title == m_settings.title) return;
+    m_settings.title = std::move(title);
+    if (m_registration == 0) return;
+    for (const char* signal : {"NewTitle", "NewToolTip"})
+        g_dbus_connection_emit_signal(m_bus.get(), nullptr, k_item_path, "org.kde.StatusNotifierItem", signal, nullptr,
+                                      nullptr);
+}
+
 void status_item::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                             GVariant*, GDBusMethodInvocation* call, gpointer self) {
     g_dbus_method_invocation_return_value(call, nullptr);

@@ -29,6 +29,8 @@ public:
     static result<std::unique_ptr<status_item>> create(GDBusConnection* bus, status_item_settings settings);
     ~status_item();
     status_item(const status_item&) = delete;
+    // The title, which is also the tooltip; the tray host hears of the change. Main loop only.
+    void set_title(std::string title);
     status_item& operator=(const status_item&) = delete;
 
 private:

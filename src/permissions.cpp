@@ -33,6 +33,8 @@ std::span<const permission_row> main_window_permissions() {
         {"process", {"exit", "restart"}, {}},
         {"push", {"get_token", "request_permission", "take_pending_link"}, {}},
         {"web-auth", {"authenticate"}, {}},
+        // The unread figure in the window title and the tray tooltip; nothing else of either.
+        {"badge", {"set_unread_count"}, {}},
     };
     return rows;
 }

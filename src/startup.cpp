@@ -19,6 +19,7 @@
 #include "shell/plugins/opener.h"
 #include "shell/plugins/process.h"
 #include "shell/plugins/updater.h"
+#include "unread_badge.h"
 #include "tray.h"
 
 namespace quelt {
@@ -93,6 +94,12 @@ shell::result<void> setup(shell::application& app, const app_context& context, h
     auto item = create_tray(app.bus(), app.default_icon(), std::move(actions));
     if (!item) return item.failure();
     state.tray_item = std::move(item.value());
+    auto badge = make_badge_plugin([&app, &state](const std::string& title) {
+        app.windows().with("main",
+                           [&](const shell::window_entry& entry) { gtk_window_set_title(entry.window, title.c_str()); });
+        if (state.tray_item) state.tray_item->set_title(title);
+    });
+    if (auto added = app.add_plugin(std::move(badge)); !added) return added;
     app.windows().with("main", [](const shell::window_entry& entry) { hide_on_close(entry.window); });
     auto updater = shell::make_updater_plugin({context.updater_endpoints, context.updater_public_key,
                                                context.identity.version, context.test_build});

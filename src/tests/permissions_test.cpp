@@ -51,4 +51,17 @@ TEST(main_window_permissions, the_opener_only_takes_web_mail_and_phone_urls) {
         EXPECT_EQ(table.check("main", "plugin:opener|open_url", {{"url", url}}).ok(), allowed) << url;
 }
 
+TEST(main_window_permissions, the_unread_badge_is_for_the_main_window_alone) {
+    const auto table = quelt::build_permission_table();
+    const nlohmann::json args{{"count", 3}};
+    EXPECT_TRUE(table.check("main", "plugin:badge|set_unread_count", args).ok());
+    for (const char* window : {"other", "login", ""}) {
+        const auto verdict = table.check(window, "plugin:badge|set_unread_count", args);
+        ASSERT_FALSE(verdict.ok()) << window;
+        EXPECT_EQ(verdict.error_message(), "plugin:badge|set_unread_count not allowed") << window;
+    }
+    for (const char* command : {"plugin:badge|set_title", "plugin:badge|set_tooltip", "plugin:tray|set_tooltip_text"})
+        EXPECT_FALSE(table.check("main", command, args).ok()) << command;
+}
+
 }  // namespace

@@ -93,6 +93,13 @@ export class Session {
   }
 
   elementText(element) { return this.command('GET', `/element/${element}/text`); }
+
+  // Presses and releases each key in turn, as a person at the keyboard would ('\uE007' is Enter).
+  async pressKeys(...keys) {
+    const actions = keys.flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+    await this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+    await this.command('DELETE', '/actions');
+  }
   click(element) { return this.command('POST', `/element/${element}/click`, {}); }
 
   async delete() {

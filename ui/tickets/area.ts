@@ -3,8 +3,10 @@ import type { Area } from '../core'
 import './i18n'
 import { registerTicketLiveRules } from './live-rules'
 import { ticketRoutes } from './routes/ticket-routes'
+import { startUnreadBadge } from './unread-badge'
 
 registerTicketLiveRules()
+startUnreadBadge()
 
 export const ticketsArea: Area = {
   name: 'tickets',

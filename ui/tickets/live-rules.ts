@@ -2,7 +2,7 @@
 // 300 ms after the last event, counts 800 ms after.
 import type { QueryClient, QueryKey } from '@tanstack/react-query'
 import { onLiveEvent, type LiveEventContext } from '../core'
-import { countsKey, historyKey, inboxPrefix, participantsKey, ticketKey } from './api/queries'
+import { countsKey, fetchCounts, historyKey, inboxPrefix, participantsKey, ticketKey } from './api/queries'
 import type { InboxPage } from './model/inbox-page'
 import { patchMessage, patchRead } from './model/live-patch'
 
@@ -11,16 +11,27 @@ const COUNTS_DEBOUNCE_MS = 800
 
 const timers = new Map<string, ReturnType<typeof setTimeout>>()
 
-function later(client: QueryClient, key: QueryKey, ms: number): void {
-  const name = JSON.stringify(key)
+function debounced(name: string, ms: number, run: () => void): void {
   clearTimeout(timers.get(name))
   timers.set(
     name,
     setTimeout(() => {
       timers.delete(name)
-      void client.invalidateQueries({ queryKey: key })
+      run()
     }, ms),
   )
+}
+
+function later(client: QueryClient, key: QueryKey, ms: number): void {
+  debounced(JSON.stringify(key), ms, () => void client.invalidateQueries({ queryKey: key }))
+}
+
+// Counts are fetched even with no screen showing them: the window title carries the unread figure.
+function countsLater(client: QueryClient, workspace: string): void {
+  const key = countsKey(workspace)
+  debounced(JSON.stringify(key), COUNTS_DEBOUNCE_MS, () => {
+    void client.fetchQuery({ queryKey: key, queryFn: () => fetchCounts(workspace), staleTime: 0 }).catch(() => undefined)
+  })
 }
 
 const idOf = (data: Readonly<Record<string, unknown>>, ...keys: string[]): string | undefined => {
@@ -33,7 +44,7 @@ const idOf = (data: Readonly<Record<string, unknown>>, ...keys: string[]): strin
 
 function refreshLists({ workspace, client }: LiveEventContext): void {
   later(client, inboxPrefix(workspace), LIST_DEBOUNCE_MS)
-  later(client, countsKey(workspace), COUNTS_DEBOUNCE_MS)
+  countsLater(client, workspace)
 }
 
 function refreshTicket({ workspace, client, event }: LiveEventContext, ...keys: string[]): void {
@@ -79,7 +90,7 @@ export function registerTicketLiveRules(): void {
       const id = idOf(c.event.data, 'ticket_id')
       if (!id) return
       patchPages(c.client, c.workspace, (page) => patchRead(page, id), false)
-      later(c.client, countsKey(c.workspace), COUNTS_DEBOUNCE_MS)
+      countsLater(c.client, c.workspace)
     },
   })
   onLiveEvent('TICKET_ASSIGNED', {
