@@ -31,6 +31,8 @@ std::span<const permission_row> main_window_permissions() {
                           "list_channels"}, {}},
         {"updater", {"check", "download", "install", "download_and_install"}, {}},
         {"process", {"exit", "restart"}, {}},
+        // Reading only: the lock, sleep and idle state; the interface cannot lock or wake anything.
+        {"presence", {"state"}, {}},
         {"push", {"get_token", "request_permission", "take_pending_link"}, {}},
         {"web-auth", {"authenticate"}, {}},
         // The unread figure in the window title and the tray tooltip; nothing else of either.

@@ -17,6 +17,7 @@
 #include "plugins/web-auth/web_auth.h"
 #include "shell/plugins/notification.h"
 #include "shell/plugins/opener.h"
+#include "shell/plugins/presence.h"
 #include "shell/plugins/process.h"
 #include "shell/plugins/updater.h"
 #include "unread_badge.h"
@@ -106,6 +107,7 @@ shell::result<void> setup(shell::application& app, const app_context& context, h
     if (!updater) return updater.failure();
     if (auto added = app.add_plugin(std::move(updater.value())); !added) return added;
     if (auto added = app.add_plugin(shell::make_process_plugin()); !added) return added;
+    if (auto added = app.add_plugin(shell::make_presence_plugin(app, app.bus())); !added) return added;
     return {};
 }
 

@@ -31,7 +31,8 @@ TEST(main_window_permissions, window_changing_and_unknown_commands_are_refused) 
           "plugin:window|set_size", "plugin:window|set_position", "plugin:window|set_fullscreen",
           "plugin:window|minimize", "plugin:window|start_dragging", "plugin:webview|create_webview",
           "plugin:shell|execute", "plugin:fs|read_file", "plugin:single-instance|anything",
-          "plugin:process|kill", "plugin:opener|open_path", "plugin:opener|reveal_item_in_dir"}) {
+          "plugin:process|kill", "plugin:opener|open_path", "plugin:opener|reveal_item_in_dir",
+          "plugin:presence|lock", "plugin:presence|set_state", "plugin:presence|inhibit", "plugin:presence|sleep"}) {
         const auto verdict = table.check("main", command, nlohmann::json::object());
         ASSERT_FALSE(verdict.ok()) << command;
         EXPECT_EQ(verdict.error_message(), std::string(command) + " not allowed");

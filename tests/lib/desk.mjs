@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { CleanupStack } from './cleanup.mjs';
-import { startNotificationServer, startTrayWatcher, x11RequestClose, x11Windows } from './peers.mjs';
+import { startLogind, startNotificationServer, startScreensaver, startTrayWatcher, x11RequestClose, x11Windows } from './peers.mjs';
 import { startProcess } from './process.mjs';
 import { busNameOwnerPid, startSessionBus } from './session-bus.mjs';
 import { waitFor } from './wait.mjs';
@@ -34,7 +34,8 @@ export class DeskEnvironment {
     this.cleanup.add(() => rmSync(this.home, { recursive: true, force: true }));
   }
 
-  static async start({ watcher = false, notifications = false, env = {} } = {}) {
+  // `presence` starts a screensaver and a logind stand-in (desk.screensaver, desk.logind).
+  static async start({ watcher = false, notifications = false, presence = false, env = {} } = {}) {
     const desk = new DeskEnvironment();
     try {
       const bus = await startSessionBus();
@@ -43,6 +44,10 @@ export class DeskEnvironment {
       desk.env = desk.#environment(env);
       if (watcher) desk.watcher = desk.#track(await startTrayWatcher(desk.env));
       if (notifications) desk.notifications = desk.#track(await startNotificationServer(desk.env));
+      if (presence) {
+        desk.screensaver = desk.#track(await startScreensaver(desk.env));
+        desk.logind = desk.#track(await startLogind(desk.env));
+      }
     } catch (error) {
       await desk.stop();
       throw error;
@@ -62,6 +67,8 @@ export class DeskEnvironment {
       ...dirs,
       HOME: this.home,
       DBUS_SESSION_BUS_ADDRESS: this.busAddress,
+      // The private bus stands in for the system bus too: the machine's own logind never reaches a test.
+      DBUS_SYSTEM_BUS_ADDRESS: this.busAddress,
       // Keep the private bus free of accessibility, settings and VFS services it would otherwise start.
       NO_AT_BRIDGE: '1',
       GTK_A11Y: 'none',

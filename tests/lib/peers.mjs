@@ -116,6 +116,35 @@ export class NotificationServer extends Peer {
   }
 }
 
+// The session's screensaver: `active(true)` is the screen locking, `impostor()` the same signal from
+// a connection that does not own the screensaver's name.
+export class Screensaver extends Peer {
+  constructor(env) {
+    super('screensaver', 'screensaver.py', [], env);
+  }
+
+  active(value) { return this.request('active', { value }); }
+  impostor(value) { return this.request('impostor', { value }); }
+}
+
+// logind on the bus the host takes as its system bus: `prepareForSleep(true)` before suspending,
+// `(false)` on resuming.
+export class Logind extends Peer {
+  constructor(env) {
+    super('logind', 'logind.py', [], env);
+  }
+
+  prepareForSleep(value) { return this.request('prepare_for_sleep', { value }); }
+}
+
+export async function startScreensaver(env) {
+  return new Screensaver(env).ready();
+}
+
+export async function startLogind(env) {
+  return new Logind(env).ready();
+}
+
 export async function startTrayWatcher(env) {
   return new TrayWatcher(env).ready();
 }
