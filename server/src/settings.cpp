@@ -215,6 +215,21 @@ const std::vector<option>& options() {
              return parse_number(v, s.projects_timeout_ms, int64_t{100});
          },
          "longest wait for one answer of the project-tracking app, in milliseconds (default 3000)"},
+        {"erp-url", true,
+         [](settings& s, const std::string& v) {
+             s.erp_url = v;
+             return valid_projects_url(s.erp_url);
+         },
+         "base URL of the ERP that contacts are imported from (https, or http on the loopback address)"},
+        {"erp-token", true,
+         [](settings& s, const std::string& v) {
+             s.erp_token = v;
+             return !v.empty();
+         },
+         "bearer token the service presents to the ERP"},
+        {"erp-timeout-ms", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.erp_timeout_ms, int64_t{100}); },
+         "longest wait for one answer of the ERP, in milliseconds (default 5000)"},
     };
     static const std::vector<option> with_whatsapp = [] {
         auto out = all;

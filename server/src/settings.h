@@ -52,6 +52,10 @@ struct settings {
     std::string projects_webhook_secret;  // empty: the service polls open issues instead
     int64_t projects_poll_seconds = 30;
     int64_t projects_timeout_ms = 3000;
+    // The ERP the directory imports contacts from; none configured refuses the imports.
+    std::string erp_url;
+    std::string erp_token;
+    int64_t erp_timeout_ms = 5000;
 };
 
 using env_lookup = std::optional<std::string> (*)(const char* name);

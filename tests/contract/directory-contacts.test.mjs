@@ -216,6 +216,46 @@ describe('contacts', () => {
     assert.ok(currencies.some((c) => c.id === 'EUR' && c.symbol === '€'));
   });
 
+  test('logos: images are stored and served by signed address; anything else is refused', async () => {
+    const org = await admin.ok('POST', '/api/contacts', { body: { type: 1, company_name: 'Logo Org' } });
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201a6b6e5a10000000049454e44ae426082', 'hex');
+    const upload = (bytes, type = 'image/png', name = 'logo') => {
+      const form = new FormData();
+      form.append(name, new Blob([bytes], { type }), 'logo.jpg');
+      return fetch(`${server.url}/api/contacts/${org.id}/logo?organization_id=${admin.workspaceId}`, { method: 'POST', headers: { Authorization: `Bearer ${admin.token}` }, body: form });
+    };
+    const refused = [
+      [Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><script>alert(1)</script></svg>'), 'image/svg+xml', 415],
+      [Buffer.from('just text'), 'image/png', 415],
+      [Buffer.alloc(2 << 20, 0xff), 'image/jpeg', 413],
+      [Buffer.alloc(50 << 20, 0), 'image/png', 413],
+    ];
+    for (const [bytes, type, status] of refused) {
+      const res = await upload(bytes, type);
+      assert.equal(res.status, status, type);
+      assert.equal((await res.json().catch(() => ({ success: false }))).success, false);
+    }
+    assert.equal((await upload(png, 'image/png', 'picture')).status, 400);
+    assert.equal((await admin.ok('GET', `/api/contacts/${org.id}`)).logo_url, '', 'a refused logo leaves none');
+
+    const res = await upload(png);
+    assert.equal(res.status, 200);
+    const { logo_url } = (await res.json()).data;
+    const fetched = await fetch(logo_url);
+    assert.equal(fetched.status, 200);
+    assert.equal(fetched.headers.get('content-type'), 'image/png');
+    assert.deepEqual(Buffer.from(await fetched.arrayBuffer()), png);
+    const listed = (await admin.ok('GET', '/api/contacts/search', { query: { q: 'Logo Org', types: '1' } })).items[0];
+    assert.equal(new URL(listed.logo_url).pathname, new URL(logo_url).pathname);
+    const forged = new URL(logo_url);
+    forged.searchParams.set('expires', String(Number(forged.searchParams.get('expires')) + 86400));
+    assert.notEqual((await fetch(forged)).status, 200, 'a changed expiry breaks the signature');
+
+    await admin.ok('DELETE', `/api/contacts/${org.id}/logo`);
+    assert.equal((await admin.ok('GET', `/api/contacts/${org.id}`)).logo_url, '');
+    assert.equal((await fetch(logo_url)).status, 404, 'the removed file is gone');
+  });
+
   test('lists and searches page through one kind of record', async () => {
     const orgs = await admin.ok('GET', '/api/contacts/filter', { query: { types: '1', page: '1', limit: '5' } });
     assert.ok(orgs.items.every((c) => c.type === 1));

@@ -44,8 +44,4 @@ http::response contact_failure(const contact_write& failed) {
     return http::error_response(500, "Unexpected contact failure");
 }
 
-logo_addresser logo_addresser_for(context&) { return {}; }
-
-void forget_logo(context&, const std::optional<std::string>&) {}
-
 }  // namespace quelt::directory

@@ -66,6 +66,8 @@ void register_routes(router& r) {
     register_field_routes(r);
     register_attribute_routes(r);
     register_reference_routes(r);
+    register_erp_routes(r);
+    register_logo_routes(r);
 }
 
 }  // namespace quelt::directory
