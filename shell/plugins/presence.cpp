@@ -36,6 +36,19 @@ std::optional<double> x11_idle_seconds() {
     return static_cast<double>(info->idle) / 1000.0;
 }
 
+// The X server's own screen saver, which starts after its idle timeout: its start and end are the
+// idle signal on X11. Nothing off X11 or without the extension.
+std::optional<int> x11_screensaver_events() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    int event_base = 0, error_base = 0;
+    if (!XScreenSaverQueryExtension(x, &event_base, &error_base)) return std::nullopt;
+    XScreenSaverSelectInput(x, DefaultRootWindow(x), ScreenSaverNotifyMask);
+    XFlush(x);
+    return event_base;
+}
+
 class presence_watcher {
 public:
     presence_watcher(app_handle& app, GDBusConnection* session)
@@ -44,6 +57,7 @@ public:
           m_cancel(gobject_ptr<GCancellable>::adopt(g_cancellable_new())) {}
 
     ~presence_watcher() {
+        if (m_x11_event_base) gdk_window_remove_filter(nullptr, on_x11_event, this);
         g_cancellable_cancel(m_cancel.get());
         for (guint id : m_session_signals) g_dbus_connection_signal_unsubscribe(m_session.get(), id);
         if (m_system && m_sleep_signal) g_dbus_connection_signal_unsubscribe(m_system.get(), m_sleep_signal);
@@ -63,12 +77,17 @@ public:
             }
         }
         g_bus_get(G_BUS_TYPE_SYSTEM, m_cancel.get(), on_system_bus, this);
+        if (auto base = x11_screensaver_events()) {
+            m_x11_event_base = *base;
+            gdk_window_add_filter(nullptr, on_x11_event, this);
+        }
     }
 
     json state() const {
         const auto idle = x11_idle_seconds();
         return {{"screenLocked", m_locked},
                 {"sleeping", m_sleeping},
+                {"idle", m_idle},
                 {"idleSeconds", idle ? json(*idle) : json(nullptr)}};
     }
 
@@ -120,6 +139,23 @@ private:
         static_cast<presence_watcher*>(self)->set_sleeping(going);
     }
 
+    static GdkFilterReturn on_x11_event(GdkXEvent* native, GdkEvent*, gpointer data) {
+        auto* self = static_cast<presence_watcher*>(data);
+        const auto* event = static_cast<const XEvent*>(native);
+        if (event->type == *self->m_x11_event_base + ScreenSaverNotify) {
+            const auto* saver = reinterpret_cast<const XScreenSaverNotifyEvent*>(event);
+            if (saver->state == ScreenSaverOn || saver->state == ScreenSaverOff)
+                self->set_idle(saver->state == ScreenSaverOn);
+        }
+        return GDK_FILTER_CONTINUE;
+    }
+
+    void set_idle(bool idle) {
+        if (idle == m_idle) return;
+        m_idle = idle;
+        announce(idle ? "idle" : "active");
+    }
+
     void set_locked(bool locked) {
         if (locked == m_locked) return;
         m_locked = locked;
@@ -133,7 +169,9 @@ private:
     }
 
     void announce(const char* cause) {
-        m_app.emit(presence_event, {{"screenLocked", m_locked}, {"sleeping", m_sleeping}, {"cause", cause}});
+        m_app.emit(
+            presence_event,
+            {{"screenLocked", m_locked}, {"sleeping", m_sleeping}, {"idle", m_idle}, {"cause", cause}});
     }
 
     app_handle& m_app;
@@ -142,8 +180,10 @@ private:
     gobject_ptr<GCancellable> m_cancel;
     std::vector<guint> m_session_signals;
     guint m_sleep_signal = 0;
+    std::optional<int> m_x11_event_base;
     bool m_locked = false;
     bool m_sleeping = false;
+    bool m_idle = false;
 };
 
 }  // namespace

@@ -159,6 +159,11 @@ async function x11(command, pid, env) {
 }
 
 // Top-level windows of `pid` on the X display: [{id, title, mapped, viewable, width, height}].
+// Starts (true) or ends (false) the X server's screen saver.
+export async function x11ScreenSaver(on, env = process.env) {
+  await run(PYTHON, [path.join(PEERS, 'x11_screensaver.py'), on ? 'on' : 'off'], { env, timeout: 10000 });
+}
+
 export function x11Windows(pid, env = process.env) {
   return x11('state', pid, env);
 }

@@ -24,8 +24,8 @@ function hostAnswering(state: unknown, events: unknown[] = []) {
 
 describe('desktop presence', () => {
   it.each([
-    { name: 'a full state', answer: { screenLocked: true, sleeping: false, idleSeconds: 12.5 } },
-    { name: 'no idle time off X11', answer: { screenLocked: false, sleeping: true, idleSeconds: null } },
+    { name: 'a full state', answer: { screenLocked: true, sleeping: false, idle: true, idleSeconds: 12.5 } },
+    { name: 'no idle time off X11', answer: { screenLocked: false, sleeping: true, idle: false, idleSeconds: null } },
   ])('reads $name', async ({ answer }) => {
     const asked = hostAnswering(answer)
     expect(await desktopPresence()).toEqual(answer)
@@ -34,9 +34,10 @@ describe('desktop presence', () => {
 
   it.each([
     { name: 'nothing', answer: null },
-    { name: 'a text lock flag', answer: { screenLocked: 'yes', sleeping: false, idleSeconds: 0 } },
-    { name: 'a negative idle time', answer: { screenLocked: false, sleeping: false, idleSeconds: -1 } },
-    { name: 'a missing idle time', answer: { screenLocked: false, sleeping: false } },
+    { name: 'a text lock flag', answer: { screenLocked: 'yes', sleeping: false, idle: false, idleSeconds: 0 } },
+    { name: 'no idle flag', answer: { screenLocked: false, sleeping: false, idleSeconds: 0 } },
+    { name: 'a negative idle time', answer: { screenLocked: false, sleeping: false, idle: false, idleSeconds: -1 } },
+    { name: 'a missing idle time', answer: { screenLocked: false, sleeping: false, idle: false } },
   ])('refuses $name', async ({ answer }) => {
     hostAnswering(answer)
     await expect(desktopPresence()).rejects.toThrow('the host answered an unreadable presence state')
@@ -47,12 +48,12 @@ describe('desktop presence', () => {
   })
 
   it('passes on readable changes and drops the rest', async () => {
-    const locked = { screenLocked: true, sleeping: false, cause: 'locked' }
-    const resumed = { screenLocked: false, sleeping: false, cause: 'resume' }
-    const asked = hostAnswering(null, [locked, { screenLocked: true, cause: 'locked' }, { ...locked, cause: 'x' }, resumed])
+    const locked = { screenLocked: true, sleeping: false, idle: false, cause: 'locked' }
+    const idle = { screenLocked: false, sleeping: false, idle: true, cause: 'idle' }
+    const asked = hostAnswering(null, [locked, { screenLocked: true, cause: 'locked' }, { ...locked, cause: 'x' }, idle])
     const seen: PresenceChange[] = []
     await onPresenceChange((change) => seen.push(change))
     expect(asked).toEqual([`listen ${PRESENCE_EVENT}`])
-    expect(seen).toEqual([locked, resumed])
+    expect(seen).toEqual([locked, idle])
   })
 })
