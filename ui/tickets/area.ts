@@ -1,16 +1,18 @@
 import { IconTicket } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
+import './board/board-data'
 import { registerTicketLiveRules } from './live-rules'
 import { ticketRoutes } from './routes/ticket-routes'
 import { startUnreadBadge } from './unread-badge'
+import { workflowRoutes, workflowTitles } from './workflow/routes'
 
 registerTicketLiveRules()
 startUnreadBadge()
 
 export const ticketsArea: Area = {
   name: 'tickets',
-  workspaceRoutes: ticketRoutes,
+  workspaceRoutes: [...ticketRoutes, ...workflowRoutes],
   rail: [{ key: 'tickets', label: 'rail.tickets', path: '/tickets', icon: IconTicket, order: 20 }],
-  titles: { tickets: (rest) => (rest[0] === 'create' ? 'page.createTicket' : 'page.tickets') },
+  titles: { tickets: (rest) => (rest[0] === 'create' ? 'page.createTicket' : 'page.tickets'), ...workflowTitles },
 }
