@@ -12,8 +12,11 @@ ticket_store& store(context& ctx) { return ctx.svc.store.tickets(); }
 const std::string& ws(const context& ctx) { return ctx.workspace->id; }
 const std::string& me(const context& ctx) { return ctx.user->user_id; }
 
+// The board's kanban takes up to 500 tickets in one page.
+constexpr int max_list_limit = 500;
+
 http::response run_list(context& ctx, const ticket_query& query, int default_limit) {
-    auto paging = read_paging(ctx.req, default_limit);
+    auto paging = read_paging(ctx.req, default_limit, max_list_limit);
     if (!paging) return paging.to_response();
     auto now = ctx.now();
     auto page = store(ctx).list_tickets(ws(ctx), me(ctx), query, paging->page, paging->limit, now);
