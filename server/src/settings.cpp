@@ -168,6 +168,19 @@ const std::vector<option>& options() {
         {"sla-check-interval", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.sla_check_seconds, int64_t{1}); },
          "seconds between looks for SLA clocks that reached their warning or due time (default 15)"},
+        {"sign-in-limit-account", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.sign_in_limit_account, int64_t{1});
+         },
+         "failed sign-ins per login before each further one waits (default 5)"},
+        {"sign-in-limit-address", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.sign_in_limit_address, int64_t{1});
+         },
+         "failed sign-ins per client address before each further one waits (default 20)"},
+        {"sign-in-max-delay", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.sign_in_max_delay, int64_t{1}); },
+         "longest wait in seconds between failed sign-ins; the wait doubles up to it (default 300)"},
         {"auth-code-ttl", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.auth_code_ttl, int64_t{0}); },
          "authorization code lifetime in seconds (default 60)"},

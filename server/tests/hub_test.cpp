@@ -188,5 +188,41 @@ TEST(hub, a_client_behind_the_kept_events_gets_one_resync_then_only_new_events) 
     }
 }
 
+TEST(hub, a_member_whose_membership_ends_loses_only_their_sockets_in_that_workspace_at_once) {
+    memory_events store;
+    hub h(store);
+    auto leaving = std::make_shared<held_peer>(10);
+    auto leaving_elsewhere = std::make_shared<held_peer>(10);
+    auto staying = std::make_shared<held_peer>(10);
+    auto a = h.subscribe("w", "leaver", leaving, 0, false);
+    auto b = h.subscribe("other", "leaver", leaving_elsewhere, 0, false);
+    auto c = h.subscribe("w", "stayer", staying, 0, false);
+    EXPECT_EQ(h.close_member("w", "leaver"), 1u);
+    EXPECT_TRUE(leaving->closed());
+    EXPECT_EQ(leaving->close_code(), close_membership_ended);
+    store.append(3);
+    h.poke_all();
+    EXPECT_EQ(seqs(read_frames(h, *c, *staying, 3)), range(1, 3));
+    EXPECT_TRUE(leaving->take().empty());
+    EXPECT_FALSE(leaving_elsewhere->closed());
+    EXPECT_EQ(h.close_member("w", "nobody"), 0u);
+    for (auto& s : {a, b, c}) h.unsubscribe(s);
+}
+
+TEST(hub, a_socket_is_closed_with_4001_when_its_token_expires) {
+    memory_events store;
+    hub h(store);
+    auto short_lived = std::make_shared<held_peer>(10);
+    auto long_lived = std::make_shared<held_peer>(10);
+    auto now = std::chrono::steady_clock::now();
+    auto a = h.subscribe("w", "u", short_lived, 0, false, now + 200ms);
+    auto b = h.subscribe("w", "u", long_lived, 0, false, now + 1h);
+    ASSERT_TRUE(eventually([&] { return short_lived->closed(); }, 3s));
+    EXPECT_EQ(short_lived->close_code(), close_token_expired);
+    EXPECT_FALSE(long_lived->closed());
+    h.unsubscribe(a);
+    h.unsubscribe(b);
+}
+
 }  // namespace
 }  // namespace quelt::events

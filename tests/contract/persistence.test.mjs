@@ -6,7 +6,7 @@ import { rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { authorizeQuery, getJson, pkcePair, refresh, signIn, startServer } from '../lib/server.mjs';
+import { authorizeQuery, getJson, hostedForm, pkcePair, refresh, signIn, startServer } from '../lib/server.mjs';
 import { within } from '../lib/wait.mjs';
 
 const run = promisify(execFile);
@@ -99,11 +99,13 @@ describe('persistence', () => {
     const idle = await keptAliveConnection(server.url);
     const busy = await Promise.all(Array.from({ length: 3 }, () => keptAliveConnection(server.url)));
     const { challenge } = pkcePair();
-    const form = new URLSearchParams({ ...authorizeQuery({ challenge }), login: 'agent2@demo.test', password: server.demoPassword }).toString();
+    const query = authorizeQuery({ challenge });
+    const shown = await hostedForm(server.url, query);
+    const form = new URLSearchParams({ ...query, login: 'agent2@demo.test', password: server.demoPassword, form_token: shown.token }).toString();
     // Password sign-ins are slow (argon2id), so they are still running when the signal lands.
     const answers = await Promise.all(busy.map((c) => c.send(
       `POST /oauth/authorize HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n` +
-      `Content-Length: ${Buffer.byteLength(form)}\r\n\r\n${form}`)));
+      `Cookie: ${shown.cookie}\r\nContent-Length: ${Buffer.byteLength(form)}\r\n\r\n${form}`)));
     server.proc.signal('SIGTERM');
     const statuses = await Promise.all(answers.map(async ({ answer }) => (await answer).match(/^HTTP\/1\.1 (\d{3})/)[1]));
     assert.deepEqual(statuses, ['302', '302', '302']);

@@ -77,13 +77,27 @@ function formBody(fields) {
 
 const FORM = { 'Content-Type': 'application/x-www-form-urlencoded' };
 
-// Posts the hosted sign-in form; returns the raw response (a 302 to the redirect URI on success).
-export function submitSignIn(url, query, { login, password, cookie } = {}) {
+// What a browser holds after the hosted form was shown: the form's anti-forgery token and the
+// cookie it is bound to (joined with `cookie`, when given); no token when the query was refused. A browser that already holds a form cookie
+// gets no new one, so the given cookie is kept.
+export async function hostedForm(url, query, { cookie } = {}) {
+  const res = await fetch(`${url}/oauth/authorize?${formBody(query)}`, { redirect: 'manual', headers: cookie ? { Cookie: cookie } : {} });
+  const html = await res.text();
+  // An authorize query the service refuses shows no form, hence no token.
+  const token = html.match(/name="form_token" value="([^"]*)"/)?.[1];
+  const set = res.headers.get('set-cookie')?.split(';')[0];
+  return { token, cookie: [cookie, set].filter(Boolean).join('; ') };
+}
+
+// Posts the hosted sign-in form as a browser would after showing it; returns the raw response (a
+// 302 to the redirect URI on success). `formToken: null` leaves the token out.
+export async function submitSignIn(url, query, { login, password, cookie, formToken } = {}) {
+  const form = await hostedForm(url, query, { cookie });
   return fetch(`${url}/oauth/authorize`, {
     method: 'POST',
     redirect: 'manual',
-    headers: { ...FORM, ...(cookie ? { Cookie: cookie } : {}) },
-    body: formBody({ ...query, login, password }),
+    headers: { ...FORM, ...(form.cookie ? { Cookie: form.cookie } : {}) },
+    body: formBody({ ...query, login, password, form_token: formToken === undefined ? form.token : formToken ?? undefined }),
   });
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "auth/jwt.h"
+#include "auth/sign_in_guard.h"
 #include "settings.h"
 #include "storage/object_store.h"
 #include "storage/storage.h"
@@ -21,6 +23,8 @@ struct services {
     std::function<int64_t()> now;
     // Files (attachments, logos, avatars, media); set by the program, absent in store-only tools.
     object_store* objects = nullptr;
+    // Sign-in attempt counts and the sign-in form's anti-forgery key, shared by all requests.
+    std::shared_ptr<auth::sign_in_guard> sign_in = std::make_shared<auth::sign_in_guard>();
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

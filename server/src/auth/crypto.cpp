@@ -24,7 +24,9 @@ std::string base64url_encode(std::string_view bytes) {
     return base64_with(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
 }
 
-std::string base64_encode(std::string_view bytes) { return base64_with(bytes, sodium_base64_VARIANT_ORIGINAL); }
+std::string base64_encode(std::string_view bytes) {
+    return base64_with(bytes, sodium_base64_VARIANT_ORIGINAL);
+}
 
 std::optional<std::string> base64url_decode(std::string_view text) {
     std::string out(text.size(), '\0');

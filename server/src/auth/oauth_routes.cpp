@@ -12,6 +12,9 @@ namespace quelt::auth {
 namespace {
 
 constexpr const char* session_cookie = "quelt_session";
+// Binds a served sign-in form to the browser it was served to; the form carries its HMAC.
+constexpr const char* form_cookie = "quelt_form";
+constexpr const char* form_token_field = "form_token";
 const char* const authorize_fields[] = {"response_type", "client_id",      "redirect_uri",         "state",
                                         "scope",         "code_challenge", "code_challenge_method"};
 
@@ -79,21 +82,58 @@ http::response issue_code(context& ctx, const authorize_request& a, const std::s
     return redirect_with(a, {{"code", code}});
 }
 
+std::string cookie_attributes(const services& svc, int64_t max_age);
+
 std::string session_cookie_header(const services& svc, const std::string& value, int64_t max_age) {
-    std::string cookie = std::string(session_cookie) + "=" + value +
-                         "; Path=/oauth; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age);
-    if (svc.config.public_url.rfind("https:", 0) == 0) cookie += "; Secure";
-    return cookie;
+    return std::string(session_cookie) + "=" + value + cookie_attributes(svc, max_age);
 }
 
 // Validates what every authorize request must carry; answers the refusal when it fails.
 std::optional<http::response> refuse_authorize(const services& svc, const authorize_request& a) {
-    if (auto untrusted = untrusted_target(svc, a))
-        return page_answer(400, sign_in_error_page(*untrusted));
+    if (auto untrusted = untrusted_target(svc, a)) return page_answer(400, sign_in_error_page(*untrusted));
     if (auto error = protocol_error(a)) {
         return redirect_with(a, {{"error", error->first}, {"error_description", error->second}});
     }
     return std::nullopt;
+}
+
+std::string cookie_attributes(const services& svc, int64_t max_age) {
+    std::string attributes = "; Path=/oauth; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age);
+    if (svc.config.public_url.rfind("https:", 0) == 0) attributes += "; Secure";
+    return attributes;
+}
+
+// The form with its anti-forgery token; a browser without the cookie gets a new one.
+http::response form_answer(context& ctx, int status, const authorize_request& a, const std::string& login,
+                           const std::string& error) {
+    auto cookie = ctx.req.cookie(form_cookie).value_or("");
+    bool fresh = cookie.empty();
+    if (fresh) cookie = random_token();
+    auto fields = hidden_fields(a);
+    fields.emplace_back(form_token_field, ctx.svc.sign_in->form_token(cookie));
+    auto res = page_answer(status, sign_in_page(fields, login, error));
+    if (fresh) {
+        res.set_header("Set-Cookie", std::string(form_cookie) + "=" + cookie +
+                                         cookie_attributes(ctx.svc, ctx.svc.config.browser_session_ttl));
+    }
+    return res;
+}
+
+std::string origin_of(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    auto path = url.find('/', scheme + 3);
+    return path == std::string::npos ? url : url.substr(0, path);
+}
+
+// A form posted from another site carries that site's Origin (browsers send one on every
+// cross-origin POST); ours is the public URL's, or the one the request names as its Host.
+bool foreign_origin(const context& ctx) {
+    auto origin = ctx.req.header("Origin");
+    if (!origin) return false;
+    if (*origin == origin_of(ctx.svc.config.public_url)) return false;
+    auto host = ctx.req.header("Host");
+    return !host || (*origin != "http://" + *host && *origin != "https://" + *host);
 }
 
 http::response authorize_page(context& ctx) {
@@ -106,7 +146,27 @@ http::response authorize_page(context& ctx) {
             return issue_code(ctx, a, *user);
         }
     }
-    return page_answer(200, sign_in_page(hidden_fields(a), "", ""));
+    return form_answer(ctx, 200, a, "", "");
+}
+
+std::optional<http::response> refuse_form(context& ctx, const authorize_request& a,
+                                          const std::string& login) {
+    if (foreign_origin(ctx))
+        return page_answer(403, sign_in_error_page("Sign-in forms are only accepted from this site."));
+    auto cookie = ctx.req.cookie(form_cookie).value_or("");
+    if (!ctx.svc.sign_in->form_token_matches(cookie, a.get(form_token_field))) {
+        // Also what a person sees whose form outlived a restart: a fresh form to try again.
+        return form_answer(ctx, 403, a, login, "This sign-in form has expired. Please sign in again.");
+    }
+    return std::nullopt;
+}
+
+http::response too_many_attempts(context& ctx, const authorize_request& a, const std::string& login,
+                                 int64_t wait) {
+    auto res = form_answer(ctx, 429, a, login,
+                           "Too many sign-in attempts. Try again in " + std::to_string(wait) + " seconds.");
+    res.set_header("Retry-After", std::to_string(wait));
+    return res;
 }
 
 http::response authorize_submit(context& ctx) {
@@ -114,12 +174,20 @@ http::response authorize_submit(context& ctx) {
     if (!form) return page_answer(400, sign_in_error_page(form.error().message));
     authorize_request a{*form};
     if (auto refused = refuse_authorize(ctx.svc, a)) return *refused;
-    std::string login = a.fields.count("login") ? a.fields.find("login")->second : "";
-    std::string password = a.fields.count("password") ? a.fields.find("password")->second : "";
-    auto user = login.empty() ? std::nullopt : ctx.svc.store.auth().find_user_by_login(login);
-    if (!user || !verify_password(password, user->password_hash)) {
-        return page_answer(401, sign_in_page(hidden_fields(a), login, "Invalid email or password."));
+    std::string login = a.get("login");
+    std::string password = a.get("password");
+    if (auto refused = refuse_form(ctx, a, login)) return *refused;
+    const auto& c = ctx.svc.config;
+    auth::sign_in_limits limits{c.sign_in_limit_account, c.sign_in_limit_address, c.sign_in_max_delay};
+    if (auto wait = ctx.svc.sign_in->admit(login, ctx.req.remote_address, ctx.now(), limits)) {
+        return too_many_attempts(ctx, a, login, wait);
     }
+    auto user = login.empty() ? std::nullopt : ctx.svc.store.auth().find_user_by_login(login);
+    // An unknown login costs a verification too, so the answer's time does not tell who has an account.
+    bool verified =
+        user ? verify_password(password, user->password_hash) : (verify_against_dummy(password), false);
+    if (!verified) return form_answer(ctx, 401, a, login, "Invalid email or password.");
+    ctx.svc.sign_in->succeeded(login, ctx.req.remote_address);
     std::string session = random_token();
     auto ttl = ctx.svc.config.browser_session_ttl;
     ctx.svc.store.auth().create_browser_session(secret_digest(session), user->id, ctx.now() + ttl);

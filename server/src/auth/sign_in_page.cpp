@@ -34,22 +34,21 @@ std::string escape(const std::string& text) {
 }
 
 constexpr std::string_view page_style =
-           "body{font-family:system-ui,sans-serif;background:#f4f5f7;margin:0;display:flex;min-height:100vh;"
-           "align-items:center;justify-content:center}"
-           "main{background:#fff;padding:2rem;border-radius:12px;box-shadow:0 2px 12px #0002;width:22rem}"
-           "h1{font-size:1.4rem;margin:0 0 1rem}label{display:block;margin:.8rem 0 .3rem;font-size:.9rem}"
-           "input[type=text],input[type=email],input[type=password]{width:100%;box-sizing:border-box;padding:"
-           ".6rem;"
-           "border:1px solid #ccd;border-radius:6px}"
-           "button{margin-top:1.2rem;width:100%;padding:.7rem;border:0;border-radius:6px;background:#2f5bea;"
-           "color:#fff;font-size:1rem;cursor:pointer}.error{color:#b00020;margin:.5rem 0}";
+    "body{font-family:system-ui,sans-serif;background:#f4f5f7;margin:0;display:flex;min-height:100vh;"
+    "align-items:center;justify-content:center}"
+    "main{background:#fff;padding:2rem;border-radius:12px;box-shadow:0 2px 12px #0002;width:22rem}"
+    "h1{font-size:1.4rem;margin:0 0 1rem}label{display:block;margin:.8rem 0 .3rem;font-size:.9rem}"
+    "input[type=text],input[type=email],input[type=password]{width:100%;box-sizing:border-box;padding:"
+    ".6rem;"
+    "border:1px solid #ccd;border-radius:6px}"
+    "button{margin-top:1.2rem;width:100%;padding:.7rem;border:0;border-radius:6px;background:#2f5bea;"
+    "color:#fff;font-size:1rem;cursor:pointer}.error{color:#b00020;margin:.5rem 0}";
 
 std::string page(const std::string& title, const std::string& content) {
     return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
            "<title>" +
-           escape(title) +
-           "</title><style>" + std::string(page_style) + "</style></head><body><main>" +
+           escape(title) + "</title><style>" + std::string(page_style) + "</style></head><body><main>" +
            content + "</main></body></html>\n";
 }
 

@@ -42,13 +42,15 @@ hub::~hub() = default;
 
 std::shared_ptr<subscription> hub::subscribe(const std::string& workspace_id, const std::string& user_id,
                                              std::shared_ptr<http::websocket_peer> peer, int64_t after,
-                                             bool resync) {
+                                             bool resync,
+                                             std::optional<std::chrono::steady_clock::time_point> expires) {
     auto sub = std::make_shared<subscription>();
     sub->workspace_id = workspace_id;
     sub->user_id = user_id;
     sub->peer = std::move(peer);
     sub->cursor = after;
     sub->resync = resync;
+    sub->expires = expires;
     {
         std::lock_guard lock(m_mutex);
         m_feeds[workspace_id].push_back(sub);
@@ -69,6 +71,34 @@ void hub::unsubscribe(const std::shared_ptr<subscription>& sub) {
 void hub::poke_all() { m_worker.poke(); }
 
 void hub::stop() { m_worker.stop(); }
+size_t hub::close_member(const std::string& workspace_id, const std::string& user_id) {
+    std::vector<std::shared_ptr<subscription>> closing;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_feeds.find(workspace_id);
+        if (it == m_feeds.end()) return 0;
+        for (const auto& sub : it->second) {
+            if (sub->user_id == user_id && !sub->gone) closing.push_back(sub);
+        }
+    }
+    for (const auto& sub : closing) drop(*sub, close_membership_ended, "membership ended");
+    return closing.size();
+}
+
+// Runs with every wake-up and at least once a second, so a socket outlives its token by at most that.
+void hub::close_expired() {
+    auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<subscription>> expired;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [ws, subs] : m_feeds) {
+            for (const auto& sub : subs) {
+                if (sub->expires && now >= *sub->expires && !sub->gone) expired.push_back(sub);
+            }
+        }
+    }
+    for (const auto& sub : expired) drop(*sub, close_token_expired, "token expired");
+}
 
 void hub::drained(subscription& sub) {
     sub.drained = true;
@@ -85,6 +115,7 @@ size_t hub::socket_count() const {
 // Workspaces with sockets are few per process, so every run looks at each of them; the periodic run
 // then also covers a lost wake-up.
 void hub::run() {
+    close_expired();
     std::vector<std::string> todo;
     {
         std::lock_guard lock(m_mutex);

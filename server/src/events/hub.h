@@ -26,7 +26,14 @@ struct subscription {
     std::optional<std::chrono::steady_clock::time_point> full_since;  // worker thread only
     std::atomic<bool> drained{false};  // the queue emptied since the worker last looked
     std::atomic<bool> gone{false};
+    // When the token the socket was opened with expires; the socket is closed then (4001).
+    std::optional<std::chrono::steady_clock::time_point> expires;
 };
+
+// Close codes the hub sends: the client renews its token and resumes from its last seq on 4001;
+// 4003 means it is no longer a member of the workspace.
+inline constexpr uint16_t close_token_expired = 4001;
+inline constexpr uint16_t close_membership_ended = 4003;
 
 // Pushes every workspace's recorded events, in order and once each, to that workspace's sockets.
 // All sending happens on the hub's one thread, which reads the events back from storage: a socket
@@ -39,14 +46,18 @@ public:
     ~hub();
 
     // `after` is the last seq the client has; the stream goes on from there.
-    std::shared_ptr<subscription> subscribe(const std::string& workspace_id, const std::string& user_id,
-                                            std::shared_ptr<http::websocket_peer> peer, int64_t after,
-                                            bool resync);
+    std::shared_ptr<subscription> subscribe(
+        const std::string& workspace_id, const std::string& user_id,
+        std::shared_ptr<http::websocket_peer> peer, int64_t after, bool resync,
+        std::optional<std::chrono::steady_clock::time_point> expires = {});
     void unsubscribe(const std::shared_ptr<subscription>& sub);
     // New events may have been recorded in any workspace.
     void poke_all();
     // Waits for a pass in progress; nothing is sent afterwards.
     void stop();
+    // Closes at once every socket `user_id` holds on `workspace_id` (4003); call it whenever a
+    // membership ends. Returns how many were closed.
+    size_t close_member(const std::string& workspace_id, const std::string& user_id);
     // The subscription's queue has emptied.
     void drained(subscription& sub);
 
@@ -54,6 +65,7 @@ public:
 
 private:
     void run();
+    void close_expired();
     void pump(const std::string& workspace_id);
     enum class fed { advanced, nothing, blocked };
     // Sends what the batch holds after the subscription's cursor.

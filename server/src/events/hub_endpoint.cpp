@@ -1,6 +1,9 @@
 #include "events/hub_endpoint.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <optional>
 
 #include "app/guards.h"
 
@@ -9,15 +12,17 @@ namespace {
 
 class hub_socket final : public http::websocket_handler {
 public:
-    hub_socket(hub& feed, std::string workspace_id, std::string user_id, int64_t after, bool resync)
+    hub_socket(hub& feed, std::string workspace_id, std::string user_id, int64_t after, bool resync,
+               std::optional<std::chrono::steady_clock::time_point> expires)
         : m_hub(feed),
           m_workspace_id(std::move(workspace_id)),
           m_user_id(std::move(user_id)),
           m_after(after),
-          m_resync(resync) {}
+          m_resync(resync),
+          m_expires(expires) {}
 
     void on_open(const std::shared_ptr<http::websocket_peer>& peer) override {
-        m_sub = m_hub.subscribe(m_workspace_id, m_user_id, peer, m_after, m_resync);
+        m_sub = m_hub.subscribe(m_workspace_id, m_user_id, peer, m_after, m_resync, m_expires);
     }
     // Clients have nothing to say on this socket: whatever they send is ignored.
     void on_text(std::string_view) override {}
@@ -35,8 +40,21 @@ private:
     std::string m_user_id;
     int64_t m_after;
     bool m_resync;
+    std::optional<std::chrono::steady_clock::time_point> m_expires;
     std::shared_ptr<subscription> m_sub;
 };
+
+// The token's exp on the steady clock, so the socket closes when the token would be refused.
+std::optional<std::chrono::steady_clock::time_point> token_expiry(const http::request& req, services& svc) {
+    auto header = req.header("Authorization").value_or("");
+    if (header.rfind("Bearer ", 0) != 0) return std::nullopt;
+    auto now = svc.now();
+    auto checked = svc.signer.verify(header.substr(7), now);
+    auto exp = checked.claims.find("exp");
+    if (!checked.ok() || exp == checked.claims.end() || !exp->is_number_integer()) return std::nullopt;
+    return std::chrono::steady_clock::now() +
+           std::chrono::seconds(std::max<int64_t>(0, exp->get<int64_t>() - now));
+}
 
 http::upgrade_answer refuse(int status, std::string_view message) {
     return {nullptr, http::error_response(status, message)};
@@ -73,7 +91,9 @@ http::upgrade_answer ticket_hub_upgrade(http::request& req, services& svc, hub& 
         resync = *seq > head;
         after = resync ? head : *seq;
     }
-    return {std::make_shared<hub_socket>(feed, workspace_id, ctx.user->user_id, after, resync), {}};
+    return {std::make_shared<hub_socket>(feed, workspace_id, ctx.user->user_id, after, resync,
+                                         token_expiry(req, svc)),
+            {}};
 }
 
 }  // namespace quelt::events

@@ -80,7 +80,8 @@ void add_security_headers(response& r) {
     // Pages are never framed; one built without html_response still gets the strict policy.
     r.set_header("X-Frame-Options", "DENY");
     if (!r.header("Content-Security-Policy")) {
-        r.set_header("Content-Security-Policy", "default-src 'none'; frame-ancestors 'none'; base-uri 'none'");
+        r.set_header("Content-Security-Policy",
+                     "default-src 'none'; frame-ancestors 'none'; base-uri 'none'");
     }
 }
 

@@ -28,6 +28,7 @@ struct request {
     query_map query;
     header_map headers;
     std::string body;
+    std::string remote_address;  // the peer's IP address, as text
 
     std::optional<std::string> header(std::string_view name) const;
     std::optional<std::string> query_value(std::string_view name) const;

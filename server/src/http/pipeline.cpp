@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "async/worker_pool.h"
 #include "http/url.h"
 
 namespace quelt::http {
@@ -26,6 +27,10 @@ response run_app(const request_handler& app, request& req) {
     req.query = std::move(*parsed);
     try {
         return app(req);
+    } catch (const async::overloaded&) {
+        auto res = error_response(503, "The service is busy; try again shortly");
+        res.set_header("Retry-After", "1");
+        return res;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "internal error on %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
     } catch (...) {

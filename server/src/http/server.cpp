@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "async/fiber.h"
 #include "http/url.h"
 #include "http/websocket_session.h"
 
@@ -157,7 +158,8 @@ struct server::impl {
     asio::awaitable<void> session(tcp::socket socket);
     // True when the connection was handed over to a socket, which then owns it.
     asio::awaitable<bool> serve_requests(beast::tcp_stream& stream, connection& self);
-    asio::awaitable<response> respond(request& req);
+    // Runs a handler (or an upload's finish) in a fiber, see respond's definition.
+    asio::awaitable<response> respond(std::function<response()> work);
     asio::awaitable<void> write_and_linger(beast::tcp_stream& stream, response res, unsigned version);
     asio::awaitable<bool> write_response(beast::tcp_stream& stream, response res, unsigned version,
                                          bool keep_alive);
@@ -183,7 +185,34 @@ asio::awaitable<void> server::impl::accept_loop() {
     }
 }
 
-asio::awaitable<response> server::impl::respond(request& req) { co_return handler(req); }
+namespace {
+
+// Completes once the fiber has finished. A plain function, so that the coroutine awaiting it holds
+// no capturing temporary in its co_await expression.
+asio::awaitable<void> fiber_finished(std::shared_ptr<async::fiber_task> task) {
+    auto initiation = [task = std::move(task)](auto done) {
+        auto shared = std::make_shared<decltype(done)>(std::move(done));
+        task->on_finish([shared] { std::move (*shared)(); });
+    };
+    return asio::async_initiate<const asio::use_awaitable_t<>&, void()>(std::move(initiation),
+                                                                        asio::use_awaitable);
+}
+
+}  // namespace
+
+// The handler runs in a fiber on this connection's strand: a handler that waits for the database
+// writer or the password hasher suspends there instead of holding the network thread.
+asio::awaitable<response> server::impl::respond(std::function<response()> work) {
+    response res;
+    auto executor = co_await asio::this_coro::executor;
+    auto task = std::make_shared<async::fiber_task>(
+        [&] { res = work(); }, [executor](std::function<void()> f) { asio::post(executor, std::move(f)); });
+    if (!task->start()) {
+        auto finished = fiber_finished(task);
+        co_await std::move(finished);
+    }
+    co_return res;
+}
 
 asio::awaitable<void> server::impl::write_and_linger(beast::tcp_stream& stream, response res,
                                                      unsigned version) {
@@ -272,7 +301,10 @@ asio::awaitable<bool> server::impl::stream_body(beast::tcp_stream& stream, beast
             co_return false;
         }
     }
-    co_return co_await write_response(stream, sink.finish(), version, keep_alive);
+    // Named, not a temporary in the co_await expression (g++ 12 destroys those twice).
+    std::function<response()> finish = [&] { return sink.finish(); };
+    auto finished = co_await respond(std::move(finish));
+    co_return co_await write_response(stream, std::move(finished), version, keep_alive);
 }
 
 upgrade_answer server::impl::decide_upgrade(bhttp::request<bhttp::string_body>& raw) {
@@ -399,7 +431,11 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
             res = std::move(answer.refusal);
         } else {
             request req = to_request(raw);
-            res = co_await respond(req);
+            boost::system::error_code peer_error;
+            auto peer = stream.socket().remote_endpoint(peer_error);
+            if (!peer_error) req.remote_address = peer.address().to_string();
+            std::function<response()> work = [&] { return handler(req); };
+            res = co_await respond(std::move(work));
         }
         bool reusable = co_await write_response(stream, std::move(res), version, keep_alive);
         self.busy = false;

@@ -45,7 +45,8 @@ std::optional<http::http_error> read_id(const json& body, const char* key,
         out = std::optional<std::string>();
         return std::nullopt;
     }
-    if (!v.is_string() || !is_uuid(v.get_ref<const std::string&>())) return bad(std::string(key) + " must be an id");
+    if (!v.is_string() || !is_uuid(v.get_ref<const std::string&>()))
+        return bad(std::string(key) + " must be an id");
     out = v.get<std::string>();
     return std::nullopt;
 }
@@ -63,7 +64,8 @@ http::outcome<new_ticket> read_new_ticket(const json& body) {
     if (auto e = read_id(body, "ticket_status_id", status)) return *e;
     if (auto e = read_id(body, "contact_id", contact)) return *e;
     if (auto e = read_id(body, "customer_id", customer)) return *e;
-    if (body.contains("ticket_number") && !body["ticket_number"].is_string() && !body["ticket_number"].is_null()) {
+    if (body.contains("ticket_number") && !body["ticket_number"].is_string() &&
+        !body["ticket_number"].is_null()) {
         return bad("ticket_number must be text");
     }
     if (!title || is_blank(*title)) return bad("title is required");

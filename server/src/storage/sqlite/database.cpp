@@ -62,7 +62,8 @@ std::string statement::text(int column) const { return std::string(text_view(col
 
 std::string_view statement::text_view(int column) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)))
+             : std::string_view();
 }
 
 std::optional<std::string> statement::optional_text(int column) const {
@@ -100,6 +101,8 @@ connection::connection(const std::filesystem::path& path) {
     exec("PRAGMA cache_size=-32768");
 }
 
+bool connection::in_transaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
 connection::~connection() {
     for (auto& [sql, stmt] : m_cache) sqlite3_finalize(stmt);
     sqlite3_close(m_db);
@@ -124,16 +127,6 @@ void connection::exec(std::string_view sql) {
         sqlite3_free(message);
         throw storage_error("exec: " + error);
     }
-}
-
-database::database(std::filesystem::path path, size_t max_connections)
-    : m_path(std::move(path)), m_max(std::max<size_t>(1, max_connections)) {
-    // Memory statistics take one process-wide lock on every allocation, which serialises the pool.
-    static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return sqlite3_initialize() == SQLITE_OK;
-    }();
-    if (!configured) throw storage_error("SQLite failed to initialise");
 }
 
 database::lease::~lease() {

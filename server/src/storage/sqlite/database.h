@@ -69,6 +69,8 @@ public:
 
     statement prepare(std::string_view sql);
     void exec(std::string_view sql);
+    // False once an error has rolled the whole transaction back.
+    bool in_transaction() const;
 
 private:
     sqlite3* m_db = nullptr;
@@ -79,6 +81,9 @@ private:
 class database {
 public:
     explicit database(std::filesystem::path path, size_t max_connections = 16);
+    ~database();
+    database(const database&) = delete;
+    database& operator=(const database&) = delete;
 
     class lease {
     public:
@@ -101,28 +106,20 @@ public:
         return work(*conn);
     }
 
-    // Runs work inside BEGIN IMMEDIATE ... COMMIT; any exception rolls back, so nothing half-written stays.
+    // Runs work in a transaction on the one writing connection, owned by a thread of its own: any
+    // exception rolls the work back, so nothing half-written stays, and returns after the commit
+    // has been fsynced. Work queued while a commit is under way is committed together with one
+    // fsync. Inside a request fiber the caller suspends rather than blocks; work called from
+    // inside work joins the enclosing transaction.
     template <class F>
     auto write(F&& work) {
-        auto conn = acquire();
-        conn->exec("BEGIN IMMEDIATE");
-        try {
-            if constexpr (std::is_void_v<decltype(work(*conn))>) {
-                work(*conn);
-                conn->exec("COMMIT");
-                committed();
-            } else {
-                auto result = work(*conn);
-                conn->exec("COMMIT");
-                committed();
-                return result;
-            }
-        } catch (...) {
-            try {
-                conn->exec("ROLLBACK");
-            } catch (...) {
-            }
-            throw;
+        using result_t = decltype(work(std::declval<connection&>()));
+        if constexpr (std::is_void_v<result_t>) {
+            run_write([&](connection& c) { work(c); });
+        } else {
+            std::optional<result_t> result;
+            run_write([&](connection& c) { result.emplace(work(c)); });
+            return std::move(*result);
         }
     }
 
@@ -136,7 +133,11 @@ public:
         m_on_commit = std::move(listener);
     }
 
+    // The writing thread and its connection (database_writer.cpp).
+    struct writer;
+
 private:
+    void run_write(const std::function<void(connection&)>& work);
     void give_back(std::unique_ptr<connection> conn);
     void committed() const {
         std::shared_lock lock(m_listener_mutex);
@@ -152,6 +153,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_available;
     std::vector<std::unique_ptr<connection>> m_idle;
+    std::once_flag m_writer_started;
+    std::unique_ptr<writer> m_writer;
 };
 
 }  // namespace quelt::sqlite

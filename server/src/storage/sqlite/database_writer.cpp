@@ -1,0 +1,205 @@
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "async/fiber.h"
+#include "storage/sqlite/database.h"
+
+namespace quelt::sqlite {
+
+// The one connection that writes, on a thread of its own. Writers never meet SQLite's write lock,
+// so no thread sleeps in the busy handler, and what queued up during one commit goes into the next
+// transaction with one fsync for all, each unit of work in its own savepoint.
+struct database::writer {
+    struct job {
+        const std::function<void(connection&)>* work;
+        std::exception_ptr error;
+        std::function<void()> complete;
+    };
+
+    explicit writer(database& owner) : db(owner), conn(owner.m_path), thread([this] { run(); }) {}
+
+    ~writer() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+
+    void submit(job* j) {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(j);
+        }
+        wake.notify_one();
+    }
+
+    void run();
+    void commit_group(const std::vector<job*>& group);
+    bool run_in_savepoint(job& j);
+    void nested(const std::function<void(connection&)>& work);
+
+    database& db;
+    connection conn;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<job*> queue;
+    bool stopping = false;
+    std::thread thread;
+};
+
+namespace {
+
+thread_local const database::writer* t_writing = nullptr;
+
+void fail_all(const std::vector<database::writer::job*>& jobs, size_t from, size_t to,
+              std::exception_ptr error) {
+    for (size_t i = from; i < to; ++i) {
+        if (!jobs[i]->error) jobs[i]->error = error;
+    }
+}
+
+std::exception_ptr lost_transaction() {
+    return std::make_exception_ptr(storage_error("write lost: the transaction was rolled back by an error"));
+}
+
+}  // namespace
+
+void database::writer::run() {
+    t_writing = this;
+    std::vector<job*> group;
+    while (true) {
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            group.swap(queue);
+        }
+        commit_group(group);
+        group.clear();
+    }
+}
+
+// False when the failure took the whole transaction with it.
+bool database::writer::run_in_savepoint(job& j) {
+    try {
+        conn.exec("SAVEPOINT work");
+        (*j.work)(conn);
+        conn.exec("RELEASE work");
+        return true;
+    } catch (...) {
+        j.error = std::current_exception();
+    }
+    if (!conn.in_transaction()) return false;
+    try {
+        conn.exec("ROLLBACK TO work");
+        conn.exec("RELEASE work");
+        return true;
+    } catch (...) {
+        return !conn.in_transaction();
+    }
+}
+
+void database::writer::commit_group(const std::vector<job*>& group) {
+    size_t first = 0;  // the first job of the transaction under way
+    bool committed_any = false;
+    auto commit = [&](size_t end) {
+        try {
+            conn.exec("COMMIT");
+            committed_any = true;
+        } catch (...) {
+            auto error = std::current_exception();
+            fail_all(group, first, end, error);
+            try {
+                if (conn.in_transaction()) conn.exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    };
+    bool open = false;
+    for (size_t i = 0; i < group.size(); ++i) {
+        if (!open) {
+            try {
+                conn.exec("BEGIN IMMEDIATE");
+                open = true;
+                first = i;
+            } catch (...) {
+                group[i]->error = std::current_exception();
+                continue;
+            }
+        }
+        if (!run_in_savepoint(*group[i])) {
+            // An error such as a full disk rolled back the work of the jobs before this one too.
+            fail_all(group, first, i, lost_transaction());
+            open = false;
+        }
+    }
+    if (open) commit(group.size());
+    if (committed_any) db.committed();
+    for (auto* j : group) {
+        // The job lives with its caller, which may go on (and free it) as soon as it is told.
+        auto complete = std::move(j->complete);
+        complete();
+    }
+}
+
+void database::writer::nested(const std::function<void(connection&)>& work) {
+    conn.exec("SAVEPOINT nested");
+    try {
+        work(conn);
+        conn.exec("RELEASE nested");
+    } catch (...) {
+        if (conn.in_transaction()) {
+            try {
+                conn.exec("ROLLBACK TO nested");
+                conn.exec("RELEASE nested");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void database::run_write(const std::function<void(connection&)>& work) {
+    std::call_once(m_writer_started, [&] { m_writer = std::make_unique<writer>(*this); });
+    auto& w = *m_writer;
+    if (t_writing == &w) {
+        w.nested(work);
+        return;
+    }
+    writer::job job{&work, nullptr, nullptr};
+    bool suspended = async::suspend([&](async::resume_fn resume) {
+        job.complete = std::move(resume);
+        w.submit(&job);
+    });
+    if (!suspended) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        job.complete = [&] {
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_one();
+        };
+        w.submit(&job);
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
+    }
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+database::database(std::filesystem::path path, size_t max_connections)
+    : m_path(std::move(path)), m_max(std::max<size_t>(1, max_connections)) {
+    // Memory statistics take one process-wide lock on every allocation, which serialises the pool.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    if (!configured) throw storage_error("SQLite failed to initialise");
+}
+
+database::~database() { m_writer.reset(); }
+
+}  // namespace quelt::sqlite
