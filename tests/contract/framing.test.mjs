@@ -70,7 +70,7 @@ describe('request framing', () => {
   test('every answer forbids sniffing and referrers; HTML answers also framing', async () => {
     const json = await fetch(`${server.url}/api/health`);
     assert.equal(json.headers.get('x-content-type-options'), 'nosniff');
-    assert.equal(json.headers.get('referrer-policy'), 'no-referrer');
+    assert.equal(json.headers.get('referrer-policy'), 'same-origin');
     assert.equal(json.headers.get('x-frame-options'), null);
     const page = await fetch(`${server.url}/oauth/authorize?client_id=nobody`);
     assert.equal(page.status, 400);

@@ -74,7 +74,8 @@ response html_response(int status, std::string body, std::string_view style_hash
 
 void add_security_headers(response& r) {
     r.set_header("X-Content-Type-Options", "nosniff");
-    r.set_header("Referrer-Policy", "no-referrer");
+    // Not no-referrer: browsers then send "Origin: null" with the sign-in form, which is refused.
+    r.set_header("Referrer-Policy", "same-origin");
     auto type = r.header("Content-Type");
     if (!type || type->rfind("text/html", 0) != 0) return;
     // Pages are never framed; one built without html_response still gets the strict policy.
