@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "async/fiber.h"
+#include "http/framing.h"
 #include "http/url.h"
 #include "http/websocket_session.h"
 
@@ -63,12 +64,6 @@ bhttp::response<bhttp::string_body> to_beast(response&& in, unsigned version, bo
 
 response plain_error(int status, std::string_view message) { return error_response(status, message); }
 
-using request_parser = bhttp::request_parser<bhttp::string_body>;
-
-constexpr size_t header_limit = 64 * 1024;
-// Unparsed input held at once: a header, or a trailer section, must fit.
-constexpr size_t buffer_limit = 2 * header_limit;
-
 // Reads until the header (or the whole request) is parsed. The parser is fed here rather than by
 // Beast's read operations because it throws on an oversized trailer field (std::length_error), and
 // thrown inside a composed operation that would escape into the io_context and end the process.
@@ -91,11 +86,7 @@ asio::awaitable<boost::system::error_code> read_part(beast::tcp_stream& stream, 
             if (ec) co_return ec;
             buffer.commit(n);
         }
-        try {
-            buffer.consume(parser.put(buffer.data(), ec));
-        } catch (const std::exception&) {
-            co_return bhttp::error::bad_field;
-        }
+        buffer.consume(feed_parser(parser, buffer.data(), ec));
         if (ec == bhttp::error::need_more) {
             ec = {};
             need_more = true;
@@ -105,31 +96,6 @@ asio::awaitable<boost::system::error_code> read_part(beast::tcp_stream& stream, 
         need_more = buffer.size() == 0;
     }
     co_return ec;
-}
-
-std::string trimmed_lower(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// Framing the service refuses before reading a body: a Transfer-Encoding it does not implement
-// (anything but exactly "chunked", which would otherwise leave the body to run as a next request),
-// both Transfer-Encoding and Content-Length, and HTTP/1.1 without exactly one Host.
-std::optional<std::string> framing_refusal(const bhttp::request_header<>& head) {
-    auto encodings = head.equal_range(bhttp::field::transfer_encoding);
-    size_t count = std::distance(encodings.first, encodings.second);
-    if (count > 1 || (count == 1 && trimmed_lower(encodings.first->value()) != "chunked")) {
-        return "Unsupported Transfer-Encoding";
-    }
-    if (count == 1 && head.count(bhttp::field::content_length) > 0) {
-        return "Transfer-Encoding and Content-Length together";
-    }
-    auto hosts = head.count(bhttp::field::host);
-    if (hosts > 1 || (head.version() >= 11 && hosts == 0)) return "Missing or repeated Host header";
-    return std::nullopt;
 }
 
 }  // namespace
