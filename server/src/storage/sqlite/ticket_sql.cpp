@@ -26,6 +26,16 @@ const char* const searched_short =
     "(t.title LIKE ? ESCAPE '\\' OR t.ticket_number LIKE ? ESCAPE '\\' OR c.display_name LIKE ? ESCAPE '\\' "
     "OR cu.display_name LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM ticket_messages m WHERE m.ticket_id = t.id "
     "AND m.content LIKE ? ESCAPE '\\'))";
+// One ticket at a time: its documents against the index's matches, or its contact or customer by name.
+const char* const searched_probe =
+    "(EXISTS (SELECT 1 FROM ticket_search_docs d1 WHERE d1.ticket_id = t.id AND d1.id IN "
+    "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?)) "
+    "OR t.contact_id IN (SELECT c4.id FROM contacts c4 WHERE c4.workspace_id = ? AND c4.display_name LIKE ? ESCAPE '\\') "
+    "OR t.customer_id IN (SELECT c5.id FROM contacts c5 WHERE c5.workspace_id = ? AND c5.display_name LIKE ? ESCAPE '\\'))";
+// The index's matches in its own order, which stops as soon as enough tickets are found.
+const char* const searched_hits =
+    "SELECT DISTINCT d2.ticket_id FROM ticket_search s2 JOIN ticket_search_docs d2 ON d2.id = s2.rowid "
+    "CROSS JOIN tickets t ON t.id = d2.ticket_id WHERE ticket_search MATCH ?";
 const char* const searched =
     "SELECT d.ticket_id FROM ticket_search_docs d WHERE d.id IN "
     "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?) "
@@ -83,8 +93,13 @@ int sql_filter::bind_count(statement& s) const {
 sql_filter sql_filter::walked() const {
     sql_filter w = *this;
     if (w.driver.empty()) return w;
-    w.where += " AND t.id IN (" + driver + ")";
-    w.args.insert(w.args.end(), driver_args.begin(), driver_args.end());
+    if (!search_probe.empty()) {
+        w.where += " AND " + search_probe;
+        w.args.insert(w.args.end(), search_probe_args.begin(), search_probe_args.end());
+    } else {
+        w.where += " AND t.id IN (" + driver + ")";
+        w.args.insert(w.args.end(), driver_args.begin(), driver_args.end());
+    }
     w.driver.clear();
     w.driver_args.clear();
     return w;
@@ -182,6 +197,12 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     f.searched = q.search.has_value();
     if (q.search && code_points(*q.search) >= 3) {
         auto p = like_pattern(*q.search);
+        if (f.driver.empty() && !f.unread_lead) {
+            f.search_probe = searched_probe;
+            f.search_probe_args = {phrase(*q.search), workspace_id, p, workspace_id, p};
+            f.search_hits = searched_hits;
+            f.search_hits_args = {phrase(*q.search)};
+        }
         f.narrow(searched, phrase(*q.search), workspace_id, workspace_id, p, workspace_id, workspace_id, p);
     } else if (q.search) {
         auto p = like_pattern(*q.search);
@@ -247,6 +268,16 @@ const char* const contact_joins =
 std::string count_sql(const sql_filter& filter) {
     if (!filter.quick_count.empty()) return filter.quick_count;
     return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where;
+}
+
+std::string index_count_sql(const sql_filter& filter) {
+    if (filter.search_hits.empty()) return {};
+    return "SELECT COUNT(*) FROM (" + filter.search_hits + " AND " + filter.where + " LIMIT ?)";
+}
+
+void bind_hits_count(const sql_filter& filter, statement& s, int64_t bound) {
+    int next = bind_all(s, 1, filter.search_hits_args);
+    s.bind(bind_all(s, next, filter.args), bound);
 }
 
 std::string bounded_count_sql(const sql_filter& filter) {

@@ -29,6 +29,12 @@ struct sql_filter {
     bool needs_contacts = false;
     // A text search: its total is counted only up to max_counted_matches.
     bool searched = false;
+    // When the search is the driver: the same test for one ticket at a time, for walking the list in
+    // order, and the search index's own matches in this filter, for counting without the whole set.
+    std::string search_probe;
+    std::vector<sql_value> search_probe_args;
+    std::string search_hits;  // a SELECT of ticket ids straight from the index, joined to `tickets t`
+    std::vector<sql_value> search_hits_args;
 
     void add(const std::string& fragment) { where += " AND " + fragment; }
     template <class... V>
@@ -68,6 +74,10 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
 std::string count_sql(const sql_filter& filter);
 // Counts at most the number bound after bind_count's values.
 std::string bounded_count_sql(const sql_filter& filter);
+// Counts, up to the bound after its values, the index's distinct matching tickets that pass the
+// filter; empty when the search is not the driver. Bound by bind_hits_count.
+std::string index_count_sql(const sql_filter& filter);
+void bind_hits_count(const sql_filter& filter, statement& s, int64_t bound);
 std::string page_sql(const sql_filter& filter);
 constexpr int page_total_column = 31;
 
@@ -81,8 +91,8 @@ extern const char* const ticket_joins;
 // First bind index of ticket_joins is the viewer for the read counts.
 ticket_row read_ticket_row(const statement& s);
 
-std::optional<ticket_row> load_ticket(connection& c, const std::string& workspace_id, const std::string& ticket_id,
-                                      const std::string& viewer);
+std::optional<ticket_row> load_ticket(connection& c, const std::string& workspace_id,
+                                      const std::string& ticket_id, const std::string& viewer);
 // Appends a live event with the workspace's next sequence number.
 void append_event(connection& c, const std::string& workspace_id, const pending_event& event, int64_t now);
 

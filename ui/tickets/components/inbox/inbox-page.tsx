@@ -343,7 +343,25 @@ export function InboxPage() {
       ) : rows.length === 0 ? (
         emptyState
       ) : (
-        <Stack component="ul" gap="xs" className="inbox-list" role="listbox" aria-label={t('inbox.list')} p={0} m={0} style={{ listStyle: 'none' }}>
+        <Stack
+          component="ul"
+          gap="xs"
+          className="inbox-list"
+          role="listbox"
+          aria-label={t('inbox.list')}
+          p={0}
+          m={0}
+          style={{ listStyle: 'none' }}
+          onClick={(e) => {
+            // One handler for every card, so a card need not re-render when the list does.
+            const id = (e.target as HTMLElement).closest('[data-ticket-id]')?.getAttribute('data-ticket-id')
+            const at = rows.findIndex((r) => r.id === id)
+            const row = rows[at]
+            if (!row) return
+            setCursor(at)
+            open(row)
+          }}
+        >
           {rows.map((row, i) => (
             <TicketCard
               key={row.id}
@@ -354,10 +372,6 @@ export function InboxPage() {
               cursor={i === cursor}
               selected={selected.has(row.id)}
               now={now}
-              onOpen={(r) => {
-                setCursor(i)
-                open(r)
-              }}
             />
           ))}
         </Stack>

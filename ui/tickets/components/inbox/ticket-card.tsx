@@ -1,4 +1,5 @@
 import { Badge, Group, Paper, Text } from '@mantine/core'
+import { memo } from 'react'
 import { Chip, PriorityChip, UserText, useT } from '../../../core'
 import type { Arrangement } from '../../model/inbox-rules'
 import { elapsedSince, statusTone } from '../../model/inbox-rules'
@@ -13,7 +14,6 @@ export interface CardProps {
   cursor: boolean
   selected: boolean
   now: number
-  onOpen: (t: InboxTicket) => void
 }
 
 function Ago({ iso, now }: { iso: string; now: number }) {
@@ -26,7 +26,8 @@ function Ago({ iso, now }: { iso: string; now: number }) {
   )
 }
 
-export function TicketCard({ ticket, status, arrangement, active, cursor, selected, now, onOpen }: CardProps) {
+// Cards re-render only when their own ticket or marks change, not on every refresh of the list.
+export const TicketCard = memo(function TicketCard({ ticket, status, arrangement, active, cursor, selected, now }: CardProps) {
   const t = useT('tickets')
   const sla = slaListBadge(ticket, arrangement === 'phone' ? 'phone' : 'full')
   const unread = ticket.unread_count > 0
@@ -42,7 +43,6 @@ export function TicketCard({ ticket, status, arrangement, active, cursor, select
       withBorder
       p="sm"
       className="inbox-card"
-      onClick={() => onOpen(ticket)}
       style={{
         cursor: 'pointer',
         borderInlineStart: unread ? '4px solid var(--mantine-color-green-6)' : undefined,
@@ -96,4 +96,4 @@ export function TicketCard({ ticket, status, arrangement, active, cursor, select
       </Group>
     </Paper>
   )
-}
+})
