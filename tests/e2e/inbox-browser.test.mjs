@@ -172,9 +172,11 @@ describe('working tickets in the browser', () => {
       await page.keyboard.press('Enter');
       const panel = page.locator(`[data-ticket-detail="${ticket.id}"]`);
       await panel.waitFor();
-      // The self-assignment prompt may open first; the keyboard answers it too.
+      // An unassigned ticket first offers itself; Escape declines, and the key takes it anyway.
       const prompt = page.getByRole('dialog', { name: 'Assign this ticket to yourself?' });
-      if (await prompt.isVisible().catch(() => false)) await page.keyboard.press('Escape');
+      await prompt.waitFor();
+      await page.keyboard.press('Escape');
+      await prompt.waitFor({ state: 'hidden' });
       await page.keyboard.press('a');
       await waitFor(async () => (await client.ok('GET', `/api/tickets/${ticket.id}`)).assigned_agent_name === 'Ada Admin', { what: 'the assignment' });
       await panel.getByTestId('assignee').filter({ hasText: 'Ada Admin' }).waitFor();
