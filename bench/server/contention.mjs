@@ -10,7 +10,7 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { parseWrk, serviceBinary, startBenchServer } from '../lib/service.mjs';
+import { median, parseWrk, serviceBinary, startBenchServer } from '../lib/service.mjs';
 
 const run = promisify(execFile);
 serviceBinary();
@@ -66,7 +66,20 @@ async function measure(server, label) {
     wrkRun(health, { connections: '32' }),
     wrkRun(`${server.url}/oauth/authorize`, { connections: writers, script: signIn }),
   ]);
-  return { label, alone, underWrites, writes, writesAlone, underHashing, hashing };
+  // One attempt at a time: a wrong password for an account that exists, and for one that does not.
+  const timed = async (login) => {
+    const times = [];
+    for (let i = 0; i < 7; i++) {
+      const started = performance.now();
+      await fetch(`${server.url}/oauth/authorize`, { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded', ...(cookie ? { Cookie: cookie } : {}) },
+        body: new URLSearchParams({ ...fields, login, password: 'wrong password' }).toString(), redirect: 'manual' });
+      times.push(performance.now() - started);
+    }
+    return median(times);
+  };
+  const knownMs = await timed('agent1@demo.test');
+  const unknownMs = await timed('nobody-here@demo.test');
+  return { label, alone, underWrites, writes, writesAlone, underHashing, hashing, knownMs, unknownMs };
 }
 
 const row = (name, r, base) =>
@@ -92,6 +105,8 @@ try {
     row(`[${r.label}] POST /api/tickets (${writers} creators alone)`, r.writesAlone);
     row(`[${r.label}] GET /api/health during ${writers} wrong passwords`, r.underHashing, r.alone);
     row(`[${r.label}] POST /oauth/authorize (wrong password)`, r.hashing);
+    console.log(`[${r.label}] wrong password: ${r.knownMs.toFixed(1)} ms for an account, ${r.unknownMs.toFixed(1)} ms for no account ` +
+      `(ratio ${(r.unknownMs / r.knownMs).toFixed(2)})`);
   }
   if (results.length === 2) {
     const [mine, other] = results;

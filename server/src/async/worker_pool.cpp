@@ -1,9 +1,13 @@
 #include "async/worker_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace quelt::async {
 
-worker_pool::worker_pool(size_t threads, size_t queue_limit) : m_limit(queue_limit) {
-    for (size_t i = 0; i < std::max<size_t>(1, threads); ++i) m_threads.emplace_back([this] { run(); });
+worker_pool::worker_pool(size_t threads, size_t queue_limit, int niceness) : m_limit(queue_limit) {
+    for (size_t i = 0; i < std::max<size_t>(1, threads); ++i)
+        m_threads.emplace_back([this, niceness] { run(niceness); });
 }
 
 worker_pool::~worker_pool() {
@@ -25,7 +29,9 @@ bool worker_pool::try_post(std::function<void()> job) {
     return true;
 }
 
-void worker_pool::run() {
+void worker_pool::run(int niceness) {
+    // On Linux a nice value belongs to the thread, not to the whole process.
+    if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
     while (true) {
         std::function<void()> job;
         {

@@ -23,7 +23,9 @@ struct overloaded : std::runtime_error {
 // to grow without end.
 class worker_pool {
 public:
-    worker_pool(size_t threads, size_t queue_limit);
+    // `niceness` > 0 lowers the threads' scheduling priority, so that under a flood of heavy jobs
+    // the network threads still get the CPU first.
+    worker_pool(size_t threads, size_t queue_limit, int niceness = 0);
     ~worker_pool();
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
@@ -32,7 +34,7 @@ public:
     bool try_post(std::function<void()> job);
 
 private:
-    void run();
+    void run(int niceness);
 
     size_t m_limit;
     std::mutex m_mutex;

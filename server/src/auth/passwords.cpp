@@ -19,7 +19,7 @@ constexpr size_t queue_per_hasher = 8;
 size_t hasher_count() { return std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, max_hashers); }
 
 async::worker_pool& hashing_pool() {
-    static auto* pool = new async::worker_pool(hasher_count(), hasher_count() * queue_per_hasher);
+    static auto* pool = new async::worker_pool(hasher_count(), hasher_count() * queue_per_hasher, 10);
     return *pool;
 }
 
