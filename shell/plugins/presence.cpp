@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/gobject_ptr.h"
 #include "shell/plugins/guarded.h"
@@ -24,7 +25,7 @@ constexpr screensaver_service k_screensavers[] = {
 };
 constexpr const char* k_logind = "org.freedesktop.login1";
 
-// Milliseconds since the last input on the X display, or nothing off X11 or without the extension.
+// Seconds since the last input on the X display, or nothing off X11 or without the extension.
 std::optional<double> x11_idle_seconds() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return std::nullopt;
