@@ -14,6 +14,7 @@
 #include "demo/seed.h"
 #include "events/live.h"
 #include "files/storage_routes.h"
+#include "files/usage_routes.h"
 #include "http/pipeline.h"
 #include "http/server.h"
 #include "projects/link_watch.h"
@@ -48,6 +49,20 @@ quelt::http::stream_decider streamed_bodies(quelt::services& svc, quelt::local_o
         if (plan.sink || plan.refusal) return plan;
         return uploads(head);
     };
+}
+
+// One-off maintenance commands run against the data directory instead of serving.
+int run_command(const std::string& command, quelt::settings config) {
+    auto store = quelt::open_sqlite_storage(config.data_dir, 2);
+    std::string error;
+    auto key = quelt::load_or_create_signing_key(config.data_dir, error);
+    if (!key) return fail(error);
+    quelt::services svc{config, *store, quelt::jwt_signer(*key), quelt::system_now};
+    quelt::local_object_store objects(config.data_dir / "objects", config.public_url,
+                                      quelt::hmac_sha256(*key, "quelt object addresses"));
+    svc.objects = &objects;
+    if (command == "backfill-sizes") return quelt::files::backfill_sizes(svc);
+    return fail("unknown command " + command);
 }
 
 int serve(quelt::settings config) {
@@ -101,6 +116,14 @@ int main(int argc, char** argv) {
     mallopt(M_MXFAST, 0);
     if (!quelt::crypto_init()) return fail("libsodium failed to initialise");
     std::string error;
+    // `quelt-server backfill-sizes [flags]`: a command name first, then the usual flags.
+    std::string command;
+    if (argc > 1 && argv[1][0] != '-') {
+        command = argv[1];
+        --argc;
+        ++argv;
+        argv[0] = argv[-1];
+    }
     auto config = quelt::parse_settings(argc, argv, read_env, error);
     if (!config) {
         bool help = error.rfind("usage:", 0) == 0;
@@ -108,6 +131,7 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
     try {
+        if (!command.empty()) return run_command(command, std::move(*config));
         return serve(std::move(*config));
     } catch (const std::exception& e) {
         return fail(e.what());

@@ -1,22 +1,34 @@
 // The customer channel killed again and again: the service is SIGKILLed 20 times while customers'
-// deliveries arrive and the bot's replies go out. Afterwards every delivery answered 2xx is one stored
+// deliveries arrive, agents answer them over the chat socket, and the replies go out. Afterwards every delivery answered 2xx is one stored
 // message, and every reply reached the fake Graph API exactly once: a send cut off by a kill waits for
 // Meta's status callback, which names the reply, before it would be sent again.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { randomBytes } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 import { startFakeGraph } from '../lib/fake-graph.mjs';
-import { startServer } from '../lib/server.mjs';
+import { chatUrl, openChat } from '../lib/chat.mjs';
+import { signIn, startServer } from '../lib/server.mjs';
 import { waitFor } from '../lib/wait.mjs';
 import { channelConfig, deliver, messageDelivery } from '../lib/whatsapp.mjs';
 
 const DELIVERIES = 200;
+const REPLIES = 200;
 const KILLS = 20;
 const SENDERS = 4;
+const REPLIERS = 2;
 const SECRET = `chaos-${randomBytes(8).toString('hex')}`;
+
+// The ticket a customer's first message opens has an id derived from Meta's message id.
+function ticketOf(providerId) {
+  const d = createHash('sha256').update(`whatsapp:ticket:${providerId}`).digest();
+  d[6] = (d[6] & 0x0f) | 0x80;
+  d[8] = (d[8] & 0x3f) | 0x80;
+  const h = d.subarray(0, 16).toString('hex');
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20, 32)}`;
+}
 
 function sql(dataDir, query) {
   return execFileSync('sqlite3', [join(dataDir, 'quelt.db'), query], { encoding: 'utf8' }).trim();
@@ -30,7 +42,7 @@ describe('WhatsApp channel under SIGKILL', () => {
     await graph?.stop();
   });
 
-  test(`${KILLS} kills during ${DELIVERIES} signed deliveries and their ${DELIVERIES} replies`, async (t) => {
+  test(`${KILLS} kills during ${DELIVERIES} signed deliveries and ${REPLIES} agent replies`, async (t) => {
     graph = await startFakeGraph();
     const config = channelConfig({ graphUrl: graph.url, secret: SECRET, retryBaseMs: 20, retryMaxMs: 200, confirmMs: 5000 });
     const start = (dataDir) => startServer({ flags: config.flags, env: config.env, dataDir });
@@ -63,9 +75,37 @@ describe('WhatsApp channel under SIGKILL', () => {
       }
     };
 
+    // An agent answers each customer once the ticket is there; a reply whose echo did not come back is
+    // sent again with the same client id, which the service keeps once.
+    const { access_token: token } = await signIn(server.url, { password: server.demoPassword });
+    const echoed = new Set();
+    let nextReply = 0;
+    const replier = async () => {
+      while (nextReply < REPLIES) {
+        const i = nextReply++;
+        await waitFor(() => acknowledged.has(idOf(payloads[i])), { timeout: 120000, what: `delivery ${i}` });
+        const ticket = ticketOf(idOf(payloads[i]));
+        for (;;) {
+          if (restarting) await restarting;
+          const chat = await openChat(chatUrl(server.url, ticket, token)).catch(() => null);
+          if (chat) {
+            chat.send({ content: `Agent reply ${i}`, type: 1, client_id: `reply-${i}` });
+            const ok = await waitFor(() => chat.frames.some((f) => f.content === `Agent reply ${i}`), { timeout: 3000, what: 'echo' }).catch(() => false);
+            chat.ws.terminate();
+            if (ok) {
+              echoed.add(i);
+              break;
+            }
+          }
+          await delay(50);
+        }
+      }
+    };
+    const progress = () => acknowledged.size + echoed.size;
+
     const killer = async () => {
       for (let k = 1; k <= KILLS; k++) {
-        await waitFor(() => acknowledged.size >= Math.floor((k * DELIVERIES) / (KILLS + 1)), { timeout: 60000, what: `kill ${k}` });
+        await waitFor(() => progress() >= Math.floor((k * (DELIVERIES + REPLIES)) / (KILLS + 1)), { timeout: 120000, what: `kill ${k}` });
         let done;
         restarting = new Promise((resolve) => (done = resolve));
         await server.kill9();
@@ -75,12 +115,13 @@ describe('WhatsApp channel under SIGKILL', () => {
       }
     };
 
-    await Promise.all([...Array.from({ length: SENDERS }, sender), killer()]);
+    await Promise.all([...Array.from({ length: SENDERS }, sender), ...Array.from({ length: REPLIERS }, replier), killer()]);
     assert.equal(acknowledged.size, DELIVERIES);
+    assert.equal(echoed.size, REPLIES);
 
     // Every reply reaches Meta once the service has worked its queues.
     const distinct = () => new Set(graph.delivered().map((r) => r.body.biz_opaque_callback_data)).size;
-    await waitFor(() => distinct() >= DELIVERIES, { timeout: 60000, what: `${DELIVERIES} distinct replies` }).catch((error) => {
+    await waitFor(() => distinct() >= DELIVERIES + REPLIES, { timeout: 60000, what: `${DELIVERIES + REPLIES} distinct replies` }).catch((error) => {
       const states = sql(dataDir, "SELECT state, COUNT(*) FROM whatsapp_outbox GROUP BY state");
       const inbound = sql(dataDir, "SELECT COUNT(*), SUM(processed_at IS NULL), SUM(failures) FROM whatsapp_inbound");
       throw new Error(`${error.message}; outbox ${states}; inbound ${inbound}; stderr ${server.proc.stderr.split('\n').filter((l) => /whatsapp/.test(l)).slice(-5).join(' | ')}`);
@@ -95,13 +136,16 @@ describe('WhatsApp channel under SIGKILL', () => {
     const pending = Number(sql(dataDir, "SELECT COUNT(*) FROM whatsapp_outbox WHERE state NOT IN ('sent', 'delivered', 'read')"));
     const interrupted = Number(sql(dataDir, "SELECT COUNT(*) FROM whatsapp_attempts WHERE outcome = 'interrupted'"));
     const doubles = graph.delivered().length - distinct();
-    t.diagnostic(`stored ${stored}, conversation messages ${messages}, tickets ${tickets}, replies ${distinct()}, doubles ${doubles}, interrupted attempts ${interrupted}`);
+    const agentTexts = graph.delivered().map((r) => r.body.text.body).filter((b) => b.startsWith('Agent reply '));
+    t.diagnostic(`stored ${stored}, conversation messages ${messages}, tickets ${tickets}, replies ${distinct()} (agents ${agentTexts.length}), doubles ${doubles}, interrupted attempts ${interrupted}`);
 
     assert.equal(stored, DELIVERIES, 'every acknowledged delivery is one processed message');
     assert.equal(messages, DELIVERIES, 'and one conversation message');
     assert.equal(tickets, DELIVERIES, 'each new customer has one ticket');
     assert.equal(pending, 0, 'no reply is left unsent');
     assert.equal(doubles, 0, 'no reply reached the customer twice');
+    assert.equal(new Set(agentTexts).size, REPLIES, 'every agent reply was sent');
+    assert.equal(agentTexts.length, REPLIES, 'and sent once');
     server = null;
   });
 });

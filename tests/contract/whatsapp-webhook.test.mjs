@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, before, describe, test } from 'node:test';
 import { startFakeGraph } from '../lib/fake-graph.mjs';
+import { chatUrl, openChat, wholeHistory } from '../lib/chat.mjs';
 import { hubUrl, openHub } from '../lib/hub.mjs';
 import { getJson, signIn, startServer } from '../lib/server.mjs';
 import { workspaceClient } from '../lib/tickets.mjs';
@@ -163,6 +164,65 @@ describe('WhatsApp webhook', () => {
     });
   });
 
+  test('an agent reply is sent once with its text; a note never leaves the helpdesk', async () => {
+    const mobile = uniqueMobile();
+    const first = messageDelivery({ from: mobile, text: 'My invoice is wrong' });
+    const second = messageDelivery({ from: mobile, text: 'It says 40 instead of 14' });
+    await deliver(server.url, SECRET, first);
+    const row = await processed(server, operator, first.entry[0].changes[0].value.messages[0].id);
+    await deliver(server.url, SECRET, second);
+    await processed(server, operator, second.entry[0].changes[0].value.messages[0].id);
+    const history = await wholeHistory(admin, row.ticket_id);
+    assert.deepEqual(
+      history.filter((m) => m.sender_name === 'Casey Customer').map((m) => m.content),
+      ['My invoice is wrong', 'It says 40 instead of 14'],
+    );
+
+    const chat = await openChat(chatUrl(server.url, row.ticket_id, admin.token));
+    chat.send({ content: 'Internal: check the ERP', type: 1, view_type: 1, client_id: 'note-1' });
+    chat.send({ content: 'Sorry about that, a corrected invoice is on its way.', type: 1, client_id: 'reply-1' });
+    await chat.waitFor((f) => f.content === 'Sorry about that, a corrected invoice is on its way.', 'the reply echo');
+    chat.ws.close();
+    await waitFor(() => graph.delivered().some((r) => r.body.to === mobile && r.body.text.body.startsWith('Sorry about that')), {
+      what: 'the agent reply at Graph',
+    });
+    const deliveries = (await admin.get(`/api/tickets/${row.ticket_id}/whatsapp`)).body.data.replies;
+    const toCustomer = graph.sends().filter((r) => r.body.to === mobile).map((r) => r.body.text.body);
+    assert.equal(toCustomer.filter((b) => b.startsWith('Sorry about that')).length, 1);
+    assert.equal(toCustomer.some((b) => b.includes('check the ERP')), false, 'the note stayed internal');
+    assert.deepEqual(deliveries.map((d) => d.from_bot), [true, false]);
+  });
+
+  test("an agent's picture goes to the customer as media with the text as caption, and counts in storage", async () => {
+    const mobile = uniqueMobile();
+    const payload = messageDelivery({ from: mobile, text: 'The box arrived broken' });
+    await deliver(server.url, SECRET, payload);
+    const row = await processed(server, operator, payload.entry[0].changes[0].value.messages[0].id);
+    const grant = await admin.call('POST', `/api/chat/${row.ticket_id}/upload-grant`, {
+      body: { files: [{ file_name: 'label.png', size_bytes: 7, mime_type: 'image/png' }] },
+    });
+    assert.equal(grant.status, 200, JSON.stringify(grant.body));
+    const [g] = grant.body.data.grants;
+    assert.equal((await fetch(g.upload_url, { method: 'PUT', body: 'PNGDATA', headers: { 'Content-Type': g.mime_type } })).status, 200);
+    const done = await admin.call('POST', `/api/chat/${row.ticket_id}/upload-complete`, {
+      body: { content: 'Here is the return label', files: [{ key: g.key, file_name: 'label.png', mime_type: 'image/png' }] },
+    });
+    assert.equal(done.status, 201, JSON.stringify(done.body));
+    const sent = await waitFor(() => graph.delivered().find((r) => r.body.to === mobile && r.body.type === 'image'), { what: 'the picture at Graph' });
+    assert.equal(sent.body.image.caption, 'Here is the return label');
+    assert.equal(await (await fetch(sent.body.image.link)).text(), 'PNGDATA', 'Meta can fetch the file from the link');
+    assert.equal(graph.sends().filter((r) => r.body.to === mobile && r.body.type === 'text' && r.body.text.body === 'Here is the return label').length, 0);
+
+    const usage = await admin.get(`/api/organizations/${admin.workspaceId}/storage`, { top: '10' });
+    assert.equal(usage.status, 200);
+    assert.ok(usage.body.data.file_count >= 1);
+    assert.ok(usage.body.data.used_bytes >= 7);
+    assert.equal(usage.body.data.unsized_files, 0);
+    const file = usage.body.data.largest_files.find((f) => f.file_name === 'label.png');
+    assert.equal(file.ticket_id, row.ticket_id);
+    assert.equal(file.size_bytes, 7);
+  });
+
   test('an unknown business number is stored, answered 2xx and marked unrouted', async () => {
     const payload = messageDelivery({ from: uniqueMobile(), phoneNumberId: '999999999' });
     assert.equal((await deliver(server.url, SECRET, payload)).status, 200);
@@ -207,7 +267,7 @@ describe('WhatsApp webhook', () => {
 
   test('Graph answering 500 five times, then 200: one delivered reply, six attempts recorded', async () => {
     const mobile = uniqueMobile();
-    graph.plan(500, 500, 500, 500, 500);
+    graph.planFor(mobile, 500, 500, 500, 500, 500);
     const payload = messageDelivery({ from: mobile, text: 'Retry me' });
     await deliver(server.url, SECRET, payload);
     await waitFor(() => graph.delivered().find((r) => r.body.to === mobile), { what: 'the reply after the failures' });
@@ -230,7 +290,7 @@ describe('WhatsApp webhook', () => {
     ];
     for (const c of cases) {
       const mobile = uniqueMobile();
-      graph.plan(c.status);
+      graph.planFor(mobile, c.status);
       const payload = messageDelivery({ from: mobile, text: `Answer ${c.status}` });
       await deliver(server.url, SECRET, payload);
       const id = payload.entry[0].changes[0].value.messages[0].id;
@@ -238,8 +298,9 @@ describe('WhatsApp webhook', () => {
         const e = (await events(server, operator, 100)).find((x) => x.provider_message_id === id);
         return e?.reply_status === c.state && e;
       }, { what: `${c.status} → ${c.state}` });
-      const reply = (await admin.get(`/api/tickets/${row.ticket_id}/whatsapp`)).body.data.replies[0];
-      assert.equal(reply.attempts.length, 1, `${c.status} tried once`);
+      const res = await admin.get(`/api/tickets/${row.ticket_id}/whatsapp`);
+      assert.equal(res.status, 200, `${c.status}: ${JSON.stringify(res.body)}`);
+      assert.equal(res.body.data.replies[0].attempts.length, 1, `${c.status} tried once`);
     }
   });
 

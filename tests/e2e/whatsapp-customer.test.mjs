@@ -1,11 +1,13 @@
 // A WhatsApp customer reaches the agent's desktop: tools/customer writes through the service's real
-// webhook with a signed delivery, the signed-in window shows the new ticket's toast within 2 s, and
-// what the service sends back arrives at tools/customer's Graph API stand-in.
+// webhook with a signed delivery, the signed-in window shows the new ticket's toast and its card in the
+// inbox within 2 s, and the agent's reply in that ticket's conversation (sent over the chat socket, as
+// the conversation pane does) arrives at tools/customer's Graph API stand-in.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
+import { chatUrl, openChat } from '../lib/chat.mjs';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { freePort } from '../lib/net.mjs';
 import { startProcess } from '../lib/process.mjs';
@@ -20,6 +22,7 @@ let server;
 let env;
 let desk;
 let customer;
+let adminToken;
 const check = (body) => withDiagnostics(() => env, body);
 
 before(async () => {
@@ -35,6 +38,7 @@ before(async () => {
   env = await DeskEnvironment.start({ env: { QUELT_AUTH_URL: server.url } });
   desk = await env.startDesk();
   const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
+  adminToken = tokens.access_token;
   const demo = (await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token)).body.data.find((w) => w.nick_name === 'demo');
   await desk.session.execute(
     `const [access, refresh, record] = arguments;
@@ -44,7 +48,7 @@ before(async () => {
     localStorage.setItem('demo_organization', JSON.stringify(record));`,
     [tokens.access_token, tokens.refresh_token, demo],
   );
-  await desk.session.navigate(`${APP_ORIGIN}/demo/dashboard`);
+  await desk.session.navigate(`${APP_ORIGIN}/demo/tickets`);
   await waitFor(() => desk.session.execute('return document.documentElement.dataset.ticketHub === "open"'), {
     timeout: 20000,
     what: 'the ticket hub to connect',
@@ -57,9 +61,10 @@ after(async () => {
   await server?.stop();
 });
 
+const cardTexts = () => desk.session.execute('return [...document.querySelectorAll(".inbox-card")].map((c) => c.innerText.replace(/\\s+/g, " "))');
 const toastTexts = () => desk.session.execute('return [...document.querySelectorAll(".toast")].map((t) => t.innerText.replace(/\\s+/g, " "))');
 
-test('"Hello, my order is late" from tools/customer: a toast within 2 s, and the reply reaches the customer', check(async () => {
+test('"Hello, my order is late" from tools/customer: toast and inbox card within 2 s; the agent\'s reply reaches the customer', check(async () => {
   const started = Date.now();
   customer.child.stdin.write('Hello, my order is late\n');
   const toast = await waitFor(async () => (await toastTexts()).find((t) => t.includes('Hello, my order is late')), {
@@ -68,7 +73,20 @@ test('"Hello, my order is late" from tools/customer: a toast within 2 s, and the
     what: 'the new-ticket toast within 2 s',
   });
   assert.match(toast, /^New ticket TKT-\d+ Hello, my order is late · from Casey Customer/);
+  await waitFor(async () => (await cardTexts()).some((t) => t.includes('Hello, my order is late')), {
+    timeout: Math.max(1, 2000 - (Date.now() - started)),
+    interval: 25,
+    what: 'the ticket in the inbox within 2 s',
+  });
   assert.ok(Date.now() - started <= 2000);
-  const reply = await customer.waitForLine(/^reply to \+15557654321: /, { stream: 'stdout', timeout: 10000 });
-  assert.match(reply, /We have opened ticket TKT-\d+/);
+  const ack = await customer.waitForLine(/^reply to \+15557654321: /, { stream: 'stdout', timeout: 10000 });
+  assert.match(ack, /We have opened ticket TKT-\d+/);
+
+  const number = toast.match(/TKT-\d+/)[0];
+  const list = await getJson(server.url, `/api/tickets/search?organization_id=${(await desk.session.execute('return JSON.parse(localStorage.getItem("demo_organization")).id'))}&search=${number}`, adminToken);
+  const ticket = list.body.data.items.find((t) => t.ticket_number === number);
+  const chat = await openChat(chatUrl(server.url, ticket.id, adminToken));
+  chat.send({ content: 'Sorry for the wait, it ships today.', type: 1, client_id: 'e2e-reply' });
+  await customer.waitForLine(/^reply to \+15557654321: Sorry for the wait, it ships today\.$/, { stream: 'stdout', timeout: 10000 });
+  chat.ws.close();
 }));

@@ -42,7 +42,8 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
       };
       const messages = req.url.match(/^\/[^/]+\/([^/]+)\/messages$/);
       if (req.method === 'POST' && messages) {
-        const status = plan.length ? plan.shift() : 200;
+        const planned = plan.findIndex((p) => p.to === undefined || p.to === json?.to);
+        const status = planned >= 0 ? plan.splice(planned, 1)[0].status : 200;
         if (status !== 200) return answer(status, { error: { message: `planned ${status}`, code: status === 400 ? 131026 : 1 } });
         const id = `wamid.fake-${++sendCount}`;
         entry.wamid = id;
@@ -75,7 +76,9 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
     // Successful sends only (what the customer actually received).
     delivered: () => sends().filter((r) => r.status === 200),
     // The next sends answer these statuses, in order.
-    plan: (...statuses) => plan.push(...statuses),
+    plan: (...statuses) => plan.push(...statuses.map((status) => ({ status }))),
+    // The next sends to this number answer these statuses, whatever else is being sent meanwhile.
+    planFor: (to, ...statuses) => plan.push(...statuses.map((status) => ({ status, to }))),
     // Reports every accepted message to the webhook at url() (read per report: a restarted service moves).
     reportStatusesTo: (url, secret) => (statusTarget = { url, secret }),
     waitForDelivered: (n, what = `${n} delivered sends`, timeout = 15000) => waitFor(() => sends().filter((r) => r.status === 200).length >= n, { what, timeout }),

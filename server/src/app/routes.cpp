@@ -6,6 +6,7 @@
 #include "chat/routes.h"
 #include "directory/routes.h"
 #include "events/routes.h"
+#include "files/usage_routes.h"
 #include "insights/routes.h"
 #include "notifications/routes.h"
 #include "projects/routes.h"
@@ -26,6 +27,7 @@ void register_all_routes(router& r) {
     notifications::register_routes(r);
     events::register_routes(r);
     channel::register_routes(r);
+    files::register_usage_routes(r);
     team::register_routes(r);
     projects::register_routes(r);
     chat::register_routes(r);

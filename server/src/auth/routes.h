@@ -8,10 +8,12 @@ inline constexpr const char* client_id = "queltesk-front";
 
 void register_oauth_routes(router& r);
 void register_account_routes(router& r);
+void register_logo_routes(router& r);
 
 inline void register_routes(router& r) {
     register_oauth_routes(r);
     register_account_routes(r);
+    register_logo_routes(r);
 }
 
 }  // namespace quelt::auth

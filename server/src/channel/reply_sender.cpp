@@ -18,14 +18,30 @@ int64_t now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string text_message_body(const outbox_item& item) {
+std::string text_message_body(const outbox_item& item) { return message_body(item, nullptr, "", true); }
+
+std::string message_body(const outbox_item& item, const reply_attachment* file, const std::string& link,
+                         bool with_text) {
     nlohmann::json body = {{"messaging_product", "whatsapp"},
                            {"recipient_type", "individual"},
                            {"to", item.to_mobile},
-                           {"type", "text"},
-                           {"text", {{"preview_url", false}, {"body", item.body}}},
                            // Comes back in Meta's status callbacks, and tells one queued reply from another.
                            {"biz_opaque_callback_data", item.callback_data()}};
+    if (!file) {
+        body["type"] = "text";
+        body["text"] = {{"preview_url", false}, {"body", item.body}};
+        return body.dump();
+    }
+    const char* kind = file->file_type == 3   ? "image"
+                       : file->file_type == 4 ? "video"
+                       : file->file_type == 2 ? "audio"
+                                              : "document";
+    nlohmann::json media = {{"link", link}};
+    if (std::string_view(kind) == "document") media["filename"] = file->file_name;
+    // Audio takes no caption; its text goes as a message of its own.
+    if (with_text && !item.body.empty() && std::string_view(kind) != "audio") media["caption"] = item.body;
+    body["type"] = kind;
+    body[kind] = std::move(media);
     return body.dump();
 }
 
@@ -42,12 +58,37 @@ int reply_sender::run_once() {
     return made;
 }
 
+// The messages a reply is made of: its files (the text as the first one's caption), or its text alone.
+std::vector<std::string> reply_sender::parts(const outbox_item& item) {
+    std::vector<reply_attachment> files;
+    if (item.message_id) files = m_svc.store.channel().reply_attachments(*item.message_id);
+    if (files.empty() || !m_svc.objects) return {text_message_body(item)};
+    std::vector<std::string> out;
+    // Meta fetches the file soon after the send; a day covers its retries.
+    int64_t expires = m_svc.now() + 24 * 3600;
+    bool captioned = false;
+    for (const auto& f : files) {
+        bool caption = !captioned && f.file_type != 2;
+        out.push_back(message_body(item, &f, m_svc.objects->download_url(f.object_key, expires), caption));
+        captioned = captioned || caption;
+    }
+    if (!captioned && !item.body.empty()) out.push_back(text_message_body(item));
+    return out;
+}
+
 void reply_sender::attempt(const outbox_item& item) {
     auto& store = m_svc.store.channel();
     const auto& w = m_svc.config.whatsapp;
     int64_t attempt_id = store.begin_attempt(item.id, m_svc.now());
-    auto answer = m_graph.post("/" + item.phone_number_id + "/messages", text_message_body(item));
-    auto result = classify_send(answer);
+    auto bodies = parts(item);
+    attempt_result result;
+    graph_answer answer;
+    for (size_t part = static_cast<size_t>(item.parts_sent); part < bodies.size(); ++part) {
+        answer = m_graph.post("/" + item.phone_number_id + "/messages", bodies[part]);
+        result = classify_send(answer);
+        if (result.state != "sent") break;
+        if (part + 1 < bodies.size()) store.set_parts_sent(item.id, static_cast<int>(part + 1), m_svc.now());
+    }
     result.detail = m_graph.scrub(result.detail);
     if (result.state == "retry") {
         if (m_svc.now() - item.created_at > reply_give_up_after_s) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/services.h"
 #include "channel/graph_client.h"
@@ -17,14 +19,17 @@ public:
 
 private:
     void attempt(const outbox_item& item);
+    std::vector<std::string> parts(const outbox_item& item);
 
     services& m_svc;
     const graph_client& m_graph;
     std::mt19937_64 m_random;
 };
 
-// The body of a text message to a customer.
+// The body of a text message to a customer, and of one carrying a file (by its link).
 std::string text_message_body(const outbox_item& item);
+std::string message_body(const outbox_item& item, const reply_attachment* file, const std::string& link,
+                         bool with_text);
 int64_t now_ms();
 
 }  // namespace quelt::channel

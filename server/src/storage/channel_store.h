@@ -66,6 +66,7 @@ struct outbox_item {
     std::string body;
     std::string state;
     int attempts = 0;
+    int parts_sent = 0;  // of a reply sent as several messages (its files)
     std::string callback_data() const { return "reply-" + std::to_string(id); }
     int64_t next_attempt_at = 0;  // ms
     int64_t created_at = 0;
@@ -80,6 +81,14 @@ struct attempt_result {
     std::optional<std::string> provider_message_id;
     std::string detail;
     int64_t next_attempt_at = 0;  // ms, for retry
+};
+
+// A file of an agent's reply, sent to the customer as media.
+struct reply_attachment {
+    std::string object_key;
+    std::string file_name;
+    std::string mime_type;
+    int file_type = 1;  // 3 image, 2 audio, 4 video, else a document
 };
 
 struct attempt_record {
@@ -141,6 +150,9 @@ public:
     virtual int recover_interrupted(int64_t now, int64_t retry_at_ms) = 0;
     virtual std::vector<outbox_item> ticket_replies(const std::string& ticket_id) = 0;
     virtual std::vector<attempt_record> attempts(int64_t outbox_id) = 0;
+    virtual std::vector<reply_attachment> reply_attachments(const std::string& message_id) = 0;
+    // Records that Meta took the reply's parts before `parts_sent`.
+    virtual void set_parts_sent(int64_t outbox_id, int parts_sent, int64_t now) = 0;
 };
 
 }  // namespace quelt

@@ -5,6 +5,7 @@
 
 #include "storage/auth_store.h"
 #include "storage/channel_store.h"
+#include "storage/usage_store.h"
 #include "storage/chat_store.h"
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
@@ -31,6 +32,7 @@ public:
     virtual notification_store& notifications() = 0;
     virtual workflow_store& workflow() = 0;
     virtual channel_store& channel() = 0;
+    virtual usage_store& usage() = 0;
     virtual team_store& team() = 0;
     virtual chat_store& chat() = 0;
 };

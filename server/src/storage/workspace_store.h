@@ -61,6 +61,8 @@ public:
     virtual std::vector<permission_record> permission_catalogue() = 0;
 
     virtual void create_workspace(const workspace_record& workspace, int64_t now) = 0;
+    // Empty clears the logo.
+    virtual void set_logo_url(const std::string& workspace_id, const std::string& logo_url) = 0;
     virtual void create_role(const role_record& role, const std::vector<std::string>& permission_ids,
                              int64_t now) = 0;
     virtual void add_member(const std::string& workspace_id, const std::string& user_id,

@@ -5,7 +5,7 @@ namespace {
 
 constexpr const char* outbox_columns =
     "id, workspace_id, ticket_id, message_id, inbound_id, phone_number_id, to_mobile, body, state, attempts, "
-    "next_attempt_at, created_at, provider_message_id, last_error";
+    "next_attempt_at, created_at, provider_message_id, last_error, parts_sent";
 
 outbox_item read_outbox(const statement& s) {
     outbox_item o;
@@ -23,6 +23,7 @@ outbox_item read_outbox(const statement& s) {
     o.created_at = s.integer(11);
     o.provider_message_id = s.optional_text(12);
     o.last_error = s.optional_text(13);
+    o.parts_sent = static_cast<int>(s.integer(14));
     return o;
 }
 
@@ -318,7 +319,8 @@ void sqlite_channel_store::finish_attempt(int64_t outbox_id, int64_t attempt_id,
         // answer was lost did reach Meta.
         auto o = c.prepare(
             "UPDATE whatsapp_outbox SET state = CASE WHEN state IN ('delivered', 'read') THEN state "
-            "WHEN ?1 = 'retry' AND provider_message_id IS NOT NULL THEN 'sent' ELSE ?1 END, "
+            "WHEN ?1 = 'retry' AND provider_message_id IS NOT NULL AND parts_sent = 0 THEN 'sent' ELSE ?1 "
+            "END, "
             "provider_message_id = COALESCE(?2, provider_message_id), last_error = ?3, next_attempt_at = ?4, "
             "updated_at = ?5 WHERE id = ?6");
         o.bind(1, r.state).bind(2, r.provider_message_id);
@@ -371,6 +373,29 @@ std::vector<attempt_record> sqlite_channel_store::attempts(int64_t outbox_id) {
             out.push_back(std::move(a));
         }
         return out;
+    });
+}
+
+std::vector<reply_attachment> sqlite_channel_store::reply_attachments(const std::string& message_id) {
+    return m_db.read([&](connection& c) {
+        auto s = c.prepare(
+            "SELECT object_key, file_name, mime_type, file_type FROM ticket_message_attachments WHERE "
+            "message_id = ? "
+            "ORDER BY id");
+        s.bind(1, message_id);
+        std::vector<reply_attachment> out;
+        while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3))});
+        return out;
+    });
+}
+
+void sqlite_channel_store::set_parts_sent(int64_t outbox_id, int parts_sent, int64_t now) {
+    m_db.write([&](connection& c) {
+        c.prepare("UPDATE whatsapp_outbox SET parts_sent = ?, updated_at = ? WHERE id = ?")
+            .bind(1, parts_sent)
+            .bind(2, now)
+            .bind(3, outbox_id)
+            .run();
     });
 }
 

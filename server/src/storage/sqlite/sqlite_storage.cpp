@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "storage/sqlite/channel_store.h"
+#include "storage/sqlite/usage_store.h"
 #include "storage/sqlite/chat_store.h"
 #include "storage/sqlite/migrations.h"
 #include "storage/sqlite/stores.h"
@@ -14,7 +15,7 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_fields(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_team(m_db), m_chat(m_db) {
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_fields(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_usage(m_db), m_team(m_db), m_chat(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -26,6 +27,7 @@ public:
     notification_store& notifications() override { return m_notifications; }
     workflow_store& workflow() override { return m_workflow; }
     channel_store& channel() override { return m_channel; }
+    usage_store& usage() override { return m_usage; }
     team_store& team() override { return m_team; }
     chat_store& chat() override { return m_chat; }
 
@@ -40,6 +42,7 @@ private:
     sqlite::sqlite_notification_store m_notifications;
     sqlite::sqlite_workflow_store m_workflow;
     sqlite::sqlite_channel_store m_channel;
+    sqlite::sqlite_usage_store m_usage;
     sqlite::sqlite_team_store m_team;
     sqlite::sqlite_chat_store m_chat;
 };

@@ -40,6 +40,7 @@ public:
                                                       const std::string& user_id) override;
     std::vector<permission_record> permission_catalogue() override;
     void create_workspace(const workspace_record& workspace, int64_t now) override;
+    void set_logo_url(const std::string& workspace_id, const std::string& logo_url) override;
     void create_role(const role_record& role, const std::vector<std::string>& permission_ids, int64_t now) override;
     void add_member(const std::string& workspace_id, const std::string& user_id,
                     const std::optional<std::string>& role_id, int64_t now) override;

@@ -104,6 +104,15 @@ void sqlite_workspace_store::create_workspace(const workspace_record& w, int64_t
     });
 }
 
+void sqlite_workspace_store::set_logo_url(const std::string& workspace_id, const std::string& logo_url) {
+    m_db.write([&](connection& c) {
+        c.prepare("UPDATE workspaces SET logo_url = ? WHERE id = ?")
+            .bind(1, logo_url)
+            .bind(2, workspace_id)
+            .run();
+    });
+}
+
 void sqlite_workspace_store::create_role(const role_record& role,
                                          const std::vector<std::string>& permission_ids, int64_t now) {
     m_db.write([&](connection& c) {
