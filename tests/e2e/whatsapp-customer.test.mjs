@@ -48,7 +48,7 @@ before(async () => {
     localStorage.setItem('demo_organization', JSON.stringify(record));`,
     [tokens.access_token, tokens.refresh_token, demo],
   );
-  await desk.session.navigate(`${APP_ORIGIN}/demo/tickets`);
+  await desk.session.navigate(`${APP_ORIGIN}/demo/tickets?filter=AllActive`);
   await waitFor(() => desk.session.execute('return document.documentElement.dataset.ticketHub === "open"'), {
     timeout: 20000,
     what: 'the ticket hub to connect',
@@ -77,6 +77,9 @@ test('"Hello, my order is late" from tools/customer: toast and inbox card within
     timeout: Math.max(1, 2000 - (Date.now() - started)),
     interval: 25,
     what: 'the ticket in the inbox within 2 s',
+  }).catch(async (error) => {
+    const filter = await desk.session.execute('return document.querySelector(".inbox")?.dataset.filter ?? null');
+    throw new Error(`${error.message}; filter ${filter}; cards ${JSON.stringify((await cardTexts()).slice(0, 3))}`);
   });
   assert.ok(Date.now() - started <= 2000);
   const ack = await customer.waitForLine(/^reply to \+15557654321: /, { stream: 'stdout', timeout: 10000 });
