@@ -69,6 +69,19 @@ try {
   console.log(`signed deliveries:   ${deliveryRate.toFixed(0)} req/s, each stored before its 200`);
   console.log(`ratio:               ${(deliveryRate / healthRate).toFixed(2)} of the health route`);
 
+  // The bot works the stored queue behind the answers; latency is measured once it has caught up.
+  const drainStart = performance.now();
+  const { waitFor } = await import('../../tests/lib/wait.mjs');
+  await waitFor(
+    async () => {
+      const res = await fetch(`${server.url}/api/admin/whatsapp/webhook/events?limit=1`, { headers: { Authorization: `Bearer ${admin.token}` } });
+      return (await res.json()).data[0]?.processed_at;
+    },
+    { timeout: 600000, interval: 200, what: 'the queue to drain' },
+  );
+  const queued = 200 + 2 * REQUESTS;
+  console.log(`queue worked off:    ${queued} deliveries, last one processed ${((performance.now() - drainStart) / 1000).toFixed(1)} s after the last answer`);
+
   const hub = await openHub(hubUrl(server.url, { token: admin.token, workspaceId: admin.workspaceId }));
   const viaChannel = [];
   const viaRest = [];
