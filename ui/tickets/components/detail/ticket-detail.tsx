@@ -1,6 +1,6 @@
 import { ActionIcon, Alert, Badge, Button, Group, Menu, Modal, Paper, Skeleton, Stack, Text, Title, Tooltip } from '@mantine/core'
 import { IconArrowLeft, IconCheck, IconChevronDown, IconDots, IconMaximize, IconMinimize } from '@tabler/icons-react'
-import { useQueryClient } from '@tanstack/react-query'
+import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { useEffect, useState } from 'react'
 import { useNavigate, useParams, useSearchParams } from 'react-router'
 import { Chip, formatDateTime, notificationCentre, UserText, useT } from '../../../core'
@@ -10,6 +10,7 @@ import { copyText, hasProgressed, isOpenStatus, shortDescription, statusFamily, 
 import { detailKey } from '../../model/keys'
 import { slaClockText } from '../../model/sla-text'
 import type { TicketRecord } from '../../model/ticket'
+import { ForwardDialog, HandOffDialog, inProject, LinkedWork, loadLinks, lockingRef, ParticipantsPanel } from '../../people'
 import { KeyHelp } from '../key-help'
 import { useStatuses, useTicketSettings } from '../references'
 import { useWindowWidth } from '../use-window-width'
@@ -67,6 +68,10 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
   const [helpOpen, setHelpOpen] = useState(false)
   const [copied, setCopied] = useState(false)
   const [refreshKey, setRefreshKey] = useState(0)
+  const [peopleDialog, setPeopleDialog] = useState<'forward' | 'handoff' | null>(null)
+  // Links live under the ticket's key, so whatever refreshes the ticket refreshes them too.
+  const links = useQuery({ queryKey: [...ticketKey(nickname, ticketId), 'links'], queryFn: () => loadLinks(nickname, ticketId), enabled: found })
+  const heldBy = lockingRef(links.data ?? [])
 
   // Opening tells the service; an agent may then take an unassigned ticket.
   useEffect(() => {
@@ -239,14 +244,20 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
         </Menu.Target>
         <Menu.Dropdown>
           {statuses.map((s) => {
-            const locked = progressed && isOpenStatus(s)
+            const locked = !!heldBy || (progressed && isOpenStatus(s))
             return (
               <Menu.Item
                 key={s.id}
                 disabled={locked}
                 onClick={() => void changeStatus(s.id)}
                 leftSection={s.id === currentId ? <IconCheck size={14} /> : <span style={{ width: 14 }} />}
-                rightSection={locked ? <Text size="xs">{t('detail.locked')}</Text> : null}
+                rightSection={
+                  heldBy ? (
+                    <Text size="xs">{t('wf.board.lockedBy', { ref: heldBy })}</Text>
+                  ) : locked ? (
+                    <Text size="xs">{t('detail.locked')}</Text>
+                  ) : null
+                }
               >
                 <UserText>{s.name}</UserText>
               </Menu.Item>
@@ -268,6 +279,10 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
         <Menu.Item onClick={() => setDetailsOpen(true)}>{t('detail.details')}</Menu.Item>
         <Menu.Item onClick={() => void copy()}>{copied ? t('detail.copied') : t('detail.copy')}</Menu.Item>
         <Menu.Item onClick={() => setDetailsOpen(true)}>{t('detail.participants')}</Menu.Item>
+        <Menu.Item onClick={() => setPeopleDialog('forward')}>{t('wf.forward.action')}</Menu.Item>
+        <Menu.Item disabled={inProject(links.data ?? [])} onClick={() => setPeopleDialog('handoff')}>
+          {inProject(links.data ?? []) ? t('wf.handoff.already') : t('wf.handoff.action')}
+        </Menu.Item>
         {embedded && onClose ? <Menu.Item onClick={onClose}>{t('detail.close')}</Menu.Item> : null}
       </Menu.Dropdown>
     </Menu>
@@ -430,18 +445,14 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
               ))}
             </Group>
           ) : null}
-          <Title order={6}>{t('detail.participants')}</Title>
-          {(participants.data ?? []).length === 0 ? (
-            <Text size="sm" c="dimmed">
-              {t('detail.noParticipants')}
-            </Text>
-          ) : (
-            (participants.data ?? []).map((p) => (
-              <Text size="sm" key={p.id}>
-                <UserText>{p.user_name || p.user_email}</UserText>
-              </Text>
-            ))
-          )}
+          <ParticipantsPanel
+            ticketId={ticketId}
+            assigneeName={record.assigned_agent_name}
+            participants={participants.data ?? []}
+            loading={participants.isPending}
+            onChanged={() => void participants.refetch()}
+          />
+          <LinkedWork ticketId={ticketId} links={links.data ?? []} onLinkRefreshed={() => void links.refetch()} />
           {progress}
         </Stack>
       </Modal>
@@ -455,6 +466,29 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
             setEditOpen(false)
             setRefreshKey((n) => n + 1)
             refresh()
+          }}
+        />
+      ) : null}
+      {peopleDialog === 'forward' ? (
+        <ForwardDialog
+          ticketId={ticketId}
+          assigneeId={record.assigned_agent_id}
+          onClose={() => setPeopleDialog(null)}
+          onForwarded={() => {
+            setPeopleDialog(null)
+            setRefreshKey((n) => n + 1)
+            refresh()
+          }}
+        />
+      ) : null}
+      {peopleDialog === 'handoff' ? (
+        <HandOffDialog
+          ticket={record}
+          onClose={() => setPeopleDialog(null)}
+          onPassed={() => {
+            setPeopleDialog(null)
+            refresh()
+            void links.refetch()
           }}
         />
       ) : null}
