@@ -1,28 +1,17 @@
 import { DndContext, PointerSensor, useDraggable, useDroppable, useSensor, useSensors, type DragEndEvent, KeyboardSensor } from '@dnd-kit/core'
 import { Badge, Group, Paper, ScrollArea, Stack, Text } from '@mantine/core'
-import { memo, useState } from 'react'
+import { memo, useMemo } from 'react'
 import { PriorityChip, UserText, useT } from '../../core'
 import type { InboxTicket } from '../model/normalize'
 import { columnCards, KANBAN_COLUMNS } from './board-model'
 
-const Card = memo(function Card({ row, updating, onOpen }: { row: InboxTicket; updating: boolean; onOpen: (row: InboxTicket) => void }) {
+// The body is memoised apart from the draggable wrapper: the drag library re-renders every
+// draggable when a drag starts, crosses a column or ends, and with 500 cards only the wrappers
+// should pay for that.
+const CardBody = memo(function CardBody({ row, updating, dragging }: { row: InboxTicket; updating: boolean; dragging: boolean }) {
   const t = useT('tickets')
-  const { attributes, listeners, setNodeRef, transform, isDragging } = useDraggable({ id: row.id, data: { column: row.ticket_status_name } })
-  const style = transform ? { transform: `translate3d(${transform.x}px, ${transform.y}px, 0)`, zIndex: 10 } : undefined
   return (
-    <Paper
-      ref={setNodeRef}
-      withBorder
-      p="xs"
-      radius="sm"
-      shadow={isDragging ? 'md' : undefined}
-      style={{ ...style, cursor: 'grab', opacity: updating ? 0.6 : 1, touchAction: 'none' }}
-      data-testid="kanban-card"
-      data-ticket-id={row.id}
-      onDoubleClick={() => onOpen(row)}
-      {...attributes}
-      {...listeners}
-    >
+    <Paper withBorder p="xs" radius="sm" shadow={dragging ? 'md' : undefined} style={{ opacity: updating ? 0.6 : 1 }}>
       <Group justify="space-between" gap={4} wrap="nowrap">
         <Text size="xs" c="dimmed">
           {row.ticket_number}
@@ -41,20 +30,36 @@ const Card = memo(function Card({ row, updating, onOpen }: { row: InboxTicket; u
   )
 })
 
-function Column({
+const Card = memo(function Card({ row, updating, onOpen }: { row: InboxTicket; updating: boolean; onOpen: (row: InboxTicket) => void }) {
+  const { attributes, listeners, setNodeRef, transform, isDragging } = useDraggable({ id: row.id })
+  const style = transform ? { transform: `translate3d(${transform.x}px, ${transform.y}px, 0)`, zIndex: 10, position: 'relative' as const } : undefined
+  return (
+    <div
+      ref={setNodeRef}
+      style={{ ...style, cursor: 'grab', touchAction: 'none' }}
+      data-testid="kanban-card"
+      data-ticket-id={row.id}
+      onDoubleClick={() => onOpen(row)}
+      {...attributes}
+      {...listeners}
+    >
+      <CardBody row={row} updating={updating} dragging={isDragging} />
+    </div>
+  )
+})
+
+const Column = memo(function Column({
   name,
   color,
   cards,
   updating,
   onOpen,
-  dragging,
 }: {
   name: string
   color: string
   cards: InboxTicket[]
   updating: ReadonlySet<string>
   onOpen: (row: InboxTicket) => void
-  dragging: boolean
 }) {
   const t = useT('tickets')
   const { isOver, setNodeRef } = useDroppable({ id: name })
@@ -86,7 +91,7 @@ function Column({
         <Stack gap={6}>
           {cards.length === 0 ? (
             <Text size="xs" c="dimmed" ta="center" py="md">
-              {dragging && isOver ? t('wf.board.dropHere') : t('wf.board.noTickets')}
+              {isOver ? t('wf.board.dropHere') : t('wf.board.noTickets')}
             </Text>
           ) : (
             cards.map((row) => <Card key={row.id} row={row} updating={updating.has(row.id)} onOpen={onOpen} />)
@@ -95,7 +100,7 @@ function Column({
       </ScrollArea.Autosize>
     </Paper>
   )
-}
+})
 
 export function KanbanView({
   rows,
@@ -113,27 +118,18 @@ export function KanbanView({
   onOpen: (row: InboxTicket) => void
 }) {
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }), useSensor(KeyboardSensor))
-  const [dragging, setDragging] = useState(false)
+  const columns = useMemo(() => KANBAN_COLUMNS.map((c) => ({ ...c, cards: columnCards(rows, c.name, priority, search) })), [rows, priority, search])
   const end = (e: DragEndEvent) => {
-    setDragging(false)
     const column = e.over?.id
     const row = rows.find((r) => r.id === e.active.id)
     if (!row || typeof column !== 'string' || column === row.ticket_status_name) return
     onMove(row, column)
   }
   return (
-    <DndContext sensors={sensors} onDragStart={() => setDragging(true)} onDragCancel={() => setDragging(false)} onDragEnd={end}>
+    <DndContext sensors={sensors} onDragEnd={end}>
       <Group align="stretch" gap="sm" wrap="nowrap" style={{ overflowX: 'auto' }} p="xs" data-testid="kanban">
-        {KANBAN_COLUMNS.map((c) => (
-          <Column
-            key={c.name}
-            name={c.name}
-            color={c.color}
-            cards={columnCards(rows, c.name, priority, search)}
-            updating={updating}
-            onOpen={onOpen}
-            dragging={dragging}
-          />
+        {columns.map((c) => (
+          <Column key={c.name} name={c.name} color={c.color} cards={c.cards} updating={updating} onOpen={onOpen} />
         ))}
       </Group>
     </DndContext>
