@@ -1,12 +1,13 @@
 #include "projects/client.h"
 
 #include <curl/curl.h>
-#include <sched.h>
 #include <sodium.h>
 
 #include <algorithm>
 #include <mutex>
 #include <thread>
+
+#include "async/worker_pool.h"
 
 namespace quelt::projects {
 namespace {

@@ -27,8 +27,9 @@ struct call_result {
     std::string message;  // for people
 };
 
-// The service's client of the project-tracking app: bearer token, a bounded wait per call, and a
-// cap on calls in flight so a slow app ties up at most that many request threads.
+// The service's client of the project-tracking app: bearer token, a bounded wait per call, calls
+// made on threads of their own (a waiting request's fiber holds no network thread), and a cap on
+// calls in flight.
 class client {
 public:
     client(std::string base_url, std::string token, int64_t timeout_ms, int max_in_flight);
@@ -42,6 +43,8 @@ public:
 private:
     call_result call(const char* method, const std::string& path, const std::string& workspace_id,
                      const std::optional<nlohmann::json>& body);
+    call_result perform(const char* method, const std::string& path, const std::string& workspace_id,
+                        const std::optional<nlohmann::json>& body);
 
     std::string m_base;
     std::string m_token;
