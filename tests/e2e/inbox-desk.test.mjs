@@ -69,8 +69,12 @@ test('keyboard only: New → move → Enter opens → a assigns to me', check(as
   await desk.session.pressKeys(...Array(at).fill('j'), ENTER);
   await waitFor(() => desk.session.execute(`return !!document.querySelector('[data-ticket-detail="${ticket.id}"] [data-testid=status-control]')`),
     { what: 'the ticket opened beside the list' });
-  // The self-assignment prompt may come first; Escape leaves it and the key does the work.
+  // An unassigned ticket first offers itself; Escape declines, and the key takes it anyway.
+  const offered = () => desk.session.execute(
+    'return [...document.querySelectorAll("[role=dialog]")].some((d) => d.textContent.includes("Assign this ticket to yourself?"))');
+  await waitFor(offered, { what: 'the self-assignment offer' });
   await desk.session.pressKeys('\uE00C');
+  await waitFor(async () => !(await offered()), { what: 'the offer to close' });
   await desk.session.pressKeys('a');
   await waitFor(async () => (await admin.ok('GET', `/api/tickets/${ticket.id}`)).assigned_agent_name === 'Ada Admin',
     { what: 'the assignment on the service' });
