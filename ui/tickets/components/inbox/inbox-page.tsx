@@ -124,6 +124,8 @@ export function InboxPage() {
     queryFn: () => fetchInboxPage(nickname, args, client),
     placeholderData: keepPreviousData,
     refetchInterval: connected ? POLL_CONNECTED_MS : POLL_DISCONNECTED_MS,
+    // The window shown again: whatever changed while it was hidden shows at once.
+    refetchOnWindowFocus: 'always',
     enabled: nickname !== '',
   })
   const counts = readCounts(
