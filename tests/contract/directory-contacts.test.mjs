@@ -93,6 +93,14 @@ describe('contacts', () => {
     assert.equal((await admin.ok('GET', '/api/contacts/code', { query: { type: '1' } })).code, `CUS-${String(first + 30).padStart(5, '0')}`);
   });
 
+  test('a plain e-mail and phone become the primary entries', async () => {
+    const made = await admin.ok('POST', '/api/contacts', { body: { type: 0, name: 'Inline', display_name: 'Inline Person', email: 'inline@x.test', phone: '+1 555 0101' } });
+    const got = await admin.ok('GET', `/api/contacts/${made.id}`);
+    assert.deepEqual([got.display_name, got.email, got.phone], ['Inline Person', 'inline@x.test', '+1 555 0101']);
+    assert.deepEqual(got.emails.map((e) => [e.email, e.is_primary]), [['inline@x.test', true]]);
+    assert.equal((await admin.post('/api/contacts', { type: 0, display_name: 'Bad', email: 'nope' })).status, 400);
+  });
+
   test('a refused creation takes no code', async () => {
     const next = (await admin.ok('GET', '/api/contacts/code', { query: { type: '0' } })).code;
     assert.equal((await admin.post('/api/contacts', person({ emails: [{ attribute_id: MOBILE, email: 'x@y.test' }] }))).status, 400);

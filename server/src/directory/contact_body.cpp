@@ -231,6 +231,20 @@ error read_entries(const json& body, contact_record& r) {
             return std::nullopt;
         }))
         return e;
+    // Callers that know one address and one number may send them as plain `email` and `phone`.
+    if (!given_emails && body.contains("email") && body["email"].is_string()) {
+        if (auto e = read_entries(json{{"emails", {{{"email", body["email"]}, {"is_primary", true}}}}}, r))
+            return e;
+        emails = r.emails;
+        given_emails = true;
+    }
+    if (!given_phones && body.contains("phone") && body["phone"].is_string()) {
+        if (auto e =
+                read_entries(json{{"phone_numbers", {{{"number", body["phone"]}, {"is_primary", true}}}}}, r))
+            return e;
+        phones = r.phones;
+        given_phones = true;
+    }
     one_primary(emails);
     one_primary(phones);
     if (given_emails) r.emails = std::move(emails);
