@@ -18,16 +18,19 @@ gobject_ptr<WebKitWebContext> make_web_context(const web_settings& web) {
     gobject_ptr<WebKitWebsiteDataManager> data;
     if (!web.data_directory.empty()) {
         const std::string cache = web.data_directory + "/cache";
-        data = gobject_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
-            "base-data-directory", web.data_directory.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+        data = gobject_ptr<WebKitWebsiteDataManager>::adopt(
+            webkit_website_data_manager_new("base-data-directory", web.data_directory.c_str(),
+                                            "base-cache-directory", cache.c_str(), nullptr));
     } else {
         data = gobject_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
     }
-    auto context = gobject_ptr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    auto context =
+        gobject_ptr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     if (!web.data_directory.empty()) {
         const std::string cookies = web.data_directory + "/cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
-                                                     cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+                                                     cookies.c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
@@ -46,7 +49,7 @@ application::application(app_builder builder, app_config config, int argc, char*
 application::~application() = default;
 
 result<std::unique_ptr<application>> application::build(app_builder builder, app_config config, int argc,
-                                                       char** argv) {
+                                                        char** argv) {
     if (!config.assets) return make_error("no embedded assets");
     if (!g_application_id_is_valid(config.identity.identifier.c_str()))
         return make_error("invalid application identifier " + config.identity.identifier);
@@ -60,8 +63,8 @@ result<std::unique_ptr<application>> application::build(app_builder builder, app
     app->m_app = gobject_ptr<GtkApplication>::adopt(
         gtk_application_new(app->m_config.identity.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     auto* raw = app.get();
-    g_signal_connect_swapped(app->m_app.get(), "startup", G_CALLBACK(+[](application* self) { self->on_startup(); }),
-                             raw);
+    g_signal_connect_swapped(app->m_app.get(), "startup",
+                             G_CALLBACK(+[](application* self) { self->on_startup(); }), raw);
     g_signal_connect(app->m_app.get(), "command-line",
                      G_CALLBACK(+[](GApplication*, GApplicationCommandLine* line, application* self) {
                          return self->on_command_line(line);
@@ -110,20 +113,21 @@ void application::enable_automation() {
 #ifdef SHELL_WITH_AUTOMATION
     if (m_config.web.automation_allowed) {
         webkit_web_context_set_automation_allowed(m_context.get(), TRUE);
-        g_signal_connect(m_context.get(), "automation-started",
-                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, application* self) {
-                             auto* info = webkit_application_info_new();
-                             webkit_application_info_set_name(info, self->m_config.identity.name.c_str());
-                             webkit_automation_session_set_application_info(session, info);
-                             webkit_application_info_unref(info);
-                             g_signal_connect(session, "create-web-view",
-                                              G_CALLBACK(+[](WebKitAutomationSession*, application* app) {
-                                                  const auto* main = app->m_windows.find("main");
-                                                  return main ? main->view : nullptr;
-                                              }),
-                                              self);
-                         }),
-                         this);
+        g_signal_connect(
+            m_context.get(), "automation-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, application* self) {
+                auto* info = webkit_application_info_new();
+                webkit_application_info_set_name(info, self->m_config.identity.name.c_str());
+                webkit_automation_session_set_application_info(session, info);
+                webkit_application_info_unref(info);
+                g_signal_connect(session, "create-web-view",
+                                 G_CALLBACK(+[](WebKitAutomationSession*, application* app) {
+                                     const auto* main = app->m_windows.find("main");
+                                     return main ? main->view : nullptr;
+                                 }),
+                                 self);
+            }),
+            this);
     }
 #else
     if (m_config.web.automation_allowed) g_warning("this build has no WebDriver support");
@@ -143,6 +147,7 @@ void application::create_window(const window_settings& settings) {
     options.app_origin = app_origin(m_config.web);
     options.developer_extras = m_config.web.developer_extras;
     options.controlled_by_automation = m_config.web.controlled_by_automation;
+    options.mock_capture_devices = m_config.web.mock_capture_devices;
     web_view_callbacks callbacks;
     callbacks.on_message = [this](const std::string& label, std::string message, bridge::reply_fn reply) {
         m_bridge.dispatch(label, message, std::move(reply));
@@ -178,12 +183,13 @@ int application::on_command_line(GApplicationCommandLine* line) {
     return 0;
 }
 
-void application::deliver(std::string_view event, const json& payload, std::optional<std::string_view> window_label) {
+void application::deliver(std::string_view event, const json& payload,
+                          std::optional<std::string_view> window_label) {
     for (const auto& target : m_listeners.targets(event, window_label)) {
         const std::string script = delivery_script(target, event, payload);
         m_windows.with(target.window_label, [&](const window_entry& entry) {
-            webkit_web_view_evaluate_javascript(entry.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                nullptr);
+            webkit_web_view_evaluate_javascript(entry.view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr);
         });
     }
 }

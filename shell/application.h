@@ -45,6 +45,7 @@ struct web_settings {
     bool developer_extras = false;
     bool automation_allowed = false;        // WebDriver sessions (test builds only)
     bool controlled_by_automation = false;  // started by a WebDriver
+    bool mock_capture_devices = false;      // a fake microphone (test builds only)
     nlohmann::json page_globals = nlohmann::json::object();
     std::vector<std::string> page_scripts;  // after the bridge, before the page's own scripts
 };
@@ -87,7 +88,9 @@ public:
     window_registry& windows() { return m_windows; }
     event_listeners& listeners() { return m_listeners; }
     const app_config& config() const { return m_config; }
-    GdkPixbuf* default_icon() const { return m_config.icons.empty() ? nullptr : m_config.icons.front().get(); }
+    GdkPixbuf* default_icon() const {
+        return m_config.icons.empty() ? nullptr : m_config.icons.front().get();
+    }
     GDBusConnection* bus() const;
 
     void emit(std::string_view event, const json& payload) override;

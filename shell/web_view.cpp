@@ -52,6 +52,9 @@ WebKitSettings* make_settings(const web_view_options& options) {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Voice messages record from the microphone; the permission handler below decides who may.
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, options.mock_capture_devices);
     keep_running_when_hidden(settings);
     return settings;
 }
@@ -59,8 +62,10 @@ WebKitSettings* make_settings(const web_view_options& options) {
 void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, const json& answer) {
     const std::string text = answer.dump(-1, ' ', false, json::error_handler_t::replace);
     g_autoptr(JSCValue) value = jsc_value_new_from_json(context, text.c_str());
-    if (value) webkit_script_message_reply_return_value(reply, value);
-    else webkit_script_message_reply_return_error_message(reply, "the host produced an unreadable reply");
+    if (value)
+        webkit_script_message_reply_return_value(reply, value);
+    else
+        webkit_script_message_reply_return_error_message(reply, "the host produced an unreadable reply");
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -69,7 +74,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     auto context = gobject_ptr<JSCContext>::share(jsc_value_get_context(value));
     webkit_script_message_reply_ref(reply);
     std::shared_ptr<WebKitScriptMessageReply> held(reply, webkit_script_message_reply_unref);
-    g_autofree char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+    g_autofree char* text =
+        jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
     bridge::reply_fn answer = [held, context](const json& r) { reply_with(held.get(), context.get(), r); };
     if (!text) {
         answer(bridge::error_reply("malformed bridge message: not JSON"));
@@ -94,7 +100,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
                           gpointer data) {
     auto* state = static_cast<view_state*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         open_new_window_outside(uri);
@@ -104,6 +111,22 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     if (uri && is_allowed_navigation(state->app_origin, uri)) return FALSE;
     g_message("navigation to %s refused", uri ? uri : "(none)");
     webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+    auto* state = static_cast<view_state*>(data);
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+        const char* uri = webkit_web_view_get_uri(view);
+        if (grants_microphone(state->app_origin, uri ? uri : "",
+                              webkit_user_media_permission_is_for_audio_device(media),
+                              webkit_user_media_permission_is_for_video_device(media))) {
+            webkit_permission_request_allow(request);
+            return TRUE;
+        }
+    }
+    webkit_permission_request_deny(request);
     return TRUE;
 }
 
@@ -128,20 +151,25 @@ bool is_allowed_navigation(const std::string& app_origin, std::string_view uri) 
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+bool grants_microphone(const std::string& app_origin, std::string_view page_uri, bool audio, bool video) {
+    if (!audio || video || page_uri.starts_with("blob:")) return false;
+    return page_uri.starts_with(app_origin) && is_allowed_navigation(app_origin, page_uri);
+}
+
 WebKitWebView* create_web_view(const web_view_options& options, web_view_callbacks callbacks) {
     auto settings = gobject_ptr<WebKitSettings>::adopt(make_settings(options));
     auto content = gobject_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-        options.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        nullptr, nullptr);
+    g_autoptr(WebKitUserScript) script =
+        webkit_user_script_new(options.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), options.handler_name.c_str(),
-                                                                           nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content.get(), options.handler_name.c_str(), nullptr);
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options.context, "settings",
-                                              settings.get(), "user-content-manager", content.get(),
-                                              "is-controlled-by-automation", options.controlled_by_automation,
-                                              nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", options.context,
+                                              "settings", settings.get(), "user-content-manager",
+                                              content.get(), "is-controlled-by-automation",
+                                              options.controlled_by_automation, nullptr));
     auto* state = new view_state{options.label, options.app_origin, std::move(callbacks)};
     g_object_set_data_full(G_OBJECT(view), "shell-view-state", state,
                            [](gpointer data) { delete static_cast<view_state*>(data); });
@@ -149,6 +177,7 @@ WebKitWebView* create_web_view(const web_view_options& options, web_view_callbac
     g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(on_script_message), state);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
     g_signal_connect(view, "create", G_CALLBACK(on_create), state);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), state);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), state);
     return view;

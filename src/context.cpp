@@ -28,8 +28,9 @@ shell::gobject_ptr<GdkPixbuf> decode_icon(const shell::embedded_file& file) {
     auto bytes = shell::brotli_decode(file.compressed, file.raw_size);
     if (!bytes) throw std::runtime_error("icon " + std::string(file.key) + ": " + bytes.error_message());
     g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    const bool written = loader && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()),
-                                                           bytes->size(), nullptr);
+    const bool written =
+        loader && gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()),
+                                          bytes->size(), nullptr);
     if (!written || !gdk_pixbuf_loader_close(loader, nullptr))
         throw std::runtime_error("icon " + std::string(file.key) + " is not a readable PNG");
     return shell::gobject_ptr<GdkPixbuf>::share(gdk_pixbuf_loader_get_pixbuf(loader));
@@ -53,7 +54,8 @@ app_context build_context() {
         .window_icons = {},
         .permissions = build_permission_table(),
     };
-    if (!context.ui.find("/index.html")) throw std::runtime_error("the embedded interface has no /index.html");
+    if (!context.ui.find("/index.html"))
+        throw std::runtime_error("the embedded interface has no /index.html");
     // Largest first: the default window icon, which the tray also shows.
     for (const char* key : {"/128x128.png", "/128x128@2x.png", "/32x32.png"})
         if (const auto* file = context.icons.find(key)) context.window_icons.push_back(decode_icon(*file));
@@ -71,7 +73,9 @@ shell::app_config shell_config(const app_context& context, bool automation) {
     config.web.developer_extras = context.developer_tools;
     config.web.automation_allowed = context.test_build;
     config.web.controlled_by_automation = context.test_build && automation;
-    config.web.page_globals = {{"__QUELT_CONFIG__", {{"authUrl", context.auth_url}, {"appId", context.app_id}}}};
+    config.web.mock_capture_devices = context.test_build;
+    config.web.page_globals = {
+        {"__QUELT_CONFIG__", {{"authUrl", context.auth_url}, {"appId", context.app_id}}}};
     config.web.page_scripts = {shell::notification_user_script()};
     config.icons = context.window_icons;
     return config;

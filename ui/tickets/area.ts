@@ -12,7 +12,14 @@ startUnreadBadge()
 
 export const ticketsArea: Area = {
   name: 'tickets',
-  workspaceRoutes: [...ticketRoutes, ...workflowRoutes],
+  workspaceRoutes: [
+    ...ticketRoutes,
+    ...workflowRoutes,
+    {
+      path: 'conversation/:ticketId',
+      lazy: async () => ({ Component: (await import('./conversation/conversation-page')).default }),
+    },
+  ],
   rail: [{ key: 'tickets', label: 'rail.tickets', path: '/tickets', icon: IconTicket, order: 20 }],
   titles: { tickets: (rest) => (rest[0] === 'create' ? 'page.createTicket' : 'page.tickets'), ...workflowTitles },
 }

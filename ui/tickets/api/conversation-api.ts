@@ -1,5 +1,5 @@
 import { form, json, op } from '../../core'
-import type { MessageEdit, UploadCompleteRequest, UploadGrantRequest } from '../model/chat'
+import type { MessageEdit, SavedReplyBody, UploadCompleteRequest, UploadGrantRequest } from '../model/chat'
 
 const MESSAGE = '/api/organizations/{wid}/tickets/{ticket_id}/messages/{message_id}'
 
@@ -21,4 +21,8 @@ export const chatApi = {
   }),
   editMessage: op({ method: 'PUT', path: MESSAGE, body: json<MessageEdit>() }),
   deleteMessage: op({ method: 'DELETE', path: MESSAGE }),
+  savedReplies: op({ method: 'GET', path: '/api/saved-replies', query: ['organization_id'] }),
+  createSavedReply: op({ method: 'POST', path: '/api/saved-replies', query: ['organization_id'], body: json<SavedReplyBody>() }),
+  updateSavedReply: op({ method: 'PUT', path: '/api/saved-replies/{reply_id}', query: ['organization_id'], body: json<SavedReplyBody>() }),
+  deleteSavedReply: op({ method: 'DELETE', path: '/api/saved-replies/{reply_id}', query: ['organization_id'] }),
 }

@@ -52,3 +52,8 @@ export interface UploadCompleteRequest {
   content: string
   files: CompletedFile[]
 }
+
+export interface SavedReplyBody {
+  title: string
+  content: string
+}

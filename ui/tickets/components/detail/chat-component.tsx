@@ -1,5 +1,5 @@
-import { Paper, Text, Title } from '@mantine/core'
-import { useT } from '../../../core'
+import { Paper } from '@mantine/core'
+import { ChatComponent as Conversation } from '../../conversation'
 
 export interface ChatComponentProps {
   ticketId: string
@@ -8,14 +8,10 @@ export interface ChatComponentProps {
 }
 
 /** The ticket's conversation. */
-export function ChatComponent({ ticketId }: ChatComponentProps) {
-  const t = useT('tickets')
+export function ChatComponent({ ticketId, refreshKey }: ChatComponentProps) {
   return (
-    <Paper withBorder p="md" data-chat-ticket={ticketId} style={{ flex: 1, minHeight: 160 }}>
-      <Title order={5}>{t('detail.conversation')}</Title>
-      <Text c="dimmed" size="sm">
-        {t('detail.conversationSoon')}
-      </Text>
+    <Paper withBorder data-chat-ticket={ticketId} style={{ flex: 1, minHeight: 360, display: 'flex', flexDirection: 'column' }}>
+      <Conversation ticketId={ticketId} refreshTrigger={refreshKey} />
     </Paper>
   )
 }

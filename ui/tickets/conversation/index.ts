@@ -1,0 +1,1 @@
+export { ChatComponent, type ChatComponentProps } from './chat-component'
