@@ -145,6 +145,20 @@ const rows: OperationRow[] = [
     () => chatApi.deleteMessage(N, { ticket_id: T, message_id: 'M1' }),
     `DELETE /api/organizations/${W}/tickets/${T}/messages/M1`,
   ],
+  ['chat.savedReplies', () => chatApi.savedReplies(N), `GET /api/saved-replies?organization_id=${W}`],
+  [
+    'chat.createSavedReply',
+    () => chatApi.createSavedReply(N, { body: { title: 'Hi', content: 'Hello {customer_name}' } }),
+    `POST /api/saved-replies?organization_id=${W}`,
+    'json',
+  ],
+  [
+    'chat.updateSavedReply',
+    () => chatApi.updateSavedReply(N, { reply_id: 'R1', body: { title: 'Hi', content: 'x' } }),
+    `PUT /api/saved-replies/R1?organization_id=${W}`,
+    'json',
+  ],
+  ['chat.deleteSavedReply', () => chatApi.deleteSavedReply(N, { reply_id: 'R1' }), `DELETE /api/saved-replies/R1?organization_id=${W}`],
   ['participants.listAgents', () => participantsApi.listAgents(N, { search: 'ann' }), `GET /api/organizations/${W}/participants/agents?search=ann`],
   ['participants.listRequesters', () => participantsApi.listRequesters(N, { search: '' }), 'GET /api/participants/requesters'],
   [
