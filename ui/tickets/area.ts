@@ -16,6 +16,10 @@ export const ticketsArea: Area = {
     ...ticketRoutes,
     ...workflowRoutes,
     {
+      path: 'settings/saved-replies',
+      lazy: async () => ({ Component: (await import('./conversation/saved-replies-settings')).default }),
+    },
+    {
       path: 'conversation/:ticketId',
       lazy: async () => ({ Component: (await import('./conversation/conversation-page')).default }),
     },
