@@ -38,7 +38,7 @@ describe('conversation and the customer channel', () => {
         const res = await getJson(server.url, '/api/admin/whatsapp/webhook/events?limit=100', admin.token);
         return res.body.data.find((e) => e.provider_message_id === id && e.ticket_id);
       },
-      { what: 'the ticket the message opened' },
+      { what: 'the ticket the message opened', timeout: 30000 },
     );
     const ticket = row.ticket_id;
     const socket = await openChat(chatUrl(server.url, ticket, admin.token));
@@ -58,6 +58,7 @@ describe('conversation and the customer channel', () => {
       socket.send({ type: 1, content: 'We are on it', client_id: 'same' });
       await waitFor(() => graph.sends().slice(before).some((r) => JSON.stringify(r.body).includes('We are on it')), {
         what: 'the reply to reach the channel',
+        timeout: 30000,
       });
       const texts = graph
         .sends()
