@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "accounts/mail.h"
 #include "app/routes.h"
 #include "auth/crypto.h"
 #include "auth/signing_key.h"
@@ -92,6 +93,11 @@ int serve(quelt::settings config) {
     quelt::router routes;
     quelt::register_all_routes(routes);
 
+    quelt::accounts::mailer mail(svc);
+    svc.wake_mailer = [&mail] { mail.poke(); };
+    if (config.smtp_url.empty())
+        std::printf("mail: no relay configured, messages go to %s\n",
+                    (config.data_dir / "outbox").string().c_str());
     quelt::events::live_services live(svc);
     quelt::projects::link_watch project_links(svc);
 

@@ -228,6 +228,30 @@ const std::vector<option>& options() {
              return parse_number(v, s.projects_timeout_ms, int64_t{100});
          },
          "longest wait for one answer of the project-tracking app, in milliseconds (default 3000)"},
+        {"smtp-url", true,
+         [](settings& s, const std::string& v) {
+             s.smtp_url = v;
+             return v.rfind("smtp://", 0) == 0 || v.rfind("smtps://", 0) == 0;
+         },
+         "mail relay, smtp://host:port (STARTTLS when offered, required with credentials) or "
+         "smtps://host:port; "
+         "none writes mail into <data-dir>/outbox/"},
+        {"smtp-user", true, [](settings& s, const std::string& v) { return set_text(s.smtp_user, v); },
+         "user name for the mail relay"},
+        {"smtp-password", true,
+         [](settings& s, const std::string& v) { return set_text(s.smtp_password, v); },
+         "password for the mail relay (prefer the environment)"},
+        {"mail-from", true,
+         [](settings& s, const std::string& v) {
+             s.mail_from = v;
+             return !v.empty() && v.find_first_of("\r\n") == std::string::npos &&
+                    v.find('@') != std::string::npos;
+         },
+         "sender address of the service's mail (default \"Quelt Desk <no-reply@quelt.invalid>\")"},
+        {"mail-retry-ms", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.mail_retry_ms, int64_t{10}); },
+         "first retry delay of a mail the relay did not take, in milliseconds; doubles up to a minute "
+         "(default 1000)"},
         {"erp-url", true,
          [](settings& s, const std::string& v) {
              s.erp_url = v;
@@ -261,8 +285,9 @@ std::string env_name(const char* flag) {
 // Credentials are never echoed back, not even in an error.
 std::string shown(const option& o, const std::string& value) {
     std::string_view flag = o.flag;
-    bool secret =
-        flag.find("token") != std::string_view::npos || flag.find("secret") != std::string_view::npos;
+    bool secret = flag.find("token") != std::string_view::npos ||
+                  flag.find("secret") != std::string_view::npos ||
+                  flag.find("password") != std::string_view::npos;
     return secret ? std::string("(hidden)") : value;
 }
 

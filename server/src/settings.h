@@ -59,6 +59,12 @@ struct settings {
     int64_t sign_in_limit_account = 5;   // failed sign-ins per login before delays start
     int64_t sign_in_limit_address = 20;  // failed sign-ins per client address before delays start
     int64_t sign_in_max_delay = 300;     // seconds; delays double up to this and stop there
+    // The mail relay; none configured writes each message into <data-dir>/outbox/ instead.
+    std::string smtp_url;  // smtp://host:port (STARTTLS) or smtps://host:port
+    std::string smtp_user;
+    std::string smtp_password;
+    std::string mail_from = "Quelt Desk <no-reply@quelt.invalid>";
+    int64_t mail_retry_ms = 1000;  // first retry delay of a mail the relay refused; doubles up to a minute
 };
 
 using env_lookup = std::optional<std::string> (*)(const char* name);

@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "accounts/routes.h"
 #include "admin/routes.h"
 #include "auth/routes.h"
 #include "channel/routes.h"
@@ -19,6 +20,7 @@ namespace quelt {
 void register_all_routes(router& r) {
     r.get("/api/health", guard::none, [](context&) { return http::json_response(200, {{"status", "ok"}}); });
     auth::register_routes(r);
+    accounts::register_routes(r);
     admin::register_routes(r);
     directory::register_routes(r);
     tickets::register_routes(r);

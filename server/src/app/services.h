@@ -25,6 +25,8 @@ struct services {
     object_store* objects = nullptr;
     // Sign-in attempt counts and the sign-in form's anti-forgery key, shared by all requests.
     std::shared_ptr<auth::sign_in_guard> sign_in = std::make_shared<auth::sign_in_guard>();
+    // Tells the mail sender a message was queued; empty where no sender runs (it then waits for its poll).
+    std::function<void()> wake_mailer;
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

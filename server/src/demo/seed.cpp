@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "accounts/workspace_setup.h"
 #include "auth/crypto.h"
 #include "auth/passwords.h"
 
@@ -20,17 +21,6 @@ const demo_user agents[] = {{"agent1@demo.test", "agent1", "Alan", "Archer"},
                             {"agent2@demo.test", "agent2", "Grace", "Hopper"}};
 const demo_user northwind_owner{"owner@northwind.test", "northwind", "Nora", "Winters"};
 
-std::vector<std::string> all_permission_ids(workspace_store& ws) {
-    std::vector<std::string> ids;
-    for (const auto& p : ws.permission_catalogue()) ids.push_back(p.id);
-    return ids;
-}
-
-const std::vector<std::string> agent_permissions = {
-    "dashboard:read",      "ticket:create",  "ticket:read",  "ticket:update",  "ticket_status:read",
-    "sla_policy:read",     "contact:create", "contact:read", "contact:update", "agent:read",
-    "knowledge_base:read", "chat:create",    "chat:read",    "chat:update"};
-
 std::string create_user(services& svc, const demo_user& u, const std::string& hash) {
     user_record record{new_uuid(), u.email, u.username, u.first_name, u.last_name, "", hash};
     svc.store.auth().create_user(record, svc.now());
@@ -40,13 +30,8 @@ std::string create_user(services& svc, const demo_user& u, const std::string& ha
 // Returns the Administrator and Agent role ids of a new workspace.
 std::pair<std::string, std::string> create_workspace(services& svc, const std::string& id, const char* nick,
                                                      const char* name, const std::string& owner) {
-    auto& ws = svc.store.workspaces();
-    ws.create_workspace({id, nick, name, "", svc.config.app_id, owner}, svc.now());
-    std::string admin_role = new_uuid(), agent_role = new_uuid();
-    ws.create_role({admin_role, id, "Administrator", "Everything in the workspace"}, all_permission_ids(ws),
-                   svc.now());
-    ws.create_role({agent_role, id, "Agent", "Works tickets and contacts"}, agent_permissions, svc.now());
-    return {admin_role, agent_role};
+    auto roles = accounts::create_workspace_with_roles(svc, {id, nick, name, "", svc.config.app_id, owner});
+    return {roles.admin, roles.agent};
 }
 
 void seed_core(services& svc, const std::string& hash) {

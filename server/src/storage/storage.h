@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "storage/account_store.h"
 #include "storage/auth_store.h"
 #include "storage/channel_store.h"
 #include "storage/usage_store.h"
@@ -35,6 +36,7 @@ public:
     virtual usage_store& usage() = 0;
     virtual team_store& team() = 0;
     virtual chat_store& chat() = 0;
+    virtual account_store& accounts() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

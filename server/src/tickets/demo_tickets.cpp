@@ -1,42 +1,37 @@
+#include "accounts/workspace_setup.h"
 #include "auth/crypto.h"
 #include "demo/seed.h"
 
 namespace quelt {
 namespace {
 
-struct status_seed {
-    const char* name;
-    int category;
-};
-const status_seed statuses[] = {{"Open", 0}, {"In Progress", 1}, {"Waiting for Customer", 2}, {"Resolved", 3},
-                                {"Closed", 4}};
-
-struct policy_seed {
-    const char* name;
-    int priority;
-    int response;
-    int resolution;
-};
-const policy_seed policies[] = {{"Low priority", 0, 480, 4320},
-                                {"Standard", 1, 240, 1440},
-                                {"High priority", 2, 60, 480},
-                                {"Urgent", 3, 15, 240}};
-
 const char* const subjects[] = {
-    "Cannot sign in after password reset", "Invoice shows the wrong VAT rate", "Delivery arrived damaged",
-    "Export to spreadsheet is empty", "Request for a second user licence", "App crashes when uploading a photo",
-    "Refund not received yet", "Change of billing address", "Printer driver for the label printer",
-    "Order stuck in processing", "Question about the annual plan", "Two-factor codes arrive late",
-    "Не работает принтер в офисе", "Adresse de livraison incorrecte", "請求書の再発行をお願いします",
-    "API rate limit reached every morning", "Missing items in the last shipment", "Cannot change the account owner",
+    "Cannot sign in after password reset",
+    "Invoice shows the wrong VAT rate",
+    "Delivery arrived damaged",
+    "Export to spreadsheet is empty",
+    "Request for a second user licence",
+    "App crashes when uploading a photo",
+    "Refund not received yet",
+    "Change of billing address",
+    "Printer driver for the label printer",
+    "Order stuck in processing",
+    "Question about the annual plan",
+    "Two-factor codes arrive late",
+    "Не работает принтер в офисе",
+    "Adresse de livraison incorrecte",
+    "請求書の再発行をお願いします",
+    "API rate limit reached every morning",
+    "Missing items in the last shipment",
+    "Cannot change the account owner",
 };
-const char* const customer_lines[] = {
-    "Hello, this started this morning and blocks our team.", "Could you please have a look today?",
-    "We tried again and it still happens.", "Any update on this?", "Thanks, that helped, but one thing is left."};
-const char* const agent_lines[] = {"Thanks for reaching out, I am looking into it now.",
-                                   "Could you send us a screenshot of the error?",
-                                   "We have found the cause and a fix is on its way.",
-                                   "This should be solved now; please confirm."};
+const char* const customer_lines[] = {"Hello, this started this morning and blocks our team.",
+                                      "Could you please have a look today?",
+                                      "We tried again and it still happens.", "Any update on this?",
+                                      "Thanks, that helped, but one thing is left."};
+const char* const agent_lines[] = {
+    "Thanks for reaching out, I am looking into it now.", "Could you send us a screenshot of the error?",
+    "We have found the cause and a fix is on its way.", "This should be solved now; please confirm."};
 
 // Small deterministic generator so every demo start looks the same.
 struct sequence {
@@ -47,20 +42,10 @@ struct sequence {
     }
 };
 
-std::vector<std::string> seed_statuses(services& svc, const std::string& workspace_id) {
-    std::vector<std::string> ids;
-    int order = 0;
-    for (const auto& s : statuses) {
-        ticket_status_record r{new_uuid(), workspace_id, s.name, ++order, s.category, 0};
-        svc.store.tickets().create_status(r, svc.now());
-        ids.push_back(r.id);
-    }
-    return ids;
-}
-
 std::vector<std::string> contact_ids(services& svc, const std::string& workspace_id, int type) {
     std::vector<std::string> out;
-    for (const auto& c : svc.store.contacts().list_contacts(workspace_id, {type}, 1, 100).items) out.push_back(c.id);
+    for (const auto& c : svc.store.contacts().list_contacts(workspace_id, {type}, 1, 100).items)
+        out.push_back(c.id);
     return out;
 }
 
@@ -71,11 +56,12 @@ struct people {
     std::vector<std::string> customers;
 };
 
-void seed_one(services& svc, const std::string& ws, const std::vector<std::string>& status_ids, const people& p,
-              sequence& rnd, int index, int64_t now) {
+void seed_one(services& svc, const std::string& ws, const std::vector<std::string>& status_ids,
+              const people& p, sequence& rnd, int index, int64_t now) {
     auto& store = svc.store.tickets();
     // Spread over six months, the newest in the last hours so today's figures are not empty.
-    int64_t age = index < 6 ? int64_t{rnd.next(20) + 1} * 1800 : int64_t{rnd.next(180) + 1} * 86400 + rnd.next(86400);
+    int64_t age =
+        index < 6 ? int64_t{rnd.next(20) + 1} * 1800 : int64_t{rnd.next(180) + 1} * 86400 + rnd.next(86400);
     int64_t created = now - age;
     new_ticket t;
     t.id = new_uuid();
@@ -109,7 +95,8 @@ void seed_one(services& svc, const std::string& ws, const std::vector<std::strin
         store.add_message(ws, m, at, {});
     }
     uint32_t agent = rnd.next(static_cast<uint32_t>(p.agents.size()) + 1);
-    if (agent < p.agents.size()) store.assign_ticket(ws, t.id, p.agents[agent], p.agents[agent], created + 600, {});
+    if (agent < p.agents.size())
+        store.assign_ticket(ws, t.id, p.agents[agent], p.agents[agent], created + 600, {});
     // Older tickets are mostly finished; recent ones mostly still being worked.
     uint32_t category = age > 30 * 86400 ? 3 + rnd.next(2) : rnd.next(5);
     if (category > 0) {
@@ -127,12 +114,9 @@ void seed_one(services& svc, const std::string& ws, const std::vector<std::strin
 }  // namespace
 
 void seed_demo_tickets(services& svc, const demo_ids& ids) {
-    auto demo_statuses = seed_statuses(svc, ids.demo_workspace);
-    seed_statuses(svc, ids.northwind_workspace);
-    for (const auto& p : policies) {
-        svc.store.tickets().create_sla_policy(
-            {new_uuid(), ids.demo_workspace, p.name, p.priority, p.response, p.resolution, 60, false}, svc.now());
-    }
+    auto demo_statuses = accounts::create_default_statuses(svc, ids.demo_workspace);
+    accounts::create_default_statuses(svc, ids.northwind_workspace);
+    accounts::create_default_sla_policies(svc, ids.demo_workspace);
     people p;
     p.agents = {ids.admin_user, ids.agent_users[0], ids.agent_users[1]};
     for (const auto& id : p.agents) {

@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "storage/sqlite/account_store.h"
 #include "storage/sqlite/channel_store.h"
 #include "storage/sqlite/usage_store.h"
 #include "storage/sqlite/chat_store.h"
@@ -15,7 +16,7 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_fields(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_usage(m_db), m_team(m_db), m_chat(m_db) {
+        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_fields(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_usage(m_db), m_team(m_db), m_chat(m_db), m_accounts(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -30,6 +31,7 @@ public:
     usage_store& usage() override { return m_usage; }
     team_store& team() override { return m_team; }
     chat_store& chat() override { return m_chat; }
+    account_store& accounts() override { return m_accounts; }
 
 private:
     sqlite::database m_db;
@@ -45,6 +47,7 @@ private:
     sqlite::sqlite_usage_store m_usage;
     sqlite::sqlite_team_store m_team;
     sqlite::sqlite_chat_store m_chat;
+    sqlite::sqlite_account_store m_accounts;
 };
 
 }  // namespace

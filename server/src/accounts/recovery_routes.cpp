@@ -1,0 +1,51 @@
+#include "accounts/account_rules.h"
+#include "accounts/codes.h"
+#include "accounts/routes.h"
+#include "auth/crypto.h"
+#include "auth/passwords.h"
+
+namespace quelt::accounts {
+namespace {
+
+constexpr const char* forgot_answer = "If this email exists, an OTP has been sent";
+
+// Same answer, and about the same time, whether or not the address has an account: the hash that
+// evens the time out dwarfs the lookup and the queued mail.
+http::response forgot_password(context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    auto email = normalise_email(text_field(*body, "email"));
+    verify_against_dummy(email);
+    if (valid_email(email)) {
+        auto user = account_of(ctx, {{"email", email}});
+        if (user) send_code(ctx.svc, *user, reset_purpose);
+    }
+    return http::json_response(200, {{"success", true}, {"message", forgot_answer}});
+}
+
+http::response reset_password(context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    std::string password = text_field(*body, "new_password");
+    if (auto why = password_problem(password)) return refusal(400, *why);
+    auto user = account_of(ctx, *body);
+    std::string code = trimmed(text_field(*body, "otp"));
+    if (!user || code.size() != 6) return refusal(400, "Invalid OTP");
+    auto result = check_code(ctx.svc, user->id, reset_purpose, code);
+    if (result != code_check::accepted) return refusal(400, code_refusal(result));
+    auto hash = hash_password(password);
+    if (!hash) return http::error_response(500, "Could not store the password");
+    // Whoever knew the old password may hold a sign-in: all of them end here.
+    ctx.svc.store.accounts().reset_password(user->id, *hash, ctx.now());
+    clear_sign_in_delay(ctx.svc, *user, ctx.req.remote_address);
+    return http::json_response(200, {{"success", true}, {"message", "Password reset successfully"}});
+}
+
+}  // namespace
+
+void register_recovery_routes(router& r) {
+    r.post("/api/auth/forgot-password", guard::none, forgot_password);
+    r.post("/api/auth/reset-password", guard::none, reset_password);
+}
+
+}  // namespace quelt::accounts

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/router.h"
+
+namespace quelt::accounts {
+
+void register_signup_routes(router& r);
+void register_recovery_routes(router& r);
+void register_workspace_routes(router& r);
+
+inline void register_routes(router& r) {
+    register_signup_routes(r);
+    register_recovery_routes(r);
+    register_workspace_routes(r);
+}
+
+// Shared by the account routes: a text member or "", and a refusal that reads as both `error` and `message`.
+std::string text_field(const nlohmann::json& body, const char* name);
+http::response refusal(int status, const std::string& text);
+// By `user_id` when given, else by the normalised `email`.
+std::optional<user_record> account_of(context& ctx, const nlohmann::json& body);
+
+}  // namespace quelt::accounts

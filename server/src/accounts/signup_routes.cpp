@@ -1,0 +1,164 @@
+#include "accounts/account_rules.h"
+#include "accounts/codes.h"
+#include "accounts/routes.h"
+#include "auth/crypto.h"
+#include "auth/passwords.h"
+#include "auth/routes.h"
+#include "auth/tokens.h"
+
+namespace quelt::accounts {
+namespace {
+
+constexpr const char* signup_answer = "Account created. Check your e-mail for the verification code.";
+
+bool valid_username(const std::string& name) {
+    if (name.size() < 3 || name.size() > 30) return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> registration_problem(const new_account& a, const std::string& password) {
+    if (a.user.first_name.empty() || a.user.last_name.empty() || a.user.username.empty() ||
+        a.user.email.empty())
+        return "First name, last name, username and email are required.";
+    if (!valid_username(a.user.username))
+        return "Username must be 3 to 30 letters, digits, \".\", \"_\" or \"-\".";
+    if (!valid_email(a.user.email)) return "Please enter a valid email address.";
+    return password_problem(password);
+}
+
+http::response register_account(context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    new_account a;
+    a.user.id = new_uuid();
+    a.user.email = normalise_email(text_field(*body, "email"));
+    a.user.username = trimmed(text_field(*body, "username"));
+    a.user.first_name = trimmed(text_field(*body, "first_name"));
+    a.user.last_name = trimmed(text_field(*body, "last_name"));
+    a.phone_number = trimmed(text_field(*body, "phone_number"));
+    a.country_id = trimmed(text_field(*body, "country_id"));
+    std::string password = text_field(*body, "password");
+    if (auto why = registration_problem(a, password))
+        return http::json_response(422,
+                                   {{"success", false}, {"message", "Validation failed"}, {"errors", *why}});
+    // Hashed before the e-mail is looked up, so a known address answers in the same time.
+    auto hash = hash_password(password);
+    if (!hash) return http::error_response(500, "Could not store the password");
+    a.user.password_hash = *hash;
+    auto& auth = ctx.svc.store.auth();
+    auto& accounts = ctx.svc.store.accounts();
+    if (auto existing = auth.find_user_by_login(a.user.email);
+        existing && normalise_email(existing->email) == a.user.email) {
+        // Its owner may have lost the first code; anyone else learns nothing.
+        if (!accounts.is_verified(existing->id)) send_code(ctx.svc, *existing, verify_purpose);
+    } else if (auth.find_user_by_login(a.user.username)) {
+        return http::json_response(409, {{"success", false}, {"message", "This username is taken."}});
+    } else if (accounts.create_unverified(a, ctx.now())) {
+        send_code(ctx.svc, a.user, verify_purpose, true);
+    }
+    return http::json_response(201, {{"success", true}, {"message", signup_answer}});
+}
+
+http::response signed_in(context& ctx, const user_record& user) {
+    std::string refresh = random_token();
+    const auto& c = ctx.svc.config;
+    ctx.svc.store.accounts().start_sign_in({new_uuid(), user.id, auth::client_id, secret_digest(refresh),
+                                            ctx.now(), ctx.now() + c.refresh_token_ttl});
+    auto res = http::json_response(200, {{"success", true},
+                                         {"message", "Verified"},
+                                         {"access_token", issue_access_token(ctx.svc, user)},
+                                         {"refresh_token", refresh},
+                                         {"token_type", "Bearer"},
+                                         {"expires_in", c.access_token_ttl},
+                                         {"data", user_json(user)}});
+    res.set_header("Cache-Control", "no-store");
+    return res;
+}
+
+// The code mailed at sign-up or on request: it confirms the address and signs the person in, which
+// is also the way back for someone whose password sign-ins an attacker has slowed down.
+http::response verify_code(context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    auto user = account_of(ctx, *body);
+    std::string code = trimmed(text_field(*body, "otp"));
+    if (!user || code.size() != 6) return refusal(400, "Invalid OTP");
+    auto result = check_code(ctx.svc, user->id, verify_purpose, code);
+    if (result != code_check::accepted) return refusal(400, code_refusal(result));
+    ctx.svc.store.accounts().mark_verified(user->id);
+    clear_sign_in_delay(ctx.svc, *user, ctx.req.remote_address);
+    return signed_in(ctx, *user);
+}
+
+http::response code_send_answer(code_send result) {
+    if (result == code_send::too_soon)
+        return refusal(429, "Please wait a minute before asking for another code.");
+    if (result == code_send::too_many)
+        return refusal(429, "Too many codes were requested. Try again in an hour.");
+    return http::json_response(200, {{"success", true}, {"message", "A new code has been sent."}});
+}
+
+http::response resend_code(context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    auto user = account_of(ctx, *body);
+    if (!user) return code_send_answer(code_send::sent);
+    return code_send_answer(send_code(ctx.svc, *user, verify_purpose));
+}
+
+http::response change_unverified_email(context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    std::string email = normalise_email(text_field(*body, "new_email"));
+    std::string password = text_field(*body, "password");
+    if (!valid_email(email)) return refusal(400, "Enter a valid email address");
+    auto user = ctx.svc.store.auth().find_user(text_field(*body, "user_id"));
+    bool password_ok =
+        user ? verify_password(password, user->password_hash) : (verify_against_dummy(password), false);
+    if (!password_ok) return refusal(401, "Incorrect password");
+    auto& accounts = ctx.svc.store.accounts();
+    if (accounts.is_verified(user->id))
+        return refusal(409, "This account's e-mail is already confirmed; change it from the profile.");
+    if (!accounts.change_email(user->id, email))
+        return refusal(409, "This e-mail belongs to another account.");
+    user->email = email;
+    bool sent = send_code(ctx.svc, *user, verify_purpose) == code_send::sent;
+    return http::json_response(
+        200, {{"success", true}, {"message", "Email changed"}, {"email", email}, {"code_sent", sent}});
+}
+
+}  // namespace
+
+std::string text_field(const nlohmann::json& body, const char* name) {
+    if (!body.is_object()) return {};
+    auto it = body.find(name);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+http::response refusal(int status, const std::string& text) {
+    return http::json_response(status, {{"success", false}, {"error", text}, {"message", text}});
+}
+
+std::optional<user_record> account_of(context& ctx, const nlohmann::json& body) {
+    auto& auth = ctx.svc.store.auth();
+    if (auto id = text_field(body, "user_id"); !id.empty()) return auth.find_user(id);
+    auto email = normalise_email(text_field(body, "email"));
+    if (email.empty()) return std::nullopt;
+    auto user = auth.find_user_by_login(email);
+    if (user && normalise_email(user->email) != email) return std::nullopt;
+    return user;
+}
+
+void register_signup_routes(router& r) {
+    r.post("/api/auth/register", guard::none, register_account);
+    r.post("/api/auth/verify-otp", guard::none, verify_code);
+    r.post("/api/auth/resend-otp", guard::none, resend_code);
+    r.post("/api/auth/change-unverified-email", guard::none, change_unverified_email);
+}
+
+}  // namespace quelt::accounts

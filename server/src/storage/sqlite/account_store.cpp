@@ -1,0 +1,181 @@
+#include "storage/sqlite/account_store.h"
+
+namespace quelt::sqlite {
+namespace {
+
+bool login_taken(connection& c, const std::string& value, const std::string& except_id) {
+    auto s = c.prepare("SELECT 1 FROM users WHERE (email = ?1 OR username = ?1) AND id <> ?2");
+    s.bind(1, value).bind(2, except_id);
+    return s.step();
+}
+
+void insert_mail(connection& c, const mail_message& m, int64_t now) {
+    auto s = c.prepare(
+        "INSERT OR IGNORE INTO mail_queue (id, message_id, recipient, subject, body, created_at, "
+        "next_attempt_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, m.id).bind(2, m.message_id).bind(3, m.recipient).bind(4, m.subject).bind(5, m.body);
+    s.bind(6, now).bind(7, now).run();
+}
+
+}  // namespace
+
+bool sqlite_account_store::create_unverified(const new_account& a, int64_t now) {
+    return m_db.write([&](connection& c) {
+        if (login_taken(c, a.user.email, "") || login_taken(c, a.user.username, "")) return false;
+        auto s = c.prepare(
+            "INSERT INTO users (id, email, username, first_name, last_name, avatar_url, password_hash, "
+            "created_at, email_verified, phone_number, country_id) VALUES (?, ?, ?, ?, ?, '', ?, ?, 0, ?, "
+            "?)");
+        s.bind(1, a.user.id).bind(2, a.user.email).bind(3, a.user.username).bind(4, a.user.first_name);
+        s.bind(5, a.user.last_name).bind(6, a.user.password_hash).bind(7, now).bind(8, a.phone_number);
+        s.bind(9, a.country_id).run();
+        return true;
+    });
+}
+
+bool sqlite_account_store::is_verified(const std::string& user_id) {
+    return m_db.read([&](connection& c) {
+        auto s = c.prepare("SELECT email_verified FROM users WHERE id = ?");
+        s.bind(1, user_id);
+        return s.step() && s.integer(0) != 0;
+    });
+}
+
+void sqlite_account_store::mark_verified(const std::string& user_id) {
+    m_db.write([&](connection& c) {
+        auto s = c.prepare("UPDATE users SET email_verified = 1 WHERE id = ?");
+        s.bind(1, user_id).run();
+    });
+}
+
+bool sqlite_account_store::change_email(const std::string& user_id, const std::string& email) {
+    return m_db.write([&](connection& c) {
+        if (login_taken(c, email, user_id)) return false;
+        auto s = c.prepare("UPDATE users SET email = ? WHERE id = ?");
+        s.bind(1, email).bind(2, user_id).run();
+        // A code mailed to the old address must not confirm the new one.
+        auto d = c.prepare("DELETE FROM one_time_codes WHERE user_id = ?");
+        d.bind(1, user_id).run();
+        return true;
+    });
+}
+
+code_send sqlite_account_store::issue_code(const std::string& user_id, const std::string& purpose,
+                                           const std::string& code_hash, int64_t expires_at,
+                                           const mail_message& mail, const code_limits& limits, int64_t now) {
+    return m_db.write([&](connection& c) {
+        auto q = c.prepare(
+            "SELECT MAX(CASE WHEN initial = 0 THEN sent_at END), COUNT(*) FROM code_sends "
+            "WHERE user_id = ? AND sent_at > ?");
+        q.bind(1, user_id).bind(2, now - 3600);
+        q.step();
+        if (!q.is_null(0) && now - q.integer(0) < limits.min_gap) return code_send::too_soon;
+        if (q.integer(1) >= limits.per_hour) return code_send::too_many;
+        auto prune = c.prepare("DELETE FROM code_sends WHERE user_id = ? AND sent_at <= ?");
+        prune.bind(1, user_id).bind(2, now - 3600).run();
+        auto log = c.prepare("INSERT INTO code_sends (user_id, sent_at, initial) VALUES (?, ?, ?)");
+        log.bind(1, user_id).bind(2, now).bind(3, limits.initial ? 1 : 0).run();
+        auto s = c.prepare(
+            "INSERT INTO one_time_codes (user_id, purpose, code_hash, expires_at, wrong_tries) VALUES (?, ?, "
+            "?, ?, 0) "
+            "ON CONFLICT (user_id, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
+            "expires_at = excluded.expires_at, wrong_tries = 0");
+        s.bind(1, user_id).bind(2, purpose).bind(3, code_hash).bind(4, expires_at).run();
+        insert_mail(c, mail, now);
+        return code_send::sent;
+    });
+}
+
+code_check sqlite_account_store::use_code(const std::string& user_id, const std::string& purpose,
+                                          const std::string& code_hash, int64_t now, int64_t max_wrong) {
+    return m_db.write([&](connection& c) {
+        auto q = c.prepare(
+            "SELECT code_hash, expires_at, wrong_tries FROM one_time_codes WHERE user_id = ? AND purpose = "
+            "?");
+        q.bind(1, user_id).bind(2, purpose);
+        if (!q.step()) return code_check::none;
+        std::string stored = q.text(0);
+        int64_t expires_at = q.integer(1), wrong = q.integer(2);
+        if (wrong >= max_wrong) return code_check::exhausted;
+        if (now >= expires_at) return code_check::expired;
+        if (stored != code_hash) {
+            auto u = c.prepare(
+                "UPDATE one_time_codes SET wrong_tries = wrong_tries + 1 WHERE user_id = ? AND purpose = ?");
+            u.bind(1, user_id).bind(2, purpose).run();
+            return code_check::wrong;
+        }
+        auto d = c.prepare("DELETE FROM one_time_codes WHERE user_id = ? AND purpose = ?");
+        d.bind(1, user_id).bind(2, purpose).run();
+        return code_check::accepted;
+    });
+}
+
+void sqlite_account_store::start_sign_in(const new_sign_in& n) {
+    m_db.write([&](connection& c) {
+        auto f =
+            c.prepare("INSERT INTO token_families (id, user_id, client_id, created_at) VALUES (?, ?, ?, ?)");
+        f.bind(1, n.family_id).bind(2, n.user_id).bind(3, n.client_id).bind(4, n.now).run();
+        auto t = c.prepare(
+            "INSERT INTO refresh_tokens (token_hash, family_id, issued_at, expires_at) VALUES (?, ?, ?, ?)");
+        t.bind(1, n.refresh_hash).bind(2, n.family_id).bind(3, n.now).bind(4, n.expires_at).run();
+    });
+}
+
+void sqlite_account_store::reset_password(const std::string& user_id, const std::string& hash, int64_t now) {
+    m_db.write([&](connection& c) {
+        auto p = c.prepare("UPDATE users SET password_hash = ?, email_verified = 1 WHERE id = ?");
+        p.bind(1, hash).bind(2, user_id).run();
+        auto f =
+            c.prepare("UPDATE token_families SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL");
+        f.bind(1, now).bind(2, user_id).run();
+        auto s = c.prepare("DELETE FROM browser_sessions WHERE user_id = ?");
+        s.bind(1, user_id).run();
+    });
+}
+
+void sqlite_account_store::enqueue_mail(const mail_message& mail, int64_t now) {
+    m_db.write([&](connection& c) { insert_mail(c, mail, now); });
+}
+
+std::vector<mail_message> sqlite_account_store::due_mail(int64_t now, int limit) {
+    return m_db.read([&](connection& c) {
+        auto s = c.prepare(
+            "SELECT id, message_id, recipient, subject, body, attempts FROM mail_queue "
+            "WHERE sent_at IS NULL AND next_attempt_at <= ? ORDER BY next_attempt_at LIMIT ?");
+        s.bind(1, now).bind(2, limit);
+        std::vector<mail_message> out;
+        while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5)});
+        return out;
+    });
+}
+
+void sqlite_account_store::mark_mail_sent(const std::string& id, int64_t now) {
+    m_db.write([&](connection& c) {
+        auto s =
+            c.prepare("UPDATE mail_queue SET sent_at = ?, body = '', attempts = attempts + 1 WHERE id = ?");
+        s.bind(1, now).bind(2, id).run();
+    });
+}
+
+void sqlite_account_store::mark_mail_failed(const std::string& id, int64_t next_attempt_at,
+                                            const std::string& error) {
+    m_db.write([&](connection& c) {
+        auto s = c.prepare(
+            "UPDATE mail_queue SET attempts = attempts + 1, next_attempt_at = ?, last_error = ? WHERE id = "
+            "?");
+        s.bind(1, next_attempt_at).bind(2, error).bind(3, id).run();
+    });
+}
+
+void sqlite_account_store::save_workspace_profile(const std::string& workspace_id, const std::string& email,
+                                                  const std::string& phone_number,
+                                                  const std::string& address_json) {
+    m_db.write([&](connection& c) {
+        auto s = c.prepare(
+            "INSERT OR REPLACE INTO workspace_profiles (workspace_id, email, phone_number, address) "
+            "VALUES (?, ?, ?, ?)");
+        s.bind(1, workspace_id).bind(2, email).bind(3, phone_number).bind(4, address_json).run();
+    });
+}
+
+}  // namespace quelt::sqlite

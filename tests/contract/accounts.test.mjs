@@ -1,0 +1,275 @@
+// Sign-up, one-time codes by mail, recovery and the first workspace, against the real service with
+// its mail going through a real SMTP server on loopback.
+import assert from 'node:assert/strict';
+import { readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { APP_ID, getJson, hostedForm, authorizeQuery, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
+import { codeIn, startSmtp } from '../lib/smtp.mjs';
+import { clientFor, statusIds } from '../lib/tickets.mjs';
+import { waitFor } from '../lib/wait.mjs';
+
+const PASSWORD = 'correct horse battery';
+let serial = 0;
+
+function postJson(url, path, body, token) {
+  return getJson(url, path, token, { method: 'POST', body: JSON.stringify(body), headers: { 'Content-Type': 'application/json' } });
+}
+
+function person(overrides = {}) {
+  serial += 1;
+  return {
+    country_id: '',
+    attribute_id: 'valid-attribute-uuid-from-db',
+    email: `person${serial}.${Date.now()}@example.test`,
+    first_name: 'Pat',
+    last_name: 'Doe',
+    password: PASSWORD,
+    phone_number: '+15550100',
+    username: `pat${serial}x${Date.now() % 100000}`,
+    ...overrides,
+  };
+}
+
+function workspaceRequest(overrides = {}) {
+  return {
+    app_id: APP_ID,
+    name: 'Acme Support',
+    nick_name: 'acme',
+    email: 'help@acme.test',
+    phone_number: '5550100',
+    address: { line1: '1 Main St', line2: '', city: 'Springfield', region: '', postal_code: '12345', country_id: '', attribute_id: '', latitude: '', longitude: '' },
+    ...overrides,
+  };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+describe('accounts with a mail relay', () => {
+  let smtp;
+  let server;
+  before(async () => {
+    smtp = await startSmtp();
+    server = await startServer({ flags: ['--smtp-url', smtp.url, '--mail-retry-ms', '200'] });
+  });
+  after(async () => {
+    await server?.stop();
+    await smtp?.stop();
+  });
+
+  async function signUp(overrides) {
+    const p = person(overrides);
+    const res = await postJson(server.url, '/api/auth/register', p);
+    assert.equal(res.status, 201, JSON.stringify(res.body));
+    const address = p.email.trim().toLowerCase();
+    const mail = await smtp.waitForMail(address);
+    return { ...p, email: address, code: codeIn(mail) };
+  }
+
+  test('sign-up, the code by mail, verify, sign in, create a workspace that is listed and usable', async () => {
+    const p = await signUp({ email: '  New.Person@Example.TEST ' });
+    assert.equal(p.email, 'new.person@example.test');
+    const verified = await postJson(server.url, '/api/auth/verify-otp', { user_id: '', email: 'NEW.person@example.test', otp: p.code, type: 'signup' });
+    assert.equal(verified.status, 200, JSON.stringify(verified.body));
+    assert.ok(verified.body.access_token && verified.body.refresh_token);
+    assert.equal((await refresh(server.url, verified.body.refresh_token)).status, 200);
+    // The code is spent.
+    const again = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: p.code, type: 'signup' });
+    assert.equal(again.status, 400);
+
+    const { access_token: token } = await signIn(server.url, { login: p.email, password: PASSWORD });
+    assert.deepEqual((await getJson(server.url, `/api/organization/app/${APP_ID}`, token)).body.data, []);
+    const made = await postJson(server.url, '/api/organization/create', workspaceRequest(), token);
+    assert.equal(made.status, 201, JSON.stringify(made.body));
+    assert.equal(made.body.success, true);
+    const listed = (await getJson(server.url, `/api/organization/app/${APP_ID}`, token)).body.data;
+    assert.deepEqual(listed.map((w) => w.nick_name), ['acme']);
+
+    const membership = await getJson(server.url, `/api/auth/validate-user-details?organization_id=${listed[0].id}`, token);
+    assert.equal(membership.body.data.is_owner, true);
+    const client = clientFor(server.url, token, listed[0].id);
+    assert.deepEqual(Object.keys(await statusIds(client)), ['Open', 'In Progress', 'Waiting for Customer', 'Resolved', 'Closed']);
+    const policies = await client.get('/api/sla-policies', {});
+    assert.equal(policies.status, 200, JSON.stringify(policies.body));
+    assert.ok(JSON.stringify(policies.body).includes('Urgent'));
+  });
+
+  test('workspace creation refuses bad, reserved and taken nicknames', async () => {
+    const { access_token: token } = await signIn(server.url, { password: server.demoPassword });
+    const cases = [
+      { nick_name: 'abc', status: 422 },
+      { nick_name: 'a'.repeat(21), status: 422 },
+      { nick_name: 'Acme2', status: 422 },
+      { nick_name: 'acme_2', status: 422 },
+      { nick_name: 'signup', status: 422 },
+      { nick_name: 'organization', status: 422 },
+      { nick_name: 'demo', status: 409 },
+      { nick_name: 'good-nick', name: 'abc', status: 422 },
+      { nick_name: 'good-nick', app_id: 'another-app', status: 422 },
+    ];
+    for (const { status, ...fields } of cases) {
+      const res = await postJson(server.url, '/api/organization/create', workspaceRequest(fields), token);
+      assert.equal(res.status, status, JSON.stringify(fields));
+      assert.equal(res.body.success, false);
+      assert.ok(res.body.errors, JSON.stringify(res.body));
+    }
+    const ok = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'good-nick' }), token);
+    assert.equal(ok.status, 201);
+    const unsigned = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'other-nick' }));
+    assert.equal(unsigned.status, 401);
+  });
+
+  test('registration refuses short, common and malformed input with the reason', async () => {
+    const cases = [
+      { fields: { password: '123456789' }, reason: /at least 10 characters/ },
+      { fields: { password: 'Password123' }, reason: /too common/ },
+      { fields: { email: 'not-an-address' }, reason: /valid email/ },
+      { fields: { email: 'a b@example.test' }, reason: /valid email/ },
+      { fields: { first_name: '  ' }, reason: /required/ },
+      { fields: { username: 'has space' }, reason: /Username/ },
+    ];
+    for (const { fields, reason } of cases) {
+      const res = await postJson(server.url, '/api/auth/register', person(fields));
+      assert.equal(res.status, 422, JSON.stringify(fields));
+      assert.match(res.body.errors, reason);
+    }
+    const taken = await postJson(server.url, '/api/auth/register', person({ username: 'admin' }));
+    assert.equal(taken.status, 409);
+  });
+
+  test('limits: the sixth wrong code, a second resend within a minute, thirty wrong passwords', async () => {
+    const p = await signUp();
+    for (let i = 0; i < 5; i++) {
+      const wrong = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: p.code === '000000' ? '111111' : '000000', type: 'signup' });
+      assert.equal(wrong.status, 400);
+      assert.equal(wrong.body.error, 'Invalid OTP');
+    }
+    const sixth = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: p.code, type: 'signup' });
+    assert.equal(sixth.status, 400);
+    assert.match(sixth.body.error, /Too many wrong codes/);
+
+    // Thirty wrong passwords slow the account's password sign-ins down...
+    const q = () => authorizeQuery({ challenge: pkcePair().challenge });
+    let slowed = 0;
+    for (let i = 0; i < 30; i++) {
+      const res = await submitSignIn(server.url, q(), { login: p.email, password: `wrong password ${i}` });
+      if (res.status === 429) slowed += 1;
+      else assert.equal(res.status, 401);
+    }
+    assert.ok(slowed > 0, 'the failures never slowed sign-in down');
+    const blocked = await submitSignIn(server.url, q(), { login: p.email, password: PASSWORD });
+    assert.equal(blocked.status, 429);
+
+    // ...and the signup code was used up, so the only resend went out (but not twice in a minute).
+    const userId = (await postJson(server.url, '/api/auth/resend-otp', { email: p.email, purpose: 'signin' })).body;
+    assert.equal(userId.success, true, JSON.stringify(userId));
+    const fresh = codeIn(await smtp.waitForMail(p.email, { after: 1 }));
+    const second = await postJson(server.url, '/api/auth/resend-otp', { email: p.email, purpose: 'signin' });
+    assert.equal(second.status, 429);
+    assert.ok(second.body.error);
+
+    // A code from the mailbox is the way back: it signs in and lifts the delay.
+    const verified = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: fresh, type: 'login' });
+    assert.equal(verified.status, 200, JSON.stringify(verified.body));
+    const back = await submitSignIn(server.url, q(), { login: p.email, password: PASSWORD });
+    assert.equal(back.status, 302);
+  });
+
+  test('sign-up and recovery answer alike, in about the same time, for known and unknown addresses', async () => {
+    const known = await signUp();
+    const signUpAgain = await postJson(server.url, '/api/auth/register', person({ email: known.email }));
+    const signUpNew = await postJson(server.url, '/api/auth/register', person());
+    assert.equal(signUpAgain.status, signUpNew.status);
+    assert.deepEqual(signUpAgain.body, signUpNew.body);
+
+    const times = { known: [], unknown: [] };
+    const bodies = new Set();
+    for (let i = 0; i < 15; i++) {
+      for (const [kind, email] of [['known', known.email], ['unknown', `nobody${i}@example.test`]]) {
+        const start = process.hrtime.bigint();
+        const res = await postJson(server.url, '/api/auth/forgot-password', { email });
+        times[kind].push(Number(process.hrtime.bigint() - start) / 1e6);
+        bodies.add(`${res.status} ${JSON.stringify(res.body)}`);
+      }
+    }
+    assert.equal(bodies.size, 1, [...bodies].join('\n'));
+    const [k, u] = [median(times.known), median(times.unknown)];
+    assert.ok(Math.abs(k - u) <= 0.2 * Math.max(k, u), `median ${k.toFixed(1)} ms for a known address, ${u.toFixed(1)} ms for an unknown one`);
+  });
+
+  test('a reset by code revokes every refresh token of the account', async () => {
+    const login = 'agent2@demo.test';
+    const sessions = [await signIn(server.url, { login, password: server.demoPassword }), await signIn(server.url, { login, password: server.demoPassword })];
+    const res = await postJson(server.url, '/api/auth/forgot-password', { email: ' Agent2@Demo.test' });
+    assert.equal(res.body.message, 'If this email exists, an OTP has been sent');
+    const code = codeIn(await smtp.waitForMail(login));
+    // A refused password does not spend the code.
+    const weak = await postJson(server.url, '/api/auth/reset-password', { email: login, otp: code, new_password: 'short' });
+    assert.equal(weak.status, 400);
+    assert.match(weak.body.error, /10 characters/);
+    const reset = await postJson(server.url, '/api/auth/reset-password', { email: login, otp: code, new_password: 'a brand new passphrase' });
+    assert.equal(reset.status, 200, JSON.stringify(reset.body));
+    for (const s of sessions) assert.equal((await refresh(server.url, s.refresh_token)).status, 401);
+    const q = () => authorizeQuery({ challenge: pkcePair().challenge });
+    assert.equal((await submitSignIn(server.url, q(), { login, password: server.demoPassword })).status, 401);
+    assert.ok((await signIn(server.url, { login, password: 'a brand new passphrase' })).refresh_token);
+    const replay = await postJson(server.url, '/api/auth/reset-password', { email: login, otp: code, new_password: 'yet another passphrase' });
+    assert.equal(replay.status, 400);
+  });
+});
+
+describe('mail while the relay is down', () => {
+  let smtp;
+  let server;
+  before(async () => {
+    smtp = await startSmtp();
+    server = await startServer({ flags: ['--smtp-url', smtp.url, '--mail-retry-ms', '200'] });
+  });
+  after(async () => {
+    await server?.stop();
+    await smtp?.stop();
+  });
+
+  test('a code queued while the relay is down is delivered once when it returns', async () => {
+    await smtp.down();
+    await postJson(server.url, '/api/auth/forgot-password', { email: 'agent1@demo.test' });
+    await server.proc.waitForLine(/mail to agent1@demo\.test not delivered \(attempt 2\)/, { stream: 'stderr', timeout: 15000 });
+    await smtp.up();
+    const mail = await smtp.waitForMail('agent1@demo.test');
+    assert.match(mail.raw, /Message-ID: <[0-9a-f-]+@quelt-desk>/);
+    // A later mail arriving shows the queue moved on; the first one still came once.
+    await postJson(server.url, '/api/auth/forgot-password', { email: 'owner@northwind.test' });
+    await smtp.waitForMail('owner@northwind.test');
+    assert.equal(smtp.mailTo('agent1@demo.test').length, 1);
+  });
+});
+
+describe('mail without a relay', () => {
+  let server;
+  before(async () => {
+    server = await startServer();
+  });
+  after(() => server?.stop());
+
+  test('each message is written to the outbox and the demo log shows the code', async () => {
+    const p = person();
+    const res = await postJson(server.url, '/api/auth/register', p);
+    assert.equal(res.status, 201);
+    const line = await server.proc.waitForLine(new RegExp(`demo one-time code for ${p.email.replace(/\./g, '\\.')}: \\d{6}`), { stream: 'stdout' });
+    const code = line.match(/(\d{6})$/)[1];
+    const outbox = join(server.dataDir, 'outbox');
+    let text;
+    await waitFor(async () => {
+      const files = (await readdir(outbox).catch(() => [])).filter((f) => f.endsWith('.eml'));
+      for (const f of files) {
+        const t = await readFile(join(outbox, f), 'utf8');
+        if (t.includes(`To: ${p.email}`)) text = t;
+      }
+      return text;
+    }, { what: 'the message in the outbox' });
+    assert.ok(text.includes(code));
+    assert.match(text, /\r\nSubject: Your verification code\r\n/);
+    const verified = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: code, type: 'signup' });
+    assert.equal(verified.status, 200);
+  });
+});
