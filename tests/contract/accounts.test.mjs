@@ -115,6 +115,9 @@ describe('accounts with a mail relay', () => {
     }
     const ok = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'good-nick' }), token);
     assert.equal(ok.status, 201);
+    // Racing creations of one nickname: one wins, the others are told it is taken.
+    const racing = await Promise.all([1, 2, 3, 4].map(() => postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'race-nick' }), token)));
+    assert.deepEqual(racing.map((r) => r.status).sort(), [201, 409, 409, 409]);
     const unsigned = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'other-nick' }));
     assert.equal(unsigned.status, 401);
   });
