@@ -1,9 +1,10 @@
 #include <cmath>
 #include <ctime>
 
+#include "insights/access.h"
 #include "insights/decision_report.h"
+#include "insights/report_rows.h"
 #include "insights/routes.h"
-#include "tickets/wire_values.h"
 
 namespace quelt::insights {
 namespace {
@@ -12,7 +13,6 @@ using nlohmann::json;
 
 constexpr int months_shown = 6;
 constexpr int recent_count = 50;
-const char* const priority_labels[] = {"Low", "Medium", "High", "Urgent"};
 
 std::tm utc(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -48,26 +48,14 @@ std::vector<std::pair<int64_t, std::string>> recent_months(int64_t now, int coun
     return out;
 }
 
-bool sees_whole_workspace(context& ctx) {
-    if (ctx.membership->is_owner) return true;
-    for (const auto& p : ctx.svc.store.workspaces().member_permissions(ctx.workspace->id, ctx.user->user_id)) {
-        if (p.resource == "insights" && p.action == "read") return true;
-    }
-    return false;
-}
-
 json recent_tickets(context& ctx, int64_t now) {
     auto page = ctx.svc.store.tickets().list_tickets(ctx.workspace->id, ctx.user->user_id, ticket_query{}, 1,
                                                      recent_count, now);
     auto out = json::array();
     for (const auto& t : page.items) {
-        out.push_back({{"id", t.id},
-                       {"ticket_number", t.ticket_number},
-                       {"title", t.title},
-                       {"status_name", t.status_name},
-                       {"priority", priority_labels[t.priority & 3]},
-                       {"agent_name", t.assigned_agent_name.value_or("")},
-                       {"created_at", tickets::iso_time(t.created_at)}});
+        auto row = ticket_summary(t);
+        row.erase("requester_name");
+        out.push_back(std::move(row));
     }
     return out;
 }
@@ -83,22 +71,31 @@ http::response dashboard(context& ctx) {
     auto& store = ctx.svc.store.tickets();
     auto f = store.figures(ctx.workspace->id, ctx.user->user_id, now, day_start, starts);
     auto monthly = json::array();
-    for (size_t i = 0; i < months.size(); ++i) monthly.push_back({{"month", months[i].second}, {"count", f.monthly[i]}});
+    for (size_t i = 0; i < months.size(); ++i)
+        monthly.push_back({{"month", months[i].second}, {"count", f.monthly[i]}});
 
     bool whole = sees_whole_workspace(ctx);
-    auto clocks = store.active_clocks(ctx.workspace->id, whole ? std::nullopt : std::optional(ctx.user->user_id));
+    auto clocks =
+        store.active_clocks(ctx.workspace->id, whole ? std::nullopt : std::optional(ctx.user->user_id));
     double rate = f.my_total_assigned ? std::round(1000.0 * f.my_resolved / f.my_total_assigned) / 10.0 : 0.0;
     json data = {
         {"stats",
-         {{"total", f.total}, {"open", f.open}, {"pending", f.pending}, {"closed", f.closed}, {"agents", f.agents},
-          {"contacts", f.contacts}, {"customers", f.customers}}},
+         {{"total", f.total},
+          {"open", f.open},
+          {"pending", f.pending},
+          {"closed", f.closed},
+          {"agents", f.agents},
+          {"contacts", f.contacts},
+          {"customers", f.customers}}},
         {"my_work", {{"assigned_to_me", f.assigned_to_me}, {"unread", f.assigned_unread}}},
-        {"summary", {{"my_tickets", f.my_tickets}, {"today_created", f.today_created}, {"unread_tickets", f.unread}}},
+        {"summary",
+         {{"my_tickets", f.my_tickets}, {"today_created", f.today_created}, {"unread_tickets", f.unread}}},
         {"need_attention", {{"high_priority", f.high_priority}, {"sla_nearing_breach", f.sla_nearing}}},
         {"monthly_stats", monthly},
         {"my_performance",
          {{"resolved_today", f.resolved_today},
-          {"avg_response_minutes", f.avg_response_minutes ? json(std::round(*f.avg_response_minutes * 10) / 10) : json(0)},
+          {"avg_response_minutes",
+           f.avg_response_minutes ? json(std::round(*f.avg_response_minutes * 10) / 10) : json(0)},
           {"completion_rate", rate}}},
         {"recent_tickets", recent_tickets(ctx, now)},
         {"decision", decision_report(clocks, whole, now)}};
@@ -107,6 +104,9 @@ http::response dashboard(context& ctx) {
 
 }  // namespace
 
-void register_routes(router& r) { r.get("/api/dashboard", guard::workspace, dashboard); }
+void register_routes(router& r) {
+    r.get("/api/dashboard", guard::workspace, dashboard);
+    register_period_routes(r);
+}
 
 }  // namespace quelt::insights

@@ -54,8 +54,10 @@ std::string plural(int64_t n, const char* one, const char* many) {
 json highlights(int64_t breached, int64_t nearing, int64_t unassigned, const clock_row* oldest, int64_t now) {
     auto out = json::array();
     if (breached > 0) out.push_back(plural(breached, "ticket is", "tickets are") + " over an SLA target.");
-    if (nearing > 0) out.push_back(plural(nearing, "ticket breaches", "tickets breach") + " within the hour.");
-    if (unassigned > 0) out.push_back(plural(unassigned, "active ticket has", "active tickets have") + " no agent.");
+    if (nearing > 0)
+        out.push_back(plural(nearing, "ticket breaches", "tickets breach") + " within the hour.");
+    if (unassigned > 0)
+        out.push_back(plural(unassigned, "active ticket has", "active tickets have") + " no agent.");
     if (oldest) {
         out.push_back("The oldest open ticket, " + oldest->ticket_number + ", has waited " +
                       plural((now - oldest->created_at) / 3600, "hour", "hours") + ".");
@@ -72,7 +74,8 @@ json decision_report(const std::vector<clock_row>& active, bool organization_sco
         all.push_back({&row, tickets::clock_state(row.created_at, row.response_due_at, row.responded_at, now),
                        tickets::clock_state(row.created_at, row.resolution_due_at, row.resolved_at, now)});
     }
-    int64_t open = 0, unassigned = 0, breached = 0, response_breached = 0, resolution_breached = 0, nearing = 0;
+    int64_t open = 0, unassigned = 0, breached = 0, response_breached = 0, resolution_breached = 0,
+            nearing = 0;
     int64_t reason_counts[std::size(reasons)] = {};
     const clock_row* oldest = nullptr;
     struct agent_tally {
@@ -112,21 +115,25 @@ json decision_report(const std::vector<clock_row>& active, bool organization_sco
                                {"hint", reasons[i].hint},
                                {"filter", reasons[i].filter}});
     }
-    std::stable_sort(reason_list.begin(), reason_list.end(),
-                     [](const json& a, const json& b) { return a["count"].get<int64_t>() > b["count"].get<int64_t>(); });
+    std::stable_sort(reason_list.begin(), reason_list.end(), [](const json& a, const json& b) {
+        return a["count"].get<int64_t>() > b["count"].get<int64_t>();
+    });
 
     auto by_agent = json::array();
     if (organization_scope) {
         std::vector<std::pair<std::string, agent_tally>> sorted(agents.begin(), agents.end());
         std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-            return std::tie(b.second.breached, b.second.active) < std::tie(a.second.breached, a.second.active);
+            return std::tie(b.second.breached, b.second.active) <
+                   std::tie(a.second.breached, a.second.active);
         });
         for (const auto& [id, t] : sorted) {
-            by_agent.push_back({{"agent_id", id}, {"agent_name", t.name}, {"breached", t.breached}, {"active", t.active}});
+            by_agent.push_back(
+                {{"agent_id", id}, {"agent_name", t.name}, {"breached", t.breached}, {"active", t.active}});
         }
     }
 
-    std::stable_sort(over.begin(), over.end(), [](const assessed* a, const assessed* b) { return a->over_by() > b->over_by(); });
+    std::stable_sort(over.begin(), over.end(),
+                     [](const assessed* a, const assessed* b) { return a->over_by() > b->over_by(); });
     auto worst = json::array();
     for (size_t i = 0; i < over.size() && i < 5; ++i) {
         const auto& r = *over[i]->row;

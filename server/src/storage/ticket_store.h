@@ -253,6 +253,47 @@ struct agent_choice {
 
 // A running SLA clock that reached its warning time (the policy's warn_before_minutes ahead of due,
 // or the creation when that is later) or its due time.
+// Tickets created in one day of a period, by category: open (0–2), resolved (3), closed (4).
+struct day_tally {
+    int64_t open = 0;
+    int64_t resolved = 0;
+    int64_t closed = 0;
+};
+
+// A policy's targets over the tickets created in a period: met, missed, and still running.
+struct policy_compliance {
+    std::string name;
+    int64_t response_met = 0;
+    int64_t response_missed = 0;
+    int64_t resolution_met = 0;
+    int64_t resolution_missed = 0;
+};
+
+// One member's tickets created in a period and assigned to them. Times in seconds; sums over
+// the tickets that have them, so averages stay exact.
+struct agent_period_row {
+    std::string agent_id;
+    std::string name;
+    int64_t assigned = 0;
+    int64_t resolved = 0;  // Resolved or Closed
+    int64_t responded = 0;
+    int64_t response_seconds = 0;
+    int64_t finished = 0;
+    int64_t resolution_seconds = 0;
+    int64_t response_met = 0;
+    int64_t response_missed = 0;
+    int64_t resolution_met = 0;
+    int64_t resolution_missed = 0;
+    int64_t breached_now = 0;  // active tickets over a target now, whenever created
+};
+
+struct sla_breach_row {
+    std::string ticket_number;
+    std::optional<std::string> agent_name;
+    std::string policy_name;
+    int64_t late_seconds = 0;
+};
+
 struct sla_crossing {
     std::string workspace_id;
     std::string ticket_id;
@@ -298,9 +339,9 @@ public:
                                        const std::string& agent_id, const std::string& actor, int64_t now,
                                        const event_builder& events) = 0;
     // One patch over many tickets in one transaction; `events` sees each ticket's before and after.
-    virtual bulk_write bulk_update(const std::string& workspace_id, const std::vector<std::string>& ticket_ids,
-                                   const ticket_patch& patch, const std::string& actor, int64_t now,
-                                   const event_builder& events) = 0;
+    virtual bulk_write bulk_update(const std::string& workspace_id,
+                                   const std::vector<std::string>& ticket_ids, const ticket_patch& patch,
+                                   const std::string& actor, int64_t now, const event_builder& events) = 0;
     virtual ticket_write mark_read(const std::string& workspace_id, const std::string& ticket_id,
                                    const std::string& reader, int64_t now, const event_builder& events) = 0;
     virtual ticket_write add_message(const std::string& workspace_id, const new_message& message, int64_t now,
@@ -330,6 +371,19 @@ public:
 
     virtual ticket_figures figures(const std::string& workspace_id, const std::string& viewer, int64_t now,
                                    int64_t day_start, const std::vector<int64_t>& month_starts) = 0;
+    // One tally per day: day i is [bounds[i], bounds[i + 1]); bounds holds one more entry than days.
+    virtual std::vector<day_tally> created_by_day(const std::string& workspace_id,
+                                                  const std::vector<int64_t>& bounds) = 0;
+    // Every policy of the workspace, over the tickets created in [from, until), judged at `now`.
+    virtual std::vector<policy_compliance> sla_compliance(const std::string& workspace_id, int64_t from,
+                                                          int64_t until, int64_t now) = 0;
+    // Every member of the workspace, over the tickets created in [from, until), judged at `now`.
+    virtual std::vector<agent_period_row> agent_figures(const std::string& workspace_id, int64_t from,
+                                                        int64_t until, int64_t now) = 0;
+    // The latest missed targets (response, else resolution) among the tickets created in [from, until).
+    virtual std::vector<sla_breach_row> sla_breaches(const std::string& workspace_id, int64_t from,
+                                                     int64_t until, int64_t now, bool resolution,
+                                                     int limit) = 0;
     // Active tickets of the workspace, or only those the user is assigned to or takes part in.
     virtual std::vector<clock_row> active_clocks(const std::string& workspace_id,
                                                  const std::optional<std::string>& only_user) = 0;

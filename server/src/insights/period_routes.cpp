@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <cmath>
+
+#include "insights/access.h"
+#include "insights/period.h"
+#include "insights/report_rows.h"
+#include "insights/routes.h"
+#include "storage/storage.h"
+
+namespace quelt::insights {
+namespace {
+
+using nlohmann::json;
+
+// The period's tickets are listed newest first up to this many; the counts cover them all.
+constexpr int listed_tickets = 500;
+constexpr int listed_breaches = 20;
+
+http::response refused() { return http::error_response(403, "Insights are not available to this member"); }
+
+std::string zone_of(context& ctx) {
+    return ctx.svc.store.workflow().ticket_settings(ctx.workspace->id).time_zone;
+}
+
+json listed(context& ctx, const period& p) {
+    ticket_query q;
+    q.created_after = p.from();
+    q.created_before = p.until() - 1;
+    auto page = ctx.svc.store.tickets().list_tickets(ctx.workspace->id, ctx.user->user_id, q, 1,
+                                                     listed_tickets, ctx.now());
+    auto out = json::array();
+    for (const auto& t : page.items) out.push_back(ticket_summary(t));
+    return out;
+}
+
+json ticket_report(context& ctx, const period& p) {
+    auto days = ctx.svc.store.tickets().created_by_day(ctx.workspace->id, p.bounds);
+    int64_t open = 0, resolved = 0, closed = 0;
+    auto trend = json::array();
+    for (size_t i = 0; i < days.size(); ++i) {
+        open += days[i].open;
+        resolved += days[i].resolved;
+        closed += days[i].closed;
+        trend.push_back({{"date", p.labels[i]},
+                         {"iso_date", p.iso_dates[i]},
+                         {"open", days[i].open},
+                         {"closed", days[i].closed},
+                         {"pending", days[i].resolved}});
+    }
+    // "pending" is the Resolved category: the screen links that card to resolved tickets.
+    return {{"total", open + resolved + closed},
+            {"open", open},
+            {"closed", closed},
+            {"pending", resolved},
+            {"trend", trend},
+            {"tickets", listed(ctx, p)},
+            {"from", p.iso_dates.front()},
+            {"to", p.iso_dates.back()}};
+}
+
+http::response answer(json data) {
+    return http::json_response(200, {{"success", true}, {"data", std::move(data)}});
+}
+
+http::response tickets_for_range(context& ctx) {
+    if (!sees_whole_workspace(ctx)) return refused();
+    auto p = period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
+    if (!p) return p.to_response();
+    return answer(ticket_report(ctx, *p));
+}
+
+http::response tickets_for_window(context& ctx) {
+    if (!sees_whole_workspace(ctx)) return refused();
+    auto p = period_of_window(ctx.req.query_value("from"), ctx.req.query_value("to"), zone_of(ctx));
+    if (!p) return p.to_response();
+    return answer(ticket_report(ctx, *p));
+}
+
+http::response tickets_for_day(context& ctx) {
+    if (!sees_whole_workspace(ctx)) return refused();
+    auto date = ctx.req.query_value("date");
+    if (!date) return http::error_response(400, "date is required");
+    auto p = period_of_window(date, date, zone_of(ctx));
+    if (!p) return p.to_response();
+    auto data = ticket_report(ctx, *p);
+    data["date"] = *date;
+    return answer(std::move(data));
+}
+
+// Percent of decided targets that were met; null while none is decided.
+json percent(int64_t met, int64_t missed) {
+    if (met + missed == 0) return nullptr;
+    return std::round(1000.0 * static_cast<double>(met) / static_cast<double>(met + missed)) / 10.0;
+}
+
+std::string late_text(int64_t seconds) {
+    int64_t minutes = seconds / 60, hours = minutes / 60, days = hours / 24;
+    if (days > 0) return std::to_string(days) + "d " + std::to_string(hours % 24) + "h";
+    if (hours > 0) return std::to_string(hours) + "h " + std::to_string(minutes % 60) + "m";
+    return std::to_string(std::max<int64_t>(minutes, 1)) + "m";
+}
+
+json breaches(context& ctx, const period& p, bool resolution) {
+    auto out = json::array();
+    for (const auto& b : ctx.svc.store.tickets().sla_breaches(ctx.workspace->id, p.from(), p.until(),
+                                                              ctx.now(), resolution, listed_breaches)) {
+        out.push_back({{"ticket", b.ticket_number},
+                       {"agent", b.agent_name.value_or("Unassigned")},
+                       {"policy", b.policy_name},
+                       {"breached_by", late_text(b.late_seconds)}});
+    }
+    return out;
+}
+
+http::response sla(context& ctx) {
+    if (!sees_whole_workspace(ctx)) return refused();
+    auto p = period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
+    if (!p) return p.to_response();
+    auto response = json::array(), resolution = json::array();
+    for (const auto& c :
+         ctx.svc.store.tickets().sla_compliance(ctx.workspace->id, p->from(), p->until(), ctx.now())) {
+        response.push_back({{"name", c.name}, {"compliance", percent(c.response_met, c.response_missed)}});
+        resolution.push_back(
+            {{"name", c.name}, {"compliance", percent(c.resolution_met, c.resolution_missed)}});
+    }
+    return answer({{"compliance", response},
+                   {"resolution_compliance", resolution},
+                   {"breaches", breaches(ctx, *p, false)},
+                   {"resolution_breaches", breaches(ctx, *p, true)}});
+}
+
+json hours(int64_t seconds, int64_t count) {
+    if (count == 0) return nullptr;
+    return std::round(100.0 * static_cast<double>(seconds) / static_cast<double>(count) / 3600.0) / 100.0;
+}
+
+// Half resolution compliance, 30 % response compliance, 20 % resolved share; a part without data
+// leaves the others to carry the score instead of counting as zero.
+double score_of(const agent_period_row& a) {
+    if (a.assigned == 0) return 0;
+    struct part {
+        double weight;
+        int64_t good, all;
+    } parts[] = {{0.5, a.resolution_met, a.resolution_met + a.resolution_missed},
+                 {0.3, a.response_met, a.response_met + a.response_missed},
+                 {0.2, a.resolved, a.assigned}};
+    double sum = 0, weights = 0;
+    for (const auto& p : parts) {
+        if (p.all == 0) continue;
+        sum += p.weight * 100.0 * static_cast<double>(p.good) / static_cast<double>(p.all);
+        weights += p.weight;
+    }
+    return std::round(10.0 * sum / weights) / 10.0;
+}
+
+http::outcome<period> agent_period(context& ctx) {
+    auto from = ctx.req.query_value("from"), to = ctx.req.query_value("to");
+    if (from || to) return period_of_window(from, to, zone_of(ctx));
+    return period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
+}
+
+http::response agents(context& ctx) {
+    if (!sees_whole_workspace(ctx)) return refused();
+    // Workspaces hold no teams yet, so no team id names one.
+    if (auto team = ctx.req.query_value("team_id"); team && !team->empty())
+        return http::error_response(404, "Team not found");
+    auto p = agent_period(ctx);
+    if (!p) return p.to_response();
+    auto rows = ctx.svc.store.tickets().agent_figures(ctx.workspace->id, p->from(), p->until(), ctx.now());
+    std::vector<std::pair<double, const agent_period_row*>> ranked;
+    for (const auto& a : rows) ranked.emplace_back(score_of(a), &a);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) {
+        if ((x.second->assigned > 0) != (y.second->assigned > 0)) return x.second->assigned > 0;
+        if (x.first != y.first) return x.first > y.first;
+        if (x.second->resolved != y.second->resolved) return x.second->resolved > y.second->resolved;
+        return x.second->name < y.second->name;
+    });
+    auto out = json::array();
+    int rank = 0;
+    for (const auto& [score, a] : ranked) {
+        out.push_back({{"agent_id", a->agent_id},
+                       {"name", a->name},
+                       {"rank", ++rank},
+                       {"assigned", a->assigned},
+                       {"resolved", a->resolved},
+                       {"open", a->assigned - a->resolved},
+                       {"breached_now", a->breached_now},
+                       {"first_response_hours", hours(a->response_seconds, a->responded)},
+                       {"resolution_hours", hours(a->resolution_seconds, a->finished)},
+                       {"response_compliance", percent(a->response_met, a->response_missed)},
+                       {"resolution_compliance", percent(a->resolution_met, a->resolution_missed)},
+                       {"score", score}});
+    }
+    return answer({{"agents", out}, {"from", p->iso_dates.front()}, {"to", p->iso_dates.back()}});
+}
+
+}  // namespace
+
+void register_period_routes(router& r) {
+    r.get("/api/insights/tickets", guard::workspace, tickets_for_range);
+    r.get("/api/insights/tickets/day", guard::workspace, tickets_for_day);
+    r.get("/api/insights/tickets/range", guard::workspace, tickets_for_window);
+    r.get("/api/insights/agents", guard::workspace, agents);
+    r.get("/api/insights/sla", guard::workspace, sla);
+}
+
+}  // namespace quelt::insights

@@ -1,0 +1,160 @@
+// Period reports: counts by day in the workspace's time zone, SLA compliance, period checks.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { startServer } from '../lib/server.mjs';
+import { statusIds, workspaceClient } from '../lib/tickets.mjs';
+
+const sec = (iso) => Math.floor(Date.parse(iso) / 1000);
+
+describe('insights', () => {
+  let server;
+  let owner;
+  let statuses;
+  // Tickets can only be created now; the fixture moves their clocks into the past in the database.
+  const seed = (sql) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(server.dataDir, 'quelt.db'), sql]);
+  const make = async (title, { priority = 0, status, createdAt } = {}) => {
+    const t = await owner.ok('POST', '/api/tickets', { body: { title, priority } });
+    if (status) await owner.ok('PUT', `/api/tickets/${t.id}/status/${statuses[status]}`);
+    if (createdAt) seed(`UPDATE tickets SET created_at = ${sec(createdAt)} WHERE id = '${t.id}'`);
+    return t;
+  };
+
+  before(async () => {
+    server = await startServer();
+    owner = await workspaceClient(server, { login: 'owner@northwind.test', nick: 'northwind' });
+    statuses = await statusIds(owner);
+  });
+  after(() => server?.stop());
+
+  test('a workspace without tickets answers one empty day per day of the range, ending today', async () => {
+    const d = await owner.ok('GET', '/api/insights/tickets', { query: { range: '7d' } });
+    assert.deepEqual([d.total, d.open, d.closed, d.pending], [0, 0, 0, 0]);
+    assert.equal(d.trend.length, 7);
+    assert.equal(d.trend.at(-1).iso_date, new Date().toISOString().slice(0, 10));
+    assert.ok(d.trend.every((t) => t.open === 0 && t.closed === 0 && t.pending === 0 && t.date));
+    assert.deepEqual(d.tickets, []);
+    assert.equal((await owner.ok('GET', '/api/insights/tickets')).trend.length, 30, '30 days by default');
+    assert.equal((await owner.ok('GET', '/api/insights/tickets', { query: { range: '90d' } })).trend.length, 90);
+  });
+
+  test('days follow the workspace time zone across the spring DST change', async () => {
+    await owner.ok('PUT', '/api/ticket-settings', { body: { time_zone: 'Europe/Berlin' } });
+    // Berlin: 28 March is UTC+1, 29 March from 01:00 UTC on is UTC+2.
+    await make('Late on the 28th', { createdAt: '2026-03-28T22:30:00Z' });
+    await make('Just after midnight, 29th', { status: 'Resolved', createdAt: '2026-03-28T23:30:00Z' });
+    await make('Late on the 29th', { status: 'Closed', createdAt: '2026-03-29T21:30:00Z' });
+    await make('Just after midnight, 30th', { status: 'In Progress', createdAt: '2026-03-29T22:30:00Z' });
+    await make('Outside the window', { createdAt: '2026-03-31T12:00:00Z' });
+
+    const d = await owner.ok('GET', '/api/insights/tickets/range', { query: { from: '2026-03-28', to: '2026-03-30' } });
+    assert.deepEqual(
+      d.trend.map((t) => [t.iso_date, t.date, t.open, t.closed, t.pending]),
+      [
+        ['2026-03-28', 'Mar 28', 1, 0, 0],
+        ['2026-03-29', 'Mar 29', 0, 1, 1],
+        ['2026-03-30', 'Mar 30', 1, 0, 0],
+      ],
+    );
+    assert.deepEqual([d.total, d.open, d.closed, d.pending], [4, 2, 1, 1]);
+    assert.equal(d.tickets.length, 4);
+    assert.deepEqual(Object.keys(d.tickets[0]).sort(), ['agent_name', 'created_at', 'id', 'priority', 'requester_name', 'status_name', 'ticket_number', 'title']);
+
+    const day = await owner.ok('GET', '/api/insights/tickets/day', { query: { date: '2026-03-29' } });
+    assert.equal(day.date, '2026-03-29');
+    assert.deepEqual(day.tickets.map((t) => t.title).sort(), ['Just after midnight, 29th', 'Late on the 29th']);
+    assert.deepEqual([day.total, day.open, day.closed, day.pending], [2, 0, 1, 1]);
+
+    await owner.ok('PUT', '/api/ticket-settings', { body: { time_zone: 'UTC' } });
+    const utc = await owner.ok('GET', '/api/insights/tickets/range', { query: { from: '2026-03-28', to: '2026-03-30' } });
+    assert.deepEqual(utc.trend.map((t) => t.open + t.closed + t.pending), [2, 2, 0]);
+  });
+
+  test('periods that are not dates, run backwards or span over two years are refused', async () => {
+    const cases = [
+      ['/api/insights/tickets', { range: '1y' }],
+      ['/api/insights/tickets/range', { from: '2026-03-30', to: '2026-03-28' }],
+      ['/api/insights/tickets/range', { from: '2026-02-30', to: '2026-03-28' }],
+      ['/api/insights/tickets/range', { from: 'yesterday', to: '2026-03-28' }],
+      ['/api/insights/tickets/range', { from: '2026-03-01' }],
+      ['/api/insights/tickets/range', { from: '2024-01-01', to: '2026-01-02' }],
+      ['/api/insights/tickets/day', {}],
+      ['/api/insights/tickets/day', { date: '2026-13-01' }],
+      ['/api/insights/sla', { range: 'custom_range' }],
+    ];
+    for (const [path, query] of cases) {
+      const res = await owner.get(path, query);
+      assert.equal(res.status, 400, `${path} ${JSON.stringify(query)}`);
+      assert.ok(res.body.message, 'a reason is given');
+    }
+    const longest = await owner.ok('GET', '/api/insights/tickets/range', { query: { from: '2024-01-01', to: '2025-12-31' } });
+    assert.equal(longest.trend.length, 731);
+  });
+
+  test('SLA compliance counts decided targets per policy and lists the breaches', async () => {
+    const policy = await owner.ok('POST', '/api/sla-policies', { body: { name: 'Medium care', priority: 1, response_time: 60, resolution_time: 240 } });
+    await owner.ok('POST', '/api/sla-policies', { body: { name: 'Urgent care', priority: 3, response_time: 15, resolution_time: 60 } });
+    const now = Math.floor(Date.now() / 1000);
+    const created = now - 10 * 3600;
+    const clocks = async (title, { respondedAfter, resolvedAfter, resolutionDue = 240 * 60 }) => {
+      const t = await make(title, { priority: 1 });
+      const at = (minutes) => (minutes === null ? 'NULL' : created + minutes * 60);
+      seed(`UPDATE tickets SET sla_policy_id = '${policy.id}', created_at = ${created}, response_due_at = ${created + 3600},
+        resolution_due_at = ${created + resolutionDue}, responded_at = ${at(respondedAfter)}, resolved_at = ${at(resolvedAfter)}
+        WHERE id = '${t.id}'`);
+      return t;
+    };
+    await clocks('Answered fast, solved late', { respondedAfter: 30, resolvedAfter: 300 });
+    const late = await clocks('Answered late, solved in time', { respondedAfter: 120, resolvedAfter: 180 });
+    // Never answered; its resolution target lies ahead, so it is not decided yet.
+    await clocks('Forgotten', { respondedAfter: null, resolvedAfter: null, resolutionDue: 11 * 3600 });
+
+    const d = await owner.ok('GET', '/api/insights/sla', { query: { range: '7d' } });
+    assert.deepEqual(d.compliance, [{ name: 'Medium care', compliance: 33.3 }, { name: 'Urgent care', compliance: null }]);
+    assert.deepEqual(d.resolution_compliance, [{ name: 'Medium care', compliance: 50 }, { name: 'Urgent care', compliance: null }]);
+    assert.deepEqual(d.breaches.map((b) => b.breached_by).sort(), ['1h 0m', '9h 0m']);
+    const lateRow = d.breaches.find((b) => b.breached_by === '1h 0m');
+    assert.deepEqual(lateRow, { ticket: late.ticket_number, agent: 'Unassigned', policy: 'Medium care', breached_by: '1h 0m' });
+    assert.deepEqual(d.resolution_breaches.map((b) => b.breached_by), ['1h 0m']);
+  });
+
+  test('agent figures average their own tickets of the period and score them', async () => {
+    const now = Math.floor(Date.now() / 1000);
+    const created = now - 5 * 3600;
+    const mine = async (title, status, respondedH, resolvedH) => {
+      const t = await make(title, { status });
+      await owner.ok('POST', `/api/tickets/${t.id}/assign-self`);
+      if (status) await owner.ok('PUT', `/api/tickets/${t.id}/status/${statuses[status]}`);
+      const at = (h) => (h === null ? 'NULL' : created + h * 3600);
+      seed(`UPDATE tickets SET created_at = ${created}, response_due_at = ${created + 2 * 3600},
+        resolution_due_at = ${created + 8 * 3600}, responded_at = ${at(respondedH)}, resolved_at = ${at(resolvedH)}
+        WHERE id = '${t.id}'`);
+    };
+    await mine('Done in time', 'Resolved', 1, 4);
+    await mine('Answered late', 'In Progress', 3, null);
+    await mine('Not answered', null, null, null);
+
+    const [me] = (await owner.ok('GET', '/api/insights/agents', { query: { range: '7d' } })).agents;
+    assert.deepEqual(me, {
+      agent_id: me.agent_id, name: me.name, rank: 1, assigned: 3, resolved: 1, open: 2, breached_now: 1,
+      first_response_hours: 2, resolution_hours: 4, response_compliance: 33.3, resolution_compliance: 100, score: 66.7,
+    });
+    const past = await owner.ok('GET', '/api/insights/agents', { query: { range: '30d', from: '2026-03-28', to: '2026-03-30' } });
+    assert.deepEqual([past.agents[0].assigned, past.agents[0].score, past.agents[0].response_compliance, past.agents[0].first_response_hours], [0, 0, null, null]);
+    assert.equal(past.agents[0].breached_now, 1, 'over a target now, whatever the period');
+    assert.equal((await owner.get('/api/insights/agents', { range: '7d', team_id: 'TM1' })).status, 404);
+    assert.equal((await owner.get('/api/insights/agents', { from: '2026-03-30', to: '2026-03-01' })).status, 400);
+  });
+
+  test('another workspace, or a member without insights, is refused', async () => {
+    const agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
+    for (const path of ['/api/insights/tickets', '/api/insights/tickets/day', '/api/insights/tickets/range', '/api/insights/agents', '/api/insights/sla']) {
+      const query = { range: '7d', date: '2026-03-29', from: '2026-03-28', to: '2026-03-30' };
+      const foreign = await owner.withWorkspace(agent.workspaceId).get(path, query);
+      assert.equal(foreign.status, 403, `${path} in another workspace`);
+      const member = await agent.get(path, query);
+      assert.equal(member.status, 403, `${path} without insights`);
+    }
+  });
+});
