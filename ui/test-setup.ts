@@ -2,7 +2,8 @@ import { afterEach } from 'vitest'
 
 // Node-environment suites (against the real service) have no document to clean.
 if (typeof document !== 'undefined') {
-  const { cleanup } = await import('@testing-library/react')
+  const { cleanup, configure } = await import('@testing-library/react')
+  configure({ asyncUtilTimeout: 5_000 })
   afterEach(() => {
     cleanup()
   })

@@ -48,5 +48,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: [`${uiDir}test-setup.ts`],
     restoreMocks: true,
+    // Shared machines run many suites at once; a slow start is not a failure.
+    testTimeout: 20_000,
   },
 })

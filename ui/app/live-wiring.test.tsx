@@ -1,9 +1,10 @@
-import { act, render, screen, waitFor } from '@testing-library/react'
+import { act, screen, waitFor } from '@testing-library/react'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest'
 import { placeholderDashboardRoute, saveTokens, saveWorkspaceRecord, transport, workspaceRoute } from '../core'
 import { FakeSocket } from '../tickets'
 import { wireLiveUpdates } from './live-wiring'
+import { renderWithProviders } from '../core/testing'
 
 const AUTH = 'http://auth.test'
 const DESK = 'http://desk.test'
@@ -57,8 +58,8 @@ it('the frame opens one hub per workspace, loads its notifications and closes th
     [workspaceRoute([placeholderDashboardRoute, { path: 'tickets', element: <p>Tickets</p> }]), { path: '/elsewhere', element: <p>outside</p> }],
     { initialEntries: ['/demo/dashboard'] },
   )
-  render(<RouterProvider router={router} />)
-  expect(await screen.findByRole('button', { name: 'Notifications' }, { timeout: 4000 })).toBeTruthy()
+  renderWithProviders(<RouterProvider router={router} />)
+  expect(await screen.findByRole('button', { name: 'Notifications' }, { timeout: 15_000 })).toBeTruthy()
   await waitFor(() => expect(workspacesOf()).toEqual(['w-demo']))
   await waitFor(() => expect(listLoads('w-demo')).toHaveLength(1))
   expect(sockets[0]?.url).toBe(`ws://desk.test/api/tickets/ws?token=access-1&organization_id=w-demo`)

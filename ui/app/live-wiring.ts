@@ -1,6 +1,7 @@
 import {
   applyLiveEvent,
   beeper,
+  checkReachability,
   currentWorkspaceNickname,
   fillChromePlace,
   NotificationBell,
@@ -8,10 +9,15 @@ import {
   onFirstOpen,
   onFrameLeft,
   onPageVisible,
+  onServiceBack,
   onWorkspaceEntry,
   refetchMounted,
   registerDevice,
   registerSignOutStep,
+  reportUnreachable,
+  setReachabilityProbe,
+  transport,
+  workspaceRecord,
   requestNotificationPermission,
   startTapRouting,
   unregisterDevice,
@@ -19,6 +25,18 @@ import {
 import { subscribeTicketHub, ticketHub } from '../tickets'
 
 const VISIBLE_REFRESH_MS = 300
+
+// Any answer at all, even an error status, means the service is there.
+async function probeService(nickname: string): Promise<boolean> {
+  const serverUrl = workspaceRecord(nickname)?.server_url
+  if (!serverUrl) return true
+  try {
+    await transport.fetch(`${serverUrl}/api/health`, { cache: 'no-store' })
+    return true
+  } catch {
+    return false
+  }
+}
 
 // The frame in core cannot reach the ticket hub; the composition root attaches the live parts
 // (hub, notification list, bell, push) to the frame's moments and places.
@@ -30,6 +48,7 @@ export function wireLiveUpdates(): void {
     void startTapRouting()
   })
   onWorkspaceEntry(({ nickname }) => {
+    setReachabilityProbe(() => probeService(nickname))
     if (ticketHub.serves(nickname)) return
     ticketHub.startOrSwitch(nickname)
     void registerDevice(nickname)
@@ -39,7 +58,17 @@ export function wireLiveUpdates(): void {
     notificationCentre.refreshLater(VISIBLE_REFRESH_MS)
     ticketHub.wake()
   })
-  onFrameLeft(() => ticketHub.stop())
+  onFrameLeft(() => {
+    ticketHub.stop()
+    setReachabilityProbe(null)
+  })
+  // Back after an outage: every screen on show fetches again and the hub reconnects at once.
+  onServiceBack(() => {
+    void refetchMounted()
+    ticketHub.wake()
+  })
+  window.addEventListener('offline', () => reportUnreachable())
+  window.addEventListener('online', () => checkReachability())
   // Hub events patch or invalidate the cached answers of the workspace the hub serves.
   subscribeTicketHub((message) => {
     const nickname = currentWorkspaceNickname()
@@ -57,6 +86,8 @@ export function wireLiveUpdates(): void {
       if (nickname && nickname === lastServed) void refetchMounted()
       lastServed = nickname
     }
+    // A dropped socket is the quickest sign that the service went away.
+    if (!connected && wasConnected) checkReachability()
     wasConnected = connected
   })
   registerSignOutStep(() => {

@@ -1,6 +1,7 @@
 import { IconChartBar, IconLayoutDashboard } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
+import './live'
 import { dashboardRoute } from './routes/dashboard-route'
 
 export const insightsArea: Area = {

@@ -1,59 +1,77 @@
-import { useLocation } from 'react-router'
+import { Avatar, Menu, Text, UnstyledButton } from '@mantine/core'
+import { IconLanguage, IconLogout, IconMoon, IconUserCircle } from '@tabler/icons-react'
+import { useLocation, useNavigate } from 'react-router'
 import { useCurrentUser, userOrClaims } from '../api'
 import { signOut } from '../account'
+import { LANGUAGES } from '../i18n/i18n'
+import { setLanguage, useLanguage, useT } from '../i18n/language'
+import { UserText } from '../i18n/user-text'
 import { displayInitial, displayName } from '../model/display-name'
 import { ChromeSlot } from './chrome-places'
 import { setThemeMode, useDarkMode } from './theme'
-import { MenuLink } from './menu-link'
-import { useMenu } from './use-menu'
 
 export function AccountMenu({ nickname }: { nickname: string }) {
+  const t = useT()
+  const navigate = useNavigate()
+  const language = useLanguage()
   useLocation() // the record is re-read on every navigation
   useCurrentUser()
   const user = userOrClaims()
   const dark = useDarkMode()
-  const { open, close, buttonProps, menuProps } = useMenu()
   const name = displayName(user)
   const email = typeof user?.email === 'string' ? user.email : ''
   const avatar = typeof user?.avatar_url === 'string' ? user.avatar_url : ''
   return (
-    <div className="account">
-      <button type="button" className="rail-button avatar" aria-label={`Account: ${name}`} {...buttonProps}>
-        {avatar ? <img src={avatar} alt="" /> : <span aria-hidden="true">{displayInitial(user)}</span>}
-      </button>
-      {open ? (
-        <div className="menu account-menu" aria-label="Account" {...menuProps}>
-          <div className="menu-header">
-            <strong>{name}</strong>
-            {email ? <small>{email}</small> : null}
-          </div>
-          <ChromeSlot place="check-in" nickname={nickname} />
-          <MenuLink to={`/${nickname}/profile`} close={close}>
-            Account
-          </MenuLink>
-          <button
-            type="button"
-            role="menuitemcheckbox"
-            aria-checked={dark}
-            className="menu-item"
-            onClick={() => setThemeMode(dark ? 'light' : 'dark')}
-          >
-            Dark mode
-            <span className={dark ? 'switch on' : 'switch'} aria-hidden="true" />
-          </button>
-          <button
-            type="button"
-            role="menuitem"
-            className="menu-item"
-            onClick={() => {
-              close(false)
-              void signOut()
-            }}
-          >
-            Log out
-          </button>
+    <Menu position="right-end" withinPortal shadow="md" width={240} closeOnItemClick={false}>
+      <Menu.Target>
+        <UnstyledButton className="rail-avatar" aria-label={t('frame.account', { name })}>
+          <Avatar src={avatar || null} radius="xl" size={40} color="indigo" alt="">
+            {displayInitial(user)}
+          </Avatar>
+        </UnstyledButton>
+      </Menu.Target>
+      <Menu.Dropdown aria-label={t('frame.accountMenu')}>
+        <div className="menu-header">
+          <Text fw={600} size="sm" truncate>
+            <UserText>{name}</UserText>
+          </Text>
+          {email ? (
+            <Text size="xs" c="dimmed" truncate>
+              <UserText>{email}</UserText>
+            </Text>
+          ) : null}
         </div>
-      ) : null}
-    </div>
+        <ChromeSlot place="check-in" nickname={nickname} />
+        <Menu.Divider />
+        <Menu.Item leftSection={<IconUserCircle size={16} />} closeMenuOnClick onClick={() => void navigate(`/${nickname}/profile`)}>
+          {t('frame.accountItem')}
+        </Menu.Item>
+        <Menu.CheckboxItem checked={dark} onChange={(checked) => setThemeMode(checked ? 'dark' : 'light')}>
+          <span className="menu-row">
+            <IconMoon size={16} aria-hidden="true" /> {t('frame.darkMode')}
+          </span>
+        </Menu.CheckboxItem>
+        <Menu.Label>
+          <IconLanguage size={12} aria-hidden="true" /> {t('frame.language')}
+        </Menu.Label>
+        <Menu.RadioGroup value={language} onChange={(value) => setLanguage(value)}>
+          {LANGUAGES.map((choice) => (
+            <Menu.RadioItem key={choice} value={choice} lang={choice}>
+              {t(`lang.${choice}`)}
+            </Menu.RadioItem>
+          ))}
+        </Menu.RadioGroup>
+        <Menu.Divider />
+        <Menu.Item
+          leftSection={<IconLogout size={16} />}
+          closeMenuOnClick
+          onClick={() => {
+            void signOut()
+          }}
+        >
+          {t('frame.logOut')}
+        </Menu.Item>
+      </Menu.Dropdown>
+    </Menu>
   )
 }

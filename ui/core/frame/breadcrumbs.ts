@@ -1,3 +1,4 @@
+import { i18n } from '../i18n/i18n'
 import { humanize } from './page-names'
 
 export interface Crumb {
@@ -24,8 +25,7 @@ const LABELS: Record<string, string> = {
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i
 
 function labelFor(segment: string, query: URLSearchParams): string {
-  const known = LABELS[segment]
-  if (known) return known
+  if (LABELS[segment]) return i18n.t(`crumb.${segment}`, { ns: 'core' })
   const number = query.get('number')
   const title = query.get('title')
   return number && title ? `${number} · ${title}` : humanize(segment)

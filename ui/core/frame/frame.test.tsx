@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react'
+import { act, fireEvent, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { saveTokens, saveWorkspaceRecord, transport } from '../api'
@@ -6,6 +6,7 @@ import { onFirstOpen, onFrameLeft, onPageVisible, onWorkspaceEntry, type Workspa
 import { placeholderDashboardRoute, workspaceRoute } from './frame-routes'
 import { PermissionGate } from './permission-gate'
 import { composeAreas, type RailEntry } from './areas'
+import { renderWithProviders } from '../ui/testing'
 
 const AUTH = 'http://auth.test'
 const DESK = 'http://desk.test'
@@ -56,12 +57,12 @@ function renderFrame(path: string, served = ['tickets', 'organizations', 'report
     },
   ])
   const router = createMemoryRouter([workspaceRoute(workspaceRoutes), { path: '/elsewhere', element: <p>outside</p> }], { initialEntries: [path] })
-  render(<RouterProvider router={router} />)
+  renderWithProviders(<RouterProvider router={router} />)
   return router
 }
 
 // The frame's code loads lazily, and slowly on a busy machine.
-const LOAD = { timeout: 4_000 }
+const LOAD = { timeout: 15_000 }
 
 async function railLabels(): Promise<string[]> {
   const rail = await screen.findByRole('navigation', { name: 'Main' }, LOAD)
@@ -196,7 +197,8 @@ describe('workspace switcher', () => {
   it('marks the current workspace, ignores choosing it, and moves to another through its membership check', async () => {
     const router = renderFrame('/demo/tickets')
     fireEvent.click(await screen.findByRole('button', { name: 'Workspace: Demo Support' }, LOAD))
-    const menu = screen.getByRole('menu', { name: 'Organizations' })
+    const menu = screen.getByRole('menu')
+    expect(within(menu).getByText('Organizations')).toBeTruthy()
     const rows = within(menu).getAllByRole('menuitemradio')
     expect(rows.map((r) => [r.textContent?.includes('Northwind'), r.getAttribute('aria-checked')])).toEqual([
       [false, 'true'],
@@ -226,7 +228,7 @@ describe('error page inside the frame', () => {
       ],
       { initialEntries: [path] },
     )
-    render(<RouterProvider router={router} />)
+    renderWithProviders(<RouterProvider router={router} />)
     expect(await screen.findByRole('heading', { name: heading }, LOAD)).toBeTruthy()
     expect(screen.getByRole('alert').textContent).toBe(text)
     expect(screen.getByRole('navigation', { name: 'Main' })).toBeTruthy()

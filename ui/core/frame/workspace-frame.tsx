@@ -2,8 +2,10 @@ import { useCallback, useState } from 'react'
 import { Outlet, useParams } from 'react-router'
 import type { WorkspaceRecord } from '../api'
 import { listWorkspaces } from '../account'
+import { useT } from '../i18n/language'
 import { ConfirmHost } from './confirm'
 import { FrameHeader } from './frame-header'
+import { OfflineBanner } from './offline-banner'
 import { Rail } from './rail'
 import { SearchPalette } from './search/search-palette'
 import { useFrameLifecycle } from './use-frame-lifecycle'
@@ -11,7 +13,9 @@ import { usePermissions } from './use-permissions'
 import { useWebSessionCheck } from './web-session-check'
 import './frame.css'
 
+// Rail, header and banner stay put; only the content under them scrolls.
 export function WorkspaceFrame() {
+  const t = useT()
   const { nickname = '' } = useParams()
   const [workspaces, setWorkspaces] = useState<WorkspaceRecord[]>([])
   const [searching, setSearching] = useState(false)
@@ -26,11 +30,12 @@ export function WorkspaceFrame() {
   return (
     <div className="frame">
       <a className="skip-link" href="#frame-content">
-        Skip to content
+        {t('frame.skip')}
       </a>
       <Rail nickname={nickname} workspaces={workspaces} permissions={permissions} />
       <div className="frame-body">
         <FrameHeader nickname={nickname} onSearch={() => setSearching(true)} />
+        <OfflineBanner />
         <main id="frame-content" className="frame-content" tabIndex={-1}>
           <Outlet />
         </main>

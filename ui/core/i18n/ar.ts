@@ -1,7 +1,7 @@
 import type { Translation } from './messages'
-import type { coreEn } from './en'
+import type { en } from './en'
 
-export const coreAr: Translation<typeof coreEn> = {
+export const ar: Translation<typeof en> = {
   password: 'كلمة السر',
   confirmPassword: 'تأكيد كلمة السر',
   'Please enter without country code.': 'يرجى الإدخال بدون رمز الدولة.',
@@ -22,4 +22,35 @@ export const coreAr: Translation<typeof coreEn> = {
   'logo.remove': 'إزالة',
   'logo.unusable': 'تعذّر استخدام هذه الصورة.',
   'logo.notRemoved': 'تعذّرت إزالة الشعار.',
+  'frame.skip': 'انتقل إلى المحتوى',
+  'frame.main': 'القائمة الرئيسية',
+  'frame.back': 'رجوع',
+  'frame.breadcrumb': 'مسار التنقل',
+  'frame.search': 'بحث…',
+  'frame.searchTitle': 'بحث (⌘K)',
+  'frame.workspace': 'مساحة العمل: {{name}}',
+  'frame.organizations': 'المؤسسات',
+  'frame.addOrganization': 'إضافة مؤسسة',
+  'frame.account': 'الحساب: {{name}}',
+  'frame.accountMenu': 'الحساب',
+  'frame.accountItem': 'الحساب',
+  'frame.darkMode': 'الوضع الداكن',
+  'frame.language': 'اللغة',
+  'frame.logOut': 'تسجيل الخروج',
+  'lang.en': 'English',
+  'lang.ar': 'العربية',
+  'offline.banner': 'غير متصل — جارٍ إعادة الاتصال…',
+  'offline.since': 'البيانات المعروضة من {{time}}',
+  'crumb.dashboard': 'لوحة المعلومات',
+  'crumb.tickets': 'التذاكر',
+  'crumb.organizations': 'المؤسسات',
+  'crumb.contacts': 'جهات الاتصال',
+  'crumb.agents': 'الوكلاء',
+  'crumb.roles': 'الأدوار',
+  'crumb.sla-policies': 'سياسات مستوى الخدمة',
+  'crumb.ticket-status': 'حالات التذاكر',
+  'crumb.create': 'جديد',
+  'crumb.edit': 'تعديل',
+  'crumb.settings': 'الإعدادات',
+  'crumb.insights': 'التحليلات',
 }

@@ -1,10 +1,8 @@
-import { i18n, registerCatalogue, type Language } from './i18n'
-import { coreAr } from './ar'
-import { coreEn } from './en'
+import { i18n, type Language } from './i18n'
+import { ar as coreAr } from './ar'
+import { en as coreEn } from './en'
 
 export type { Language }
-
-registerCatalogue('core', { en: coreEn, ar: coreAr })
 
 export const catalogue: Readonly<Record<Language, Readonly<Record<string, string>>>> = { en: coreEn, ar: coreAr }
 

@@ -1,5 +1,7 @@
 import i18next from 'i18next'
 import { initReactI18next } from 'react-i18next'
+import { ar as coreAr } from './ar'
+import { en as coreEn } from './en'
 import type { Catalogue, Messages } from './messages'
 
 export const LANGUAGES = ['en', 'ar'] as const
@@ -33,3 +35,5 @@ export function registerCatalogue<T extends Messages>(namespace: string, catalog
 export function registeredCatalogues(): ReadonlyMap<string, Catalogue> {
   return registered
 }
+
+registerCatalogue('core', { en: coreEn, ar: coreAr })

@@ -11,3 +11,16 @@ export {
   type LiveEventContext,
 } from './hub-invalidation'
 export { serviceData, ServiceError } from './service-data'
+export {
+  connectionState,
+  subscribeConnection,
+  onServiceBack,
+  setReachabilityProbe,
+  reportAnswer,
+  reportUnreachable,
+  checkReachability,
+  useConnection,
+  resetConnection,
+  PROBE_INTERVAL_MS,
+  type ConnectionState,
+} from './connection'

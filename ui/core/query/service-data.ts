@@ -1,3 +1,5 @@
+import { reportAnswer, reportUnreachable } from './connection'
+
 /** A failed answer as a query error: the text to show and the status (0 when unreachable). */
 export class ServiceError extends Error {
   constructor(
@@ -32,11 +34,18 @@ export async function serviceData<T = unknown>(call: () => Promise<Response>, fa
   try {
     response = await call()
   } catch (err) {
-    if (err instanceof TypeError) throw new ServiceError(fallback, 0)
+    if (err instanceof TypeError) {
+      reportUnreachable()
+      throw new ServiceError(fallback, 0)
+    }
     throw err
   }
   const body: unknown = await response.json().catch(() => null)
   const refused = body !== null && typeof body === 'object' && (body as Record<string, unknown>)['success'] === false
-  if (!response.ok || refused) throw new ServiceError(messageOf(body) || fallback, response.status)
+  if (!response.ok || refused) {
+    reportAnswer()
+    throw new ServiceError(messageOf(body) || fallback, response.status)
+  }
+  reportAnswer(true)
   return body as T
 }

@@ -1,10 +1,15 @@
-// Formatting, filtering and paging rules of the dashboard; the page only lays them out.
+// Formatting, filtering and paging rules of the dashboard; the page only lays them out. Texts
+// come from the area's catalogue in the current language.
+import { i18n } from '../../core'
+import '../i18n'
 import type { DashboardTicket, DecisionReport } from './insights'
 
+const text = (key: string, values?: Record<string, unknown>) => i18n.t(key, { ns: 'insights', ...values })
+
 export function greeting(hour: number): string {
-  if (hour < 12) return 'Good morning'
-  if (hour < 17) return 'Good afternoon'
-  return 'Good evening'
+  if (hour < 12) return text('greeting.morning')
+  if (hour < 17) return text('greeting.afternoon')
+  return text('greeting.evening')
 }
 
 /** `name`, else `username`, else `email` of the token's claims; empty without any. */
@@ -17,13 +22,13 @@ export function nameFromClaims(claims: Record<string, unknown> | null): string {
 }
 
 export function ageText(hours: number): string {
-  return hours >= 48 ? `${Math.round(hours / 24)} days` : `${Math.round(hours)}h`
+  return hours >= 48 ? text('age.days', { count: Math.round(hours / 24) }) : text('age.hours', { count: Math.round(hours) })
 }
 
 export function overTargetText(minutes: number): string {
-  if (minutes >= 1440) return `${Math.round(minutes / 1440)}d over`
-  if (minutes >= 60) return `${Math.round(minutes / 60)}h over`
-  return `${minutes}m over`
+  if (minutes >= 1440) return text('over.days', { count: Math.round(minutes / 1440) })
+  if (minutes >= 60) return text('over.hours', { count: Math.round(minutes / 60) })
+  return text('over.minutes', { count: minutes })
 }
 
 export function averageResponseText(minutes: number | null | undefined): string {
@@ -31,9 +36,9 @@ export function averageResponseText(minutes: number | null | undefined): string 
   if (minutes >= 60) {
     const hours = Math.floor(minutes / 60)
     const rest = Math.round(minutes - hours * 60)
-    return rest === 0 ? `${hours}h` : `${hours}h ${rest}m`
+    return rest === 0 ? text('avg.hours', { hours }) : text('avg.hoursMinutes', { hours, minutes: rest })
   }
-  return `${Math.round(minutes)}m`
+  return text('avg.minutes', { minutes: Math.round(minutes) })
 }
 
 /** Bar height in chart units: at least 4, the largest count reaching 120. */
@@ -55,7 +60,7 @@ export interface StatusSlice {
 export function statusSlices(tickets: readonly DashboardTicket[]): StatusSlice[] {
   const counts = new Map<string, number>()
   for (const t of tickets) {
-    const name = (t.status_name ?? '').trim() || 'Unknown'
+    const name = (t.status_name ?? '').trim() || text('status.unknown')
     counts.set(name, (counts.get(name) ?? 0) + 1)
   }
   return [...counts].map(([name, count], i) => ({
@@ -98,7 +103,7 @@ export function pageButtons(current: number, pages: number): (number | '…')[] 
 }
 
 export function foundText(n: number): string {
-  return `${n} ${n === 1 ? 'ticket' : 'tickets'} found`
+  return text('found', { count: n })
 }
 
 export function statusTone(status: string | null | undefined): 'grey' | 'green' | 'blue' | 'violet' {
@@ -145,5 +150,5 @@ export function shortDate(iso: string | null | undefined, locale?: string): stri
   if (!iso) return '—'
   const d = new Date(iso)
   if (Number.isNaN(d.getTime())) return '—'
-  return d.toLocaleDateString(locale, { month: 'short', day: 'numeric', year: 'numeric' })
+  return d.toLocaleDateString(locale ?? i18n.language, { month: 'short', day: 'numeric', year: 'numeric' })
 }

@@ -1,28 +1,39 @@
+import { Text } from '@mantine/core'
+import { formatNumber, UserText, useT } from '../../../core'
 import type { Dashboard, DashboardTicket } from '../../model/insights'
 import { barHeight, statusSlices } from '../../model/dashboard-rules'
+import { DashboardCard } from './card'
 
-const NO_DATA = 'No data'
+function NoData() {
+  const t = useT('insights')
+  return (
+    <Text size="sm" c="dimmed">
+      {t('noData')}
+    </Text>
+  )
+}
 
 export function MonthlyChart({ months }: { months: NonNullable<Dashboard['monthly_stats']> }) {
+  const t = useT('insights')
   const counts = months.map((m) => m.count ?? 0)
   return (
-    <section className="dash-card" aria-labelledby="monthly-title">
-      <h2 id="monthly-title">Monthly Tickets</h2>
-      <p className="dash-muted">Last 6 months</p>
+    <DashboardCard id="monthly-title" title={t('monthly.title')} line={t('monthly.line')}>
       {months.length === 0 ? (
-        <p className="dash-muted">{NO_DATA}</p>
+        <NoData />
       ) : (
         <ol className="dash-bars">
           {months.map((m) => (
             <li key={m.month}>
-              <span>{m.count ?? 0}</span>
+              <Text size="xs">{formatNumber(m.count ?? 0)}</Text>
               <div className="dash-bar-fill" data-testid="month-bar" style={{ height: `${barHeight(m.count ?? 0, counts)}px` }} />
-              <span className="dash-muted">{m.month}</span>
+              <Text size="xs" c="dimmed" className="dash-bar-label">
+                {m.month}
+              </Text>
             </li>
           ))}
         </ol>
       )}
-    </section>
+    </DashboardCard>
   )
 }
 
@@ -38,28 +49,27 @@ function pieBackground(slices: ReturnType<typeof statusSlices>, total: number): 
 }
 
 export function StatusPie({ tickets }: { tickets: readonly DashboardTicket[] }) {
+  const t = useT('insights')
   const slices = statusSlices(tickets)
   return (
-    <section className="dash-card" aria-labelledby="status-title">
-      <h2 id="status-title">By Status</h2>
-      <p className="dash-muted">Recent tickets distribution</p>
+    <DashboardCard id="status-title" title={t('status.title')} line={t('status.line')}>
       {tickets.length === 0 ? (
-        <p className="dash-muted">{NO_DATA}</p>
+        <NoData />
       ) : (
         <div className="dash-pie-wrap">
           <div className="dash-pie" style={{ background: pieBackground(slices, tickets.length) }}>
-            <span>{tickets.length}</span>
+            <span>{formatNumber(tickets.length)}</span>
           </div>
           <ul className="dash-legend">
             {slices.map((s) => (
-              <li key={s.name} title={`${s.name}: ${s.percent}%`}>
+              <li key={s.name} title={t('status.slice', { name: s.name, percent: s.percent })}>
                 <span className="dash-swatch" style={{ background: s.colour }} />
-                {s.name} {`${s.percent}%`}
+                <UserText>{s.name}</UserText> {t('mine.percent', { value: formatNumber(s.percent) })}
               </li>
             ))}
           </ul>
         </div>
       )}
-    </section>
+    </DashboardCard>
   )
 }

@@ -1,7 +1,8 @@
-import { fireEvent, render, screen, within } from '@testing-library/react'
+import { fireEvent, screen, within } from '@testing-library/react'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { saveTokens, saveWorkspaceRecord, transport } from '../../../core'
+import { renderWithProviders } from '../../../core/testing'
 import type { Dashboard, DashboardTicket } from '../../model/insights'
 import { DashboardPage } from './dashboard-page'
 
@@ -55,7 +56,7 @@ function answer(status: number, body: unknown): () => Response {
 
 function renderPage() {
   const router = createMemoryRouter([{ path: '/:nickname/dashboard', Component: DashboardPage }], { initialEntries: ['/demo/dashboard'] })
-  render(<RouterProvider router={router} />)
+  renderWithProviders(<RouterProvider router={router} />)
 }
 
 beforeEach(() => {
@@ -80,7 +81,7 @@ describe('dashboard page', () => {
   it('shows the figures of the answer with their links', async () => {
     answers = [answer(200, { success: true, data: fixture })]
     renderPage()
-    expect(await screen.findByText(/, Ada Admin$/)).toBeTruthy()
+    expect(await screen.findByRole('heading', { name: /, Ada Admin$/ })).toBeTruthy()
     expect(calls).toEqual(['http://desk.test/api/dashboard?organization_id=w1'])
     for (const chip of ['Assigned: 4', 'Unread: 2', 'High: 5', 'SLA: 1']) expect(screen.getByText(chip)).toBeTruthy()
 

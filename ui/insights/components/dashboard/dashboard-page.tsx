@@ -1,4 +1,6 @@
+import { Alert, Button, SimpleGrid, Skeleton, Stack } from '@mantine/core'
 import { useParams } from 'react-router'
+import { useT } from '../../../core'
 import { MonthlyChart, StatusPie } from './charts'
 import { DecisionReportCard } from './decision-report'
 import { GreetingCard } from './greeting-card'
@@ -8,42 +10,51 @@ import { useDashboard } from './use-dashboard'
 import './dashboard.css'
 
 function Placeholder() {
+  const t = useT('insights')
   return (
-    <div className="dash" aria-busy="true" aria-label="Loading dashboard">
-      {[0, 1, 2, 3].map((i) => (
-        <div key={i} className="dash-card dash-skeleton" />
+    <Stack className="dash" aria-busy="true" aria-label={t('loading')}>
+      {[120, 200, 140, 260].map((height, i) => (
+        <Skeleton key={i} height={height} radius="md" />
       ))}
-    </div>
+    </Stack>
   )
 }
 
 export function DashboardPage() {
+  const t = useT('insights')
   const { nickname = '' } = useParams()
-  const [state, reload] = useDashboard(nickname)
-  if (state.kind === 'loading') return <Placeholder />
-  if (state.kind === 'failed') {
+  const query = useDashboard(nickname, t('loadFailed'))
+  if (query.isPending) return <Placeholder />
+  if (query.isError && !query.data) {
     return (
-      <div className="dash" role="alert">
-        <p>{state.message}</p>
-        <button type="button" className="button" onClick={reload}>
-          Retry
-        </button>
-      </div>
+      <Stack className="dash">
+        <Alert color="red" variant="light" role="alert" title={query.error.message}>
+          <Button color="red" variant="light" onClick={() => void query.refetch()}>
+            {t('retry')}
+          </Button>
+        </Alert>
+      </Stack>
     )
   }
-  const data = state.data
+  const data = query.data
   const recent = data.recent_tickets ?? []
   return (
-    <div className="dash">
+    <Stack className="dash" gap="md" data-updated-at={query.dataUpdatedAt}>
       <GreetingCard data={data} now={new Date()} />
       {data.decision ? <DecisionReportCard report={data.decision} nickname={nickname} /> : null}
       <OrganizationOverview data={data} nickname={nickname} />
       <MyDashboard data={data} />
-      <div className="dash-columns">
+      <SimpleGrid cols={{ base: 1, md: 2 }} spacing="md">
         <MonthlyChart months={data.monthly_stats ?? []} />
         <StatusPie tickets={recent} />
-      </div>
-      <RecentTickets tickets={recent} nickname={nickname} onRefresh={reload} />
-    </div>
+      </SimpleGrid>
+      <RecentTickets
+        tickets={recent}
+        nickname={nickname}
+        refreshing={query.isFetching}
+        refreshError={query.isError ? query.error.message : null}
+        onRefresh={() => void query.refetch()}
+      />
+    </Stack>
   )
 }

@@ -1,101 +1,134 @@
+import { Anchor, Badge, Group, List, SimpleGrid, Text, Title, UnstyledButton } from '@mantine/core'
 import { Link } from 'react-router'
+import { formatNumber, UserText, useT } from '../../../core'
 import type { DecisionReport } from '../../model/insights'
 import { ageText, decisionLinks, overTargetText } from '../../model/dashboard-rules'
-
-const NO_REASONS = 'No breached tickets to explain.'
+import { DashboardCard } from './card'
 
 function Counter({ label, value, to, line }: { label: string; value: number; to: string; line?: string }) {
   return (
-    <Link className="dash-counter" to={to}>
-      <span className="dash-figure">{value}</span>
-      <span>{label}</span>
-      {line ? <span className="dash-muted">{line}</span> : null}
-    </Link>
+    <UnstyledButton component={Link} to={to} className="dash-tile">
+      <Text component="span" className="dash-figure">
+        {formatNumber(value)}
+      </Text>
+      <Text component="span" size="sm">
+        {label}
+      </Text>
+      {line ? (
+        <Text component="span" size="xs" c="dimmed">
+          {line}
+        </Text>
+      ) : null}
+    </UnstyledButton>
   )
 }
 
 export function DecisionReportCard({ report, nickname }: { report: DecisionReport; nickname: string }) {
+  const t = useT('insights')
   const links = decisionLinks(nickname, report.scope)
   const tickets = `/${nickname}/tickets`
   const organization = report.scope === 'organization'
   return (
-    <section className="dash-card" aria-labelledby="decision-title">
-      <header className="dash-head">
-        <h2 id="decision-title">Decision report</h2>
-        <span className="dash-chip">{organization ? 'Whole organization' : 'Tickets you are on'}</span>
-      </header>
-      <div className="dash-row">
-        <Counter label="Active" value={report.active ?? 0} to={links.base} />
-        <Counter label="Open" value={report.open ?? 0} to={`${tickets}?filter=Open`} />
-        <Counter label="Unassigned" value={report.unassigned ?? 0} to={`${tickets}?filter=New`} />
+    <DashboardCard
+      id="decision-title"
+      title={t('decision.title')}
+      aside={
+        <Badge variant="light" color="indigo" tt="none" className="q-chip">
+          {organization ? t('decision.organization') : t('decision.mine')}
+        </Badge>
+      }
+    >
+      <SimpleGrid cols={{ base: 2, md: 4 }} spacing="sm">
+        <Counter label={t('decision.active')} value={report.active ?? 0} to={links.base} />
+        <Counter label={t('decision.open')} value={report.open ?? 0} to={`${tickets}?filter=Open`} />
+        <Counter label={t('decision.unassigned')} value={report.unassigned ?? 0} to={`${tickets}?filter=New`} />
         <Counter
-          label="SLA breached"
+          label={t('decision.breached')}
           value={report.sla_breached ?? 0}
           to={links.breached}
-          line={`${report.response_breached ?? 0} response · ${report.resolution_breached ?? 0} resolution`}
+          line={t('decision.breachLine', { response: report.response_breached ?? 0, resolution: report.resolution_breached ?? 0 })}
         />
-      </div>
-      <p className="dash-row">
-        <Link to={links.nearing}>{`${report.sla_nearing ?? 0} breaching within the hour`}</Link>
+      </SimpleGrid>
+      <Group gap="lg" my="sm">
+        <Anchor component={Link} to={links.nearing} size="sm">
+          {t('decision.nearing', { count: report.sla_nearing ?? 0 })}
+        </Anchor>
         {report.oldest_open ? (
-          <Link to={`${tickets}/${report.oldest_open.id}`}>
-            {`Oldest: ${report.oldest_open.ticket_number} · ${ageText(report.oldest_open.age_hours)}`}
-          </Link>
+          <Anchor component={Link} to={`${tickets}/${report.oldest_open.id}`} size="sm">
+            {t('decision.oldest', { number: report.oldest_open.ticket_number, age: ageText(report.oldest_open.age_hours) })}
+          </Anchor>
         ) : null}
-      </p>
-      <div className="dash-columns">
+      </Group>
+      <SimpleGrid cols={{ base: 1, md: 2 }} spacing="md">
         <div>
-          <h3>Why the SLA slipped</h3>
+          <Title order={3} size="h5">
+            {t('decision.why')}
+          </Title>
           {report.reasons?.length ? (
-            <ul className="dash-list">
+            <List listStyleType="none" spacing={4} mt={4}>
               {report.reasons.map((r) => (
-                <li key={r.key}>
-                  <Link to={links.reason(r)}>
-                    <strong>{r.count}</strong> {r.label} <span className="dash-muted">{r.hint}</span>
-                  </Link>
-                </li>
+                <List.Item key={r.key}>
+                  <Anchor component={Link} to={links.reason(r)} size="sm">
+                    <strong>{r.count}</strong> <UserText>{r.label}</UserText>{' '}
+                    <Text span size="sm" c="dimmed">
+                      <UserText>{r.hint}</UserText>
+                    </Text>
+                  </Anchor>
+                </List.Item>
               ))}
-            </ul>
+            </List>
           ) : (
-            <p className="dash-muted">{NO_REASONS}</p>
+            <Text size="sm" c="dimmed">
+              {t('decision.noReasons')}
+            </Text>
           )}
           {organization && report.by_agent?.length ? (
             <>
-              <h3>By agent</h3>
-              <ul className="dash-list">
+              <Title order={3} size="h5" mt="sm">
+                {t('decision.byAgent')}
+              </Title>
+              <List listStyleType="none" spacing={4} mt={4} size="sm">
                 {report.by_agent.map((a) => (
-                  <li key={a.agent_id}>
-                    {a.agent_name || 'Unnamed agent'} {a.breached > 0 ? `${a.breached} breached · ` : ''}
-                    {`${a.active} active`}
-                  </li>
+                  <List.Item key={a.agent_id}>
+                    {a.agent_name ? <UserText>{a.agent_name}</UserText> : t('decision.unnamedAgent')}{' '}
+                    {a.breached > 0 ? `${t('decision.agentBreached', { count: a.breached })} ` : ''}
+                    {t('decision.agentActive', { count: a.active })}
+                  </List.Item>
                 ))}
-              </ul>
+              </List>
             </>
           ) : null}
         </div>
         <div>
-          <h3>Read this first</h3>
-          <ul className="dash-list">
+          <Title order={3} size="h5">
+            {t('decision.readFirst')}
+          </Title>
+          <List spacing={4} mt={4} size="sm">
             {(report.highlights ?? []).map((h) => (
-              <li key={h}>{h}</li>
+              <List.Item key={h}>
+                <UserText>{h}</UserText>
+              </List.Item>
             ))}
-          </ul>
+          </List>
           {report.worst?.length ? (
             <>
-              <h3>Furthest over</h3>
-              <ul className="dash-list">
+              <Title order={3} size="h5" mt="sm">
+                {t('decision.worst')}
+              </Title>
+              <List listStyleType="none" spacing={4} mt={4}>
                 {report.worst.map((w) => (
-                  <li key={w.id}>
-                    <Link to={`${tickets}/${w.id}`}>
-                      {w.ticket_number} {w.title || 'Untitled'} · {w.agent_name || 'Unassigned'} · {overTargetText(w.over_by_minutes)}
-                    </Link>
-                  </li>
+                  <List.Item key={w.id}>
+                    <Anchor component={Link} to={`${tickets}/${w.id}`} size="sm">
+                      {w.ticket_number} {w.title ? <UserText>{w.title}</UserText> : t('untitled')} ·{' '}
+                      {w.agent_name ? <UserText>{w.agent_name}</UserText> : t('unassigned')} · {overTargetText(w.over_by_minutes)}
+                    </Anchor>
+                  </List.Item>
                 ))}
-              </ul>
+              </List>
             </>
           ) : null}
         </div>
-      </div>
-    </section>
+      </SimpleGrid>
+    </DashboardCard>
   )
 }

@@ -1,32 +1,39 @@
+import { Group, Paper, Progress, SimpleGrid, Text, Title, UnstyledButton } from '@mantine/core'
 import { Link } from 'react-router'
+import { formatNumber, useT } from '../../../core'
 import type { Dashboard } from '../../model/insights'
 import { averageResponseText } from '../../model/dashboard-rules'
+import { DashboardCard } from './card'
 
 function Tile({ label, value, to }: { label: string; value: number | undefined; to: string }) {
   return (
-    <Link className="dash-tile" to={to}>
-      <span>{label}</span>
-      <span className="dash-figure">{value ?? 0}</span>
-    </Link>
+    <UnstyledButton component={Link} to={to} className="dash-tile">
+      <Text size="sm" c="dimmed" component="span" truncate>
+        {label}
+      </Text>
+      <Text component="span" className="dash-figure">
+        {formatNumber(value ?? 0)}
+      </Text>
+    </UnstyledButton>
   )
 }
 
 export function OrganizationOverview({ data, nickname }: { data: Dashboard; nickname: string }) {
-  const t = `/${nickname}/tickets`
+  const t = useT('insights')
+  const tickets = `/${nickname}/tickets`
   const s = data.stats ?? {}
   return (
-    <section className="dash-card" aria-labelledby="overview-title">
-      <h2 id="overview-title">Organization Overview</h2>
-      <div className="dash-tiles">
-        <Tile label="Total" value={s.total} to={`${t}?filter=Recently`} />
-        <Tile label="Open" value={s.open} to={`${t}?filter=Open`} />
-        <Tile label="Pending" value={s.pending} to={`${t}?filter=Pending`} />
-        <Tile label="Closed" value={s.closed} to={`${t}?filter=Closed`} />
-        <Tile label="Agents" value={s.agents} to={`/${nickname}/agents`} />
-        <Tile label="Contacts" value={s.contacts} to={`/${nickname}/contacts`} />
-        <Tile label="Customers" value={s.customers} to={`/${nickname}/organizations`} />
-      </div>
-    </section>
+    <DashboardCard id="overview-title" title={t('overview.title')}>
+      <SimpleGrid cols={{ base: 2, sm: 4, lg: 7 }} spacing="sm" data-testid="overview-tiles">
+        <Tile label={t('overview.total')} value={s.total} to={`${tickets}?filter=Recently`} />
+        <Tile label={t('overview.open')} value={s.open} to={`${tickets}?filter=Open`} />
+        <Tile label={t('overview.pending')} value={s.pending} to={`${tickets}?filter=Pending`} />
+        <Tile label={t('overview.closed')} value={s.closed} to={`${tickets}?filter=Closed`} />
+        <Tile label={t('overview.agents')} value={s.agents} to={`/${nickname}/agents`} />
+        <Tile label={t('overview.contacts')} value={s.contacts} to={`/${nickname}/contacts`} />
+        <Tile label={t('overview.customers')} value={s.customers} to={`/${nickname}/organizations`} />
+      </SimpleGrid>
+    </DashboardCard>
   )
 }
 
@@ -36,61 +43,76 @@ function Figures({ rows }: { rows: [string, string | number][] }) {
       {rows.map(([label, value]) => (
         <div key={label}>
           <dt>{label}</dt>
-          <dd>{value}</dd>
+          <dd>{typeof value === 'number' ? formatNumber(value) : value}</dd>
         </div>
       ))}
     </dl>
   )
 }
 
+function MineCard({ id, title, line, children }: { id: string; title: string; line: string; children: React.ReactNode }) {
+  return (
+    <Paper withBorder radius="md" p="md" component="article" aria-labelledby={id}>
+      <Title order={3} size="h5" id={id}>
+        {title}
+      </Title>
+      <Text size="sm" c="dimmed" mb="xs">
+        {line}
+      </Text>
+      {children}
+    </Paper>
+  )
+}
+
 export function MyDashboard({ data }: { data: Dashboard }) {
+  const t = useT('insights')
   const rate = Math.round(data.my_performance?.completion_rate ?? 0)
+  const percent = t('mine.percent', { value: formatNumber(rate) })
   return (
     <section aria-labelledby="mine-title">
-      <h2 id="mine-title">My Dashboard</h2>
-      <div className="dash-columns three">
-        <article className="dash-card">
-          <h3>My Work</h3>
-          <p className="dash-muted">Tickets assigned to you</p>
+      <Title order={2} size="h4" id="mine-title" mb="sm">
+        {t('mine.title')}
+      </Title>
+      <SimpleGrid cols={{ base: 1, md: 3 }} spacing="md">
+        <MineCard id="mine-work" title={t('mine.work')} line={t('mine.workLine')}>
           <Figures
             rows={[
-              ['Assigned to me', data.my_work?.assigned_to_me ?? 0],
-              ['Unread', data.my_work?.unread ?? 0],
-              ['My total tickets', data.summary?.my_tickets ?? 0],
-              ['Created today', data.summary?.today_created ?? 0],
+              [t('mine.assigned'), data.my_work?.assigned_to_me ?? 0],
+              [t('mine.unread'), data.my_work?.unread ?? 0],
+              [t('mine.total'), data.summary?.my_tickets ?? 0],
+              [t('mine.today'), data.summary?.today_created ?? 0],
             ]}
           />
-        </article>
-        <article className="dash-card">
-          <h3>Urgent / Need Attention</h3>
-          <p className="dash-muted">Org-wide tickets needing action</p>
+        </MineCard>
+        <MineCard id="mine-urgent" title={t('mine.urgent')} line={t('mine.urgentLine')}>
           <Figures
             rows={[
-              ['High priority', data.need_attention?.high_priority ?? 0],
-              ['SLA nearing', data.need_attention?.sla_nearing_breach ?? 0],
-              ['Unread tickets', data.summary?.unread_tickets ?? 0],
+              [t('mine.high'), data.need_attention?.high_priority ?? 0],
+              [t('mine.nearing'), data.need_attention?.sla_nearing_breach ?? 0],
+              [t('mine.unreadTickets'), data.summary?.unread_tickets ?? 0],
             ]}
           />
-        </article>
-        <article className="dash-card">
-          <h3>My Performance</h3>
-          <p className="dash-muted">Your output today</p>
+        </MineCard>
+        <MineCard id="mine-performance" title={t('mine.performance')} line={t('mine.performanceLine')}>
           <Figures
             rows={[
-              ['Resolved', data.my_performance?.resolved_today ?? 0],
-              ['Avg resp.', averageResponseText(data.my_performance?.avg_response_minutes)],
-              ['Rate', `${rate}%`],
+              [t('mine.resolved'), data.my_performance?.resolved_today ?? 0],
+              [t('mine.avg'), averageResponseText(data.my_performance?.avg_response_minutes)],
+              [t('mine.rate'), percent],
             ]}
           />
-          <p>
-            Completion progress <span>{`${rate}%`}</span>
-          </p>
-          <div className="dash-bar" role="presentation">
-            <div style={{ width: `${Math.min(rate, 100)}%` }} />
-          </div>
-          <p className="dash-muted">Response time estimated from first move to In Progress.</p>
-        </article>
-      </div>
+          <Group justify="space-between" mt="xs">
+            <Text size="sm" id="completion-label">
+              {t('mine.progress')}
+            </Text>
+            <Text size="sm">{percent}</Text>
+          </Group>
+          <Progress value={Math.min(rate, 100)} aria-labelledby="completion-label" mt={4} />
+          <Text size="xs" c="dimmed" mt="xs">
+            {t('mine.footnote')}
+          </Text>
+        </MineCard>
+      </SimpleGrid>
     </section>
   )
 }

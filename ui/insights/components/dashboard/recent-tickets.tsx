@@ -1,5 +1,8 @@
+import { Alert, Button, Group, NativeSelect, Text, TextInput } from '@mantine/core'
+import { IconRefresh, IconSearch } from '@tabler/icons-react'
 import { useState } from 'react'
 import { Link, useNavigate } from 'react-router'
+import { Chip, DataTable, UserText, useT, type Column } from '../../../core'
 import type { DashboardTicket } from '../../model/insights'
 import {
   filterRecent,
@@ -13,49 +16,71 @@ import {
   type RecentFilter,
   type StatusChoice,
 } from '../../model/dashboard-rules'
+import { DashboardCard } from './card'
 
-const NO_MATCH = 'No tickets match the current filters.'
 const STATUS_CHOICES: [StatusChoice, string][] = [
-  ['all', 'All Statuses'],
-  ['open', 'Open'],
-  ['progress', 'In Progress'],
-  ['resolved', 'Resolved'],
-  ['closed', 'Closed'],
+  ['all', 'recent.allStatuses'],
+  ['open', 'recent.open'],
+  ['progress', 'recent.progress'],
+  ['resolved', 'recent.resolved'],
+  ['closed', 'recent.closed'],
 ]
 const PRIORITY_CHOICES: [PriorityChoice, string][] = [
-  ['all', 'All Priorities'],
-  ['low', 'Low'],
-  ['medium', 'Medium'],
-  ['high', 'High'],
-  ['urgent', 'Urgent'],
+  ['all', 'recent.allPriorities'],
+  ['low', 'recent.low'],
+  ['medium', 'recent.medium'],
+  ['high', 'recent.high'],
+  ['urgent', 'recent.urgent'],
 ]
+const TONE_COLOURS = { grey: 'gray', green: 'green', blue: 'blue', violet: 'violet', red: 'red', orange: 'orange', amber: 'yellow' } as const
 
 function Pager({ page, pages, total, onPage }: { page: number; pages: number; total: number; onPage: (p: number) => void }) {
+  const t = useT('insights')
   const first = (page - 1) * RECENT_PAGE_SIZE + 1
   const last = Math.min(total, page * RECENT_PAGE_SIZE)
   return (
-    <nav className="dash-pager" aria-label="Recent tickets pages">
-      <span>{`${first}–${last} of ${total}`}</span>
-      <button type="button" disabled={page === 1} onClick={() => onPage(page - 1)}>
-        ← Prev
-      </button>
+    <Group component="nav" aria-label={t('recent.pages')} gap={4} mt="sm" justify="flex-end">
+      <Text size="sm" me="sm">
+        {t('recent.range', { first, last, total })}
+      </Text>
+      <Button size="compact-sm" variant="default" disabled={page === 1} onClick={() => onPage(page - 1)}>
+        {t('recent.prev')}
+      </Button>
       {pageButtons(page, pages).map((p, i) =>
         p === '…' ? (
-          <span key={`gap${i}`}>…</span>
+          <Text key={`gap${i}`} size="sm">
+            …
+          </Text>
         ) : (
-          <button key={p} type="button" aria-current={p === page ? 'page' : undefined} onClick={() => onPage(p)}>
+          <Button
+            key={p}
+            size="compact-sm"
+            variant={p === page ? 'filled' : 'default'}
+            aria-current={p === page ? 'page' : undefined}
+            onClick={() => onPage(p)}
+          >
             {p}
-          </button>
+          </Button>
         ),
       )}
-      <button type="button" disabled={page === pages} onClick={() => onPage(page + 1)}>
-        Next →
-      </button>
-    </nav>
+      <Button size="compact-sm" variant="default" disabled={page === pages} onClick={() => onPage(page + 1)}>
+        {t('recent.next')}
+      </Button>
+    </Group>
   )
 }
 
-export function RecentTickets({ tickets, nickname, onRefresh }: { tickets: readonly DashboardTicket[]; nickname: string; onRefresh: () => void }) {
+interface RecentProps {
+  tickets: readonly DashboardTicket[]
+  nickname: string
+  onRefresh: () => void
+  refreshing?: boolean
+  /** A refresh that failed: the card says so and keeps the rows it has. */
+  refreshError?: string | null
+}
+
+export function RecentTickets({ tickets, nickname, onRefresh, refreshing = false, refreshError = null }: RecentProps) {
+  const t = useT('insights')
   const [filter, setFilter] = useState<RecentFilter>({ search: '', status: 'all', priority: 'all' })
   const [page, setPage] = useState(1)
   const navigate = useNavigate()
@@ -67,80 +92,110 @@ export function RecentTickets({ tickets, nickname, onRefresh }: { tickets: reado
     setFilter((f) => ({ ...f, ...patch }))
     setPage(1)
   }
-  const open = (t: DashboardTicket) => navigate(`/${nickname}/tickets/${t.id}`)
+  const columns: Column<DashboardTicket>[] = [
+    {
+      key: 'ticket',
+      header: t('recent.ticket'),
+      width: '9.5rem',
+      title: (row) => row.ticket_number,
+      cell: (row) => (
+        <div className="dash-two-line">
+          <Text size="sm" fw={600} truncate>
+            {row.ticket_number}
+          </Text>
+          <Text size="xs" c="dimmed" truncate>
+            {shortDate(row.created_at)}
+          </Text>
+        </div>
+      ),
+    },
+    {
+      key: 'subject',
+      header: t('recent.subject'),
+      title: (row) => row.title || t('untitled'),
+      cell: (row) => (
+        <div className="dash-two-line">
+          <Text size="sm" truncate>
+            {row.title ? <UserText>{row.title}</UserText> : t('untitled')}
+          </Text>
+          {row.agent_name ? (
+            <Text size="xs" c="dimmed" truncate>
+              <UserText>{row.agent_name}</UserText>
+            </Text>
+          ) : null}
+        </div>
+      ),
+    },
+    {
+      key: 'status',
+      header: t('recent.status'),
+      width: '8.5rem',
+      cell: (row) => <Chip label={row.status_name || '—'} color={TONE_COLOURS[statusTone(row.status_name)]} />,
+    },
+    {
+      key: 'priority',
+      header: t('recent.priority'),
+      width: '7rem',
+      hideBelow: 'sm',
+      cell: (row) => <Chip label={row.priority || '—'} color={TONE_COLOURS[priorityTone(row.priority)]} />,
+    },
+    { key: 'date', header: t('recent.date'), width: '8rem', hideBelow: 'md', cell: (row) => shortDate(row.created_at) },
+  ]
   return (
-    <section className="dash-card" aria-labelledby="recent-title">
-      <header className="dash-head">
-        <div>
-          <h2 id="recent-title">Recent Tickets</h2>
-          <p className="dash-muted">{foundText(shown.length)}</p>
-        </div>
-        <div className="dash-row">
-          <Link className="button secondary" to={`/${nickname}/tickets?filter=MyTickets`}>
-            View All
-          </Link>
-          <button type="button" className="button secondary" onClick={onRefresh}>
-            Refresh
-          </button>
-        </div>
-      </header>
-      <div className="dash-row">
-        <input
+    <DashboardCard
+      id="recent-title"
+      title={t('recent.title')}
+      line={foundText(shown.length)}
+      aside={
+        <Group gap="xs" wrap="nowrap">
+          <Button component={Link} to={`/${nickname}/tickets?filter=MyTickets`} variant="default" size="sm">
+            {t('recent.viewAll')}
+          </Button>
+          <Button variant="default" size="sm" onClick={onRefresh} loading={refreshing} leftSection={<IconRefresh size={16} />}>
+            {t('recent.refresh')}
+          </Button>
+        </Group>
+      }
+    >
+      {refreshError ? (
+        <Alert color="red" variant="light" role="alert" mb="sm" py="xs">
+          {t('refreshFailed', { message: refreshError })}
+        </Alert>
+      ) : null}
+      <Group gap="sm" mb="sm" grow preventGrowOverflow={false} wrap="wrap">
+        <TextInput
           type="search"
-          placeholder="Search tickets..."
-          aria-label="Search tickets"
+          placeholder={t('recent.search')}
+          aria-label={t('recent.searchLabel')}
           value={filter.search}
-          onChange={(e) => change({ search: e.target.value })}
+          leftSection={<IconSearch size={16} aria-hidden="true" />}
+          onChange={(e) => change({ search: e.currentTarget.value })}
+          miw={180}
         />
-        <select aria-label="Status" value={filter.status} onChange={(e) => change({ status: e.target.value as StatusChoice })}>
-          {STATUS_CHOICES.map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
-        <select aria-label="Priority" value={filter.priority} onChange={(e) => change({ priority: e.target.value as PriorityChoice })}>
-          {PRIORITY_CHOICES.map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
-      </div>
-      {rows.length === 0 ? (
-        <p className="dash-muted">{NO_MATCH}</p>
-      ) : (
-        <table className="dash-table">
-          <thead>
-            <tr>
-              <th>Ticket</th>
-              <th>Subject</th>
-              <th>Status</th>
-              <th>Priority</th>
-              <th>Date</th>
-            </tr>
-          </thead>
-          <tbody>
-            {rows.map((t) => (
-              <tr key={t.id} tabIndex={0} onClick={() => open(t)} onKeyDown={(e) => e.key === 'Enter' && open(t)}>
-                <td>{t.ticket_number}</td>
-                <td>
-                  {t.title || 'Untitled'}
-                  {t.agent_name ? <span className="dash-muted"> {t.agent_name}</span> : null}
-                </td>
-                <td>
-                  <span className={`dash-badge ${statusTone(t.status_name)}`}>{t.status_name || '—'}</span>
-                </td>
-                <td>
-                  <span className={`dash-badge ${priorityTone(t.priority)}`}>{t.priority || '—'}</span>
-                </td>
-                <td>{shortDate(t.created_at)}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+        <NativeSelect
+          aria-label={t('recent.statusLabel')}
+          value={filter.status}
+          onChange={(e) => change({ status: e.currentTarget.value as StatusChoice })}
+          data={STATUS_CHOICES.map(([value, label]) => ({ value, label: t(label) }))}
+          miw={140}
+        />
+        <NativeSelect
+          aria-label={t('recent.priorityLabel')}
+          value={filter.priority}
+          onChange={(e) => change({ priority: e.currentTarget.value as PriorityChoice })}
+          data={PRIORITY_CHOICES.map(([value, label]) => ({ value, label: t(label) }))}
+          miw={140}
+        />
+      </Group>
+      <DataTable
+        label={t('recent.table')}
+        columns={columns}
+        rows={rows}
+        rowKey={(row) => row.id}
+        onRowClick={(row) => void navigate(`/${nickname}/tickets/${row.id}`)}
+        emptyText={t('recent.noMatch')}
+      />
       {pages > 1 ? <Pager page={current} pages={pages} total={shown.length} onPage={setPage} /> : null}
-    </section>
+    </DashboardCard>
   )
 }
