@@ -15,7 +15,9 @@ export function RootLayout() {
   return (
     <div className="app-root">
       <UpdateBanner />
-      <Outlet />
+      <div className="app-page">
+        <Outlet />
+      </div>
     </div>
   )
 }

@@ -1,6 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react'
+import { act, fireEvent, screen } from '@testing-library/react'
 import { describe, expect, it } from 'vitest'
 import { confirm, ConfirmHost } from './confirm'
+import { renderWithProviders } from '../ui/testing'
 
 describe('shared confirmation dialog', () => {
   it.each([
@@ -9,7 +10,7 @@ describe('shared confirmation dialog', () => {
     { name: 'Escape', answer: () => fireEvent.keyDown(screen.getByRole('alertdialog'), { key: 'Escape' }), result: false },
     { name: 'leaving the frame', answer: (unmount: () => void) => unmount(), result: false },
   ])('answers $result on the $name', async ({ answer, result }) => {
-    const { unmount } = render(<ConfirmHost />)
+    const { unmount } = renderWithProviders(<ConfirmHost />)
     let pending: Promise<boolean> = Promise.resolve(false)
     act(() => {
       pending = confirm('Delete this contact?')
@@ -22,7 +23,7 @@ describe('shared confirmation dialog', () => {
   })
 
   it('shows the caller texts and lets a newer request dismiss an older one', async () => {
-    render(<ConfirmHost />)
+    renderWithProviders(<ConfirmHost />)
     let first: Promise<boolean> = Promise.resolve(true)
     let second: Promise<boolean> = Promise.resolve(false)
     act(() => {
@@ -40,7 +41,7 @@ describe('shared confirmation dialog', () => {
 
 describe('keyboard inside the dialog', () => {
   it('keeps Tab and Shift+Tab on its own buttons', () => {
-    render(
+    renderWithProviders(
       <>
         <button type="button">behind</button>
         <ConfirmHost />

@@ -1,4 +1,6 @@
-import { useEffect, useRef, useSyncExternalStore } from 'react'
+import { Button, Group, Overlay, Paper, Text, Title } from '@mantine/core'
+import { useEffect, useRef, useSyncExternalStore, type KeyboardEvent, type MouseEvent } from 'react'
+import { i18n } from '../i18n/i18n'
 import { keepTabInside } from './focus-trap'
 
 export interface ConfirmOptions {
@@ -33,9 +35,9 @@ export function confirm(message: string, options: ConfirmOptions = {}): Promise<
   return new Promise((resolve) => {
     publish({
       message,
-      title: options.title ?? 'Are you sure?',
-      confirmText: options.confirmText ?? 'Confirm',
-      cancelText: options.cancelText ?? 'Cancel',
+      title: options.title ?? i18n.t('confirm.title', { ns: 'core' }),
+      confirmText: options.confirmText ?? i18n.t('confirm.ok', { ns: 'core' }),
+      cancelText: options.cancelText ?? i18n.t('confirm.cancel', { ns: 'core' }),
       destructive: options.destructive ?? false,
       resolve,
     })
@@ -61,30 +63,42 @@ export function ConfirmHost() {
   useEffect(() => () => settle(false), [])
   if (!request) return null
   return (
-    <div className="dialog-backdrop" onMouseDown={() => settle(false)}>
-      <div
+    <Overlay fixed zIndex={500} backgroundOpacity={0.4} onMouseDown={() => settle(false)} center className="dialog-overlay">
+      <Paper
         role="alertdialog"
         aria-modal="true"
         aria-labelledby="confirm-title"
         aria-describedby="confirm-message"
         className="dialog"
-        onMouseDown={(e) => e.stopPropagation()}
-        onKeyDown={(e) => {
+        shadow="lg"
+        radius="md"
+        p="lg"
+        withBorder
+        onMouseDown={(e: MouseEvent) => e.stopPropagation()}
+        onKeyDown={(e: KeyboardEvent<HTMLDivElement>) => {
           if (e.key === 'Escape') settle(false)
           keepTabInside(e)
         }}
       >
-        <h2 id="confirm-title">{request.title}</h2>
-        <p id="confirm-message">{request.message}</p>
-        <div className="dialog-actions">
-          <button ref={cancel} type="button" className="button secondary" onClick={() => settle(false)}>
+        <Title order={2} size="h4" id="confirm-title">
+          {request.title}
+        </Title>
+        <Text id="confirm-message" mt="xs">
+          {request.message}
+        </Text>
+        <Group justify="flex-end" mt="lg" gap="sm">
+          <Button ref={cancel} variant="default" onClick={() => settle(false)}>
             {request.cancelText}
-          </button>
-          <button type="button" className={request.destructive ? 'button destructive' : 'button'} onClick={() => settle(true)}>
+          </Button>
+          <Button
+            color={request.destructive ? 'red.8' : undefined}
+            className={request.destructive ? 'destructive' : undefined}
+            onClick={() => settle(true)}
+          >
             {request.confirmText}
-          </button>
-        </div>
-      </div>
-    </div>
+          </Button>
+        </Group>
+      </Paper>
+    </Overlay>
   )
 }

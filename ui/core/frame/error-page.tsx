@@ -1,14 +1,7 @@
 import './base.css'
+import { Button, Group, Stack, Text, Title } from '@mantine/core'
 import { isRouteErrorResponse, useNavigate, useRouteError } from 'react-router'
-
-export const ERROR_TEXTS = {
-  notFound: 'Page not found',
-  failed: 'Something went wrong',
-  notFoundDetail: "The page you're looking for doesn't exist or was moved.",
-  failedDetail: 'Something went wrong.',
-  back: 'Go back',
-  home: 'Home',
-} as const
+import { useT } from '../i18n/language'
 
 function describe(error: unknown): { status: number; message: string | null } {
   if (isRouteErrorResponse(error)) {
@@ -21,24 +14,25 @@ function describe(error: unknown): { status: number; message: string | null } {
 }
 
 export function ErrorPage() {
+  const t = useT()
   const navigate = useNavigate()
   const { status, message } = describe(useRouteError())
   const notFound = status === 404
   return (
-    <main className="error-page">
-      <p className="error-status" aria-hidden="true">
+    <Stack component="main" className="error-page" align="center" gap="sm">
+      <Text className="error-status" aria-hidden="true" fw={800} c="dimmed">
         {status}
-      </p>
-      <h1>{notFound ? ERROR_TEXTS.notFound : ERROR_TEXTS.failed}</h1>
-      <p role="alert">{message ?? (notFound ? ERROR_TEXTS.notFoundDetail : ERROR_TEXTS.failedDetail)}</p>
-      <div className="error-actions">
-        <button type="button" className="button secondary" onClick={() => void navigate(-1)}>
-          {ERROR_TEXTS.back}
-        </button>
-        <button type="button" className="button" onClick={() => void navigate('/')}>
-          {ERROR_TEXTS.home}
-        </button>
-      </div>
-    </main>
+      </Text>
+      <Title order={1} size="h2">
+        {notFound ? t('error.notFound') : t('error.failed')}
+      </Title>
+      <Text role="alert">{message ?? (notFound ? t('error.notFoundDetail') : t('error.failedDetail'))}</Text>
+      <Group mt="md">
+        <Button variant="default" onClick={() => void navigate(-1)}>
+          {t('error.back')}
+        </Button>
+        <Button onClick={() => void navigate('/')}>{t('error.home')}</Button>
+      </Group>
+    </Stack>
   )
 }

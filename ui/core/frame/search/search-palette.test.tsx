@@ -1,10 +1,11 @@
-import { act, fireEvent, render, screen } from '@testing-library/react'
+import { act, fireEvent, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { saveWorkspaceRecord } from '../../api'
 import { SearchPalette } from './search-palette'
 import { provideSearchRequests } from './search-requests'
 import type { SearchRequests } from './search-lookups'
+import { renderWithProviders } from '../../ui/testing'
 
 let asked: string[]
 
@@ -63,7 +64,7 @@ function renderPalette() {
     ],
     { initialEntries: ['/demo/dashboard'] },
   )
-  render(<RouterProvider router={router} />)
+  renderWithProviders(<RouterProvider router={router} />)
   return router
 }
 

@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react'
+import { act, fireEvent, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { saveTokens, saveWorkspaceRecord, setNavigator, transport } from '../../api'
 import { notificationCentre } from '../notification-centre'
 import { NotificationBell } from './notification-bell'
+import { renderWithProviders } from '../../ui/testing'
 
 const DESK = 'http://desk.test'
 const realFetch = transport.fetch
@@ -48,7 +49,7 @@ async function openBell() {
 
 it('the badge caps at 9+, the list header at 99+', async () => {
   list = Array.from({ length: 120 }, (_, i) => record(`n${i}`, false))
-  render(<NotificationBell nickname="demo" />)
+  renderWithProviders(<NotificationBell nickname="demo" />)
   const dialog = await openBell()
   expect(await within(dialog).findByText('99+')).toBeTruthy()
   expect(screen.getByText('9+')).toBeTruthy()
@@ -56,7 +57,7 @@ it('the badge caps at 9+, the list header at 99+', async () => {
 
 it('opening loads the list; a row is marked read, the list closes and the ticket opens', async () => {
   list = [record('n1', false, { ticket_id: 't9' }), record('n2', true)]
-  render(<NotificationBell nickname="demo" />)
+  renderWithProviders(<NotificationBell nickname="demo" />)
   const dialog = await openBell()
   const row = await within(dialog).findByRole('button', { name: /Title n1/ })
   expect(within(row).getByLabelText('Unread')).toBeTruthy()
@@ -70,7 +71,7 @@ it('opening loads the list; a row is marked read, the list closes and the ticket
 
 it('an empty list says so and disables both buttons', async () => {
   list = []
-  render(<NotificationBell nickname="demo" />)
+  renderWithProviders(<NotificationBell nickname="demo" />)
   const dialog = await openBell()
   expect(await within(dialog).findByText("You're all caught up")).toBeTruthy()
   expect(within(dialog).getByTitle('Mark all as read').hasAttribute('disabled')).toBe(true)
@@ -81,7 +82,7 @@ it('toast cards show at the top of the page and close without opening anything',
   list = []
   // The toast's own expiry and list refresh stay on a fake clock, inside this test.
   vi.useFakeTimers()
-  render(<NotificationBell nickname="demo" />)
+  renderWithProviders(<NotificationBell nickname="demo" />)
   act(() => notificationCentre.toast('New ticket T-7', 'Printer · from Cleo', 'info', 't7'))
   const card = screen.getByRole('status')
   expect(card.className).toContain('info')

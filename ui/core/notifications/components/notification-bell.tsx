@@ -1,4 +1,7 @@
-import { useEffect, useRef, useState } from 'react'
+import { ActionIcon, Indicator, Popover } from '@mantine/core'
+import { IconBell } from '@tabler/icons-react'
+import { useState } from 'react'
+import { useT } from '../../i18n/language'
 import { cappedCount } from '../model/entry'
 import { notificationCentre } from '../notification-centre'
 import { useNotifications } from '../use-notifications'
@@ -8,25 +11,10 @@ import './notifications.css'
 
 // Fills the frame's bell place; the toast stack rides along so every workspace page has it.
 export function NotificationBell({ nickname }: { nickname: string }) {
+  const t = useT()
   const { entries, unread, toasts } = useNotifications()
   const [open, setOpen] = useState(false)
   const [openedAt, setOpenedAt] = useState(0)
-  const box = useRef<HTMLDivElement>(null)
-  useEffect(() => {
-    if (!open) return
-    const onDown = (event: PointerEvent) => {
-      if (box.current && !box.current.contains(event.target as Node)) setOpen(false)
-    }
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setOpen(false)
-    }
-    document.addEventListener('pointerdown', onDown)
-    document.addEventListener('keydown', onKey)
-    return () => {
-      document.removeEventListener('pointerdown', onDown)
-      document.removeEventListener('keydown', onKey)
-    }
-  }, [open])
   const toggle = () => {
     if (!open) {
       setOpenedAt(Date.now())
@@ -35,27 +23,29 @@ export function NotificationBell({ nickname }: { nickname: string }) {
     setOpen(!open)
   }
   return (
-    <div className="notification-bell" ref={box}>
-      <button type="button" className="icon-button" aria-label="Notifications" aria-expanded={open} onClick={toggle}>
-        {/* Drawn, not an emoji: desktops without a colour emoji font would show an empty box. */}
-        <svg
-          aria-hidden="true"
-          width="18"
-          height="18"
-          viewBox="0 0 24 24"
-          fill="none"
-          stroke="currentColor"
-          strokeWidth="2"
-          strokeLinecap="round"
-          strokeLinejoin="round"
-        >
-          <path d="M18 8a6 6 0 0 0-12 0c0 7-3 9-3 9h18s-3-2-3-9" />
-          <path d="M13.7 21a2 2 0 0 1-3.4 0" />
-        </svg>
-        {unread > 0 ? <span className="bell-badge">{cappedCount(unread, 9)}</span> : null}
-      </button>
-      {open ? <NotificationList entries={entries} unread={unread} nickname={nickname} now={openedAt} onClose={() => setOpen(false)} /> : null}
+    <>
+      <Popover opened={open} onChange={setOpen} position="bottom-end" width={380} shadow="md" withinPortal trapFocus={false} closeOnEscape>
+        <Popover.Target>
+          <Indicator
+            label={cappedCount(unread, 9)}
+            disabled={unread === 0}
+            size={18}
+            color="red.8"
+            offset={4}
+            className="bell-indicator"
+            classNames={{ indicator: 'bell-badge' }}
+            withBorder
+          >
+            <ActionIcon variant="default" size="lg" aria-label={t('bell.label')} aria-expanded={open} onClick={toggle}>
+              <IconBell size={18} aria-hidden="true" />
+            </ActionIcon>
+          </Indicator>
+        </Popover.Target>
+        <Popover.Dropdown p={0}>
+          <NotificationList entries={entries} unread={unread} nickname={nickname} now={openedAt} onClose={() => setOpen(false)} />
+        </Popover.Dropdown>
+      </Popover>
       <ToastStack toasts={toasts} nickname={nickname} />
-    </div>
+    </>
   )
 }

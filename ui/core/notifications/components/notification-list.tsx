@@ -1,11 +1,12 @@
+import { Badge, Button, Group, ScrollArea, Text, Title, UnstyledButton } from '@mantine/core'
 import { navigate } from '../../api'
+import { useT } from '../../i18n/language'
+import { UserText } from '../../i18n/user-text'
 import { ageText, cappedCount, type NotificationEntry } from '../model/entry'
 import { notificationCentre } from '../notification-centre'
 
-export const LIST_TITLE = 'Notifications'
-export const EMPTY_TEXT = "You're all caught up"
-
 function Row({ entry, nickname, now, onClose }: { entry: NotificationEntry; nickname: string; now: number; onClose: () => void }) {
+  const t = useT()
   const open = () => {
     notificationCentre.markRead(entry.id, nickname)
     onClose()
@@ -13,12 +14,24 @@ function Row({ entry, nickname, now, onClose }: { entry: NotificationEntry; nick
   }
   return (
     <li>
-      <button type="button" className={`notification-row${entry.read ? '' : ' unread'}`} onClick={open}>
-        {entry.read ? null : <span className={`notification-dot ${entry.type}`} aria-label="Unread" />}
-        <span className="notification-title">{entry.title}</span>
-        <span className="notification-age">{ageText(entry.createdAt, now)}</span>
-        {entry.body ? <span className="notification-body">{entry.body}</span> : null}
-      </button>
+      <UnstyledButton className="notification-row" data-unread={entry.read ? undefined : true} onClick={open}>
+        {entry.read ? (
+          <span className="notification-dot-space" />
+        ) : (
+          <span className={`notification-dot ${entry.type}`} aria-label={t('bell.unread')} role="img" />
+        )}
+        <Text size="sm" fw={entry.read ? 400 : 700} className="notification-title" truncate>
+          <UserText>{entry.title}</UserText>
+        </Text>
+        <Text size="xs" c="dimmed" className="notification-age">
+          {ageText(entry.createdAt, now)}
+        </Text>
+        {entry.body ? (
+          <Text size="xs" c="dimmed" lineClamp={2} className="notification-body">
+            <UserText>{entry.body}</UserText>
+          </Text>
+        ) : null}
+      </UnstyledButton>
     </li>
   )
 }
@@ -37,27 +50,52 @@ export function NotificationList({
   now: number
   onClose: () => void
 }) {
+  const t = useT()
   return (
-    <section className="notification-list" role="dialog" aria-label={LIST_TITLE}>
-      <header>
-        <h2>
-          {LIST_TITLE} {unread > 0 ? <span className="badge">{cappedCount(unread, 99)}</span> : null}
-        </h2>
-        <button type="button" title="Mark all as read" disabled={unread === 0} onClick={() => notificationCentre.markAllRead(nickname)}>
-          Read all
-        </button>
-        <button type="button" title="Clear all notifications" disabled={entries.length === 0} onClick={() => notificationCentre.clearAll(nickname)}>
-          Clear all
-        </button>
-      </header>
+    <section className="notification-list" role="dialog" aria-label={t('bell.title')}>
+      <Group justify="space-between" wrap="nowrap" px="sm" py="xs" className="notification-head">
+        <Title order={2} size="h5">
+          {t('bell.title')}{' '}
+          {unread > 0 ? (
+            <Badge size="sm" color="red.8" variant="filled" component="span">
+              {cappedCount(unread, 99)}
+            </Badge>
+          ) : null}
+        </Title>
+        <Group gap={4} wrap="nowrap">
+          <Button
+            size="compact-sm"
+            variant="subtle"
+            title={t('bell.readAllTitle')}
+            disabled={unread === 0}
+            onClick={() => notificationCentre.markAllRead(nickname)}
+          >
+            {t('bell.readAll')}
+          </Button>
+          <Button
+            size="compact-sm"
+            variant="subtle"
+            color="red.8"
+            title={t('bell.clearAllTitle')}
+            disabled={entries.length === 0}
+            onClick={() => notificationCentre.clearAll(nickname)}
+          >
+            {t('bell.clearAll')}
+          </Button>
+        </Group>
+      </Group>
       {entries.length === 0 ? (
-        <p className="notification-empty">{EMPTY_TEXT}</p>
+        <Text size="sm" c="dimmed" p="md" className="notification-empty">
+          {t('bell.empty')}
+        </Text>
       ) : (
-        <ul>
-          {entries.map((entry) => (
-            <Row key={entry.id} entry={entry} nickname={nickname} now={now} onClose={onClose} />
-          ))}
-        </ul>
+        <ScrollArea.Autosize mah={380} type="auto">
+          <ul className="notification-rows">
+            {entries.map((entry) => (
+              <Row key={entry.id} entry={entry} nickname={nickname} now={now} onClose={onClose} />
+            ))}
+          </ul>
+        </ScrollArea.Autosize>
       )}
     </section>
   )

@@ -1,3 +1,4 @@
+import { i18n } from '../../i18n/i18n'
 export type DisplayKind = 'info' | 'success' | 'warning' | 'error'
 
 /** A notification as the service lists it. */
@@ -76,8 +77,8 @@ export function cappedCount(count: number, cap: number): string {
 
 export function ageText(createdAt: number, now: number, locale?: string): string {
   const seconds = Math.floor((now - createdAt) / 1000)
-  if (seconds < 60) return 'Just now'
-  if (seconds < 3600) return `${Math.floor(seconds / 60)}m ago`
-  if (seconds < 86400) return `${Math.floor(seconds / 3600)}h ago`
-  return new Date(createdAt).toLocaleDateString(locale)
+  if (seconds < 60) return i18n.t('age.now', { ns: 'core' })
+  if (seconds < 3600) return i18n.t('age.minutes', { ns: 'core', count: Math.floor(seconds / 60) })
+  if (seconds < 86400) return i18n.t('age.hours', { ns: 'core', count: Math.floor(seconds / 3600) })
+  return new Date(createdAt).toLocaleDateString(locale ?? i18n.language)
 }

@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen } from '@testing-library/react'
+import { act, fireEvent, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { UpdateCheckOutcome } from '../model/update'
 import { CHECK_INTERVAL_MS, FIRST_CHECK_DELAY_MS, UpdateBanner } from './update-banner'
 import { installHostBridge, removeHostBridge } from '../../host'
+import { renderWithProviders } from '../../ui/testing'
 
 type Install = Extract<UpdateCheckOutcome, { status: 'update' }>['install']
 
@@ -36,7 +37,7 @@ describe('update banner', () => {
       .mockResolvedValueOnce(offering('0.2.0'))
       .mockResolvedValueOnce({ status: 'error', message: 'offline' })
       .mockResolvedValueOnce(offering('0.3.0'))
-    render(<UpdateBanner check={check} />)
+    renderWithProviders(<UpdateBanner check={check} />)
     await elapse(FIRST_CHECK_DELAY_MS - 1)
     expect(check).not.toHaveBeenCalled()
     await elapse(1)
@@ -52,7 +53,7 @@ describe('update banner', () => {
     { name: 'current', outcome: { status: 'current' } as UpdateCheckOutcome },
     { name: 'error', outcome: { status: 'error', message: 'x' } as UpdateCheckOutcome },
   ])('stays hidden when the check answers $name', async ({ outcome }) => {
-    render(<UpdateBanner check={async () => outcome} />)
+    renderWithProviders(<UpdateBanner check={async () => outcome} />)
     await elapse(FIRST_CHECK_DELAY_MS)
     expect(banner()).toBeNull()
   })
@@ -60,7 +61,7 @@ describe('update banner', () => {
   it('never checks outside the desktop host', async () => {
     removeHostBridge()
     const check = vi.fn(async () => offering('0.2.0'))
-    render(<UpdateBanner check={check} />)
+    renderWithProviders(<UpdateBanner check={check} />)
     await elapse(FIRST_CHECK_DELAY_MS + CHECK_INTERVAL_MS)
     expect(check).not.toHaveBeenCalled()
   })
@@ -71,7 +72,7 @@ describe('update banner', () => {
       .mockResolvedValueOnce(offering('0.2.0'))
       .mockResolvedValueOnce(offering('0.2.0'))
       .mockResolvedValueOnce(offering('0.2.1'))
-    render(<UpdateBanner check={check} />)
+    renderWithProviders(<UpdateBanner check={check} />)
     await elapse(FIRST_CHECK_DELAY_MS)
     fireEvent.click(screen.getByText('Later'))
     expect(banner()).toBeNull()
@@ -84,7 +85,7 @@ describe('update banner', () => {
 
   it('shows no banner for a version dismissed earlier in this run', async () => {
     sessionStorage.setItem('desk:update-dismissed', '0.2.0')
-    render(<UpdateBanner check={async () => offering('0.2.0')} />)
+    renderWithProviders(<UpdateBanner check={async () => offering('0.2.0')} />)
     await elapse(FIRST_CHECK_DELAY_MS)
     expect(banner()).toBeNull()
   })
@@ -95,7 +96,7 @@ describe('update banner', () => {
       report = onProgress
       return new Promise<void>(() => undefined)
     })
-    render(<UpdateBanner check={async () => offering('0.2.0', install)} />)
+    renderWithProviders(<UpdateBanner check={async () => offering('0.2.0', install)} />)
     await elapse(FIRST_CHECK_DELAY_MS)
     fireEvent.click(screen.getByText('Update now'))
     expect(screen.queryByText('Update now')).toBeNull()
@@ -121,7 +122,7 @@ describe('update banner', () => {
     },
     { name: 'the fallback text', failure: new Error(''), text: 'The update could not be installed.' },
   ])('shows a failed install with $name and brings the buttons back', async ({ failure, text }) => {
-    render(
+    renderWithProviders(
       <UpdateBanner
         check={async () =>
           offering('0.2.0', async () => {

@@ -1,4 +1,7 @@
+import { Button, Group, Text } from '@mantine/core'
 import { useEffect, useState } from 'react'
+import { i18n } from '../../i18n/i18n'
+import { useT } from '../../i18n/language'
 import { platformKind } from '../../host'
 import { checkForUpdate } from '../api/check-for-update'
 import { readDismissedVersion, storeDismissedVersion } from '../model/dismissed'
@@ -14,7 +17,7 @@ export const INSTALL_FAILED_TEXT = 'The update could not be installed.'
 type Offer = Extract<UpdateCheckOutcome, { status: 'update' }>
 
 export function bannerText(version: string, currentVersion: string): string {
-  return `Quelt Desk ${version} is available (you have ${currentVersion})`
+  return i18n.t('update.available', { ns: 'core', version, current: currentVersion })
 }
 
 // Checks 8 s after start and every 6 hours after that; failures stay silent here.
@@ -42,6 +45,7 @@ function useUpdateOffer(check: () => Promise<UpdateCheckOutcome>): Offer | null 
 }
 
 export function UpdateBanner({ check = checkForUpdate }: { check?: () => Promise<UpdateCheckOutcome> }) {
+  const t = useT()
   const offer = useUpdateOffer(check)
   const [dismissed, setDismissed] = useState(readDismissedVersion)
   const [installing, setInstalling] = useState(false)
@@ -62,31 +66,33 @@ export function UpdateBanner({ check = checkForUpdate }: { check?: () => Promise
     try {
       await offer.install(setProgress)
     } catch (failure) {
-      setError(failure instanceof Error && failure.message ? failure.message : INSTALL_FAILED_TEXT)
+      setError(failure instanceof Error && failure.message ? failure.message : t('update.failed'))
       setInstalling(false)
     }
   }
 
   return (
-    <div className="update-banner" role="status" data-testid="update-banner">
-      <span className="update-banner-text">{bannerText(version, currentVersion)}</span>
+    <Group className="update-banner" role="status" data-testid="update-banner" gap="sm" px="md" py={6} wrap="wrap">
+      <Text size="sm" fw={500} className="update-banner-text">
+        {t('update.available', { version, current: currentVersion })}
+      </Text>
       {installing ? (
         <UpdateProgress progress={progress} />
       ) : (
-        <>
-          <button type="button" className="primary" onClick={() => void updateNow()} data-testid="update-now">
-            {UPDATE_NOW_LABEL}
-          </button>
-          <button type="button" onClick={later} data-testid="update-later">
-            {LATER_LABEL}
-          </button>
-        </>
+        <Group gap="xs">
+          <Button size="compact-sm" onClick={() => void updateNow()} data-testid="update-now">
+            {t('update.now')}
+          </Button>
+          <Button size="compact-sm" variant="default" onClick={later} data-testid="update-later">
+            {t('update.later')}
+          </Button>
+        </Group>
       )}
       {error !== null && (
-        <div className="update-banner-error" role="alert" data-testid="update-error">
+        <Text size="sm" c="red.8" className="update-banner-error" role="alert" data-testid="update-error">
           {error}
-        </div>
+        </Text>
       )}
-    </div>
+    </Group>
   )
 }
