@@ -1,3 +1,4 @@
+import { i18n } from '../../i18n/i18n'
 export type SearchType = 'ticket' | 'contact' | 'customer' | 'supplier' | 'agent' | 'ticket_status'
 
 export interface SearchEntry {
@@ -131,6 +132,7 @@ export const GROUP_HEADINGS: Record<SearchType, string> = {
 export async function runSearch(requests: SearchRequests, nickname: string, query: string): Promise<SearchEntry[]> {
   const seen = new Set<string>()
   const entries: SearchEntry[] = []
+  let unreachable = 0
   for (const lookup of LOOKUPS) {
     try {
       const response = await lookup.fetch(requests, nickname, query)
@@ -142,10 +144,20 @@ export async function runSearch(requests: SearchRequests, nickname: string, quer
         entries.push(entry)
       }
     } catch (err) {
+      if (err instanceof TypeError) unreachable += 1
       console.warn(`[search] ${lookup.type} lookup failed:`, err)
     }
   }
+  // Nothing answered at all: that is no connection, not an empty result.
+  if (unreachable === LOOKUPS.length) throw new SearchUnreachableError()
   return entries
+}
+
+export class SearchUnreachableError extends Error {
+  constructor() {
+    super('the service did not answer')
+    this.name = 'SearchUnreachableError'
+  }
 }
 
 export interface SearchGroup {
@@ -155,7 +167,9 @@ export interface SearchGroup {
 }
 
 export function groupEntries(entries: readonly SearchEntry[]): SearchGroup[] {
-  return LOOKUPS.map((l) => ({ type: l.type, heading: GROUP_HEADINGS[l.type], entries: entries.filter((e) => e.type === l.type) })).filter(
-    (g) => g.entries.length > 0,
-  )
+  return LOOKUPS.map((l) => ({
+    type: l.type,
+    heading: i18n.t(`search.group.${l.type}`, { ns: 'core' }),
+    entries: entries.filter((e) => e.type === l.type),
+  })).filter((g) => g.entries.length > 0)
 }

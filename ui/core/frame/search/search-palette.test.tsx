@@ -155,3 +155,22 @@ describe('search palette', () => {
     expect(asked).toEqual([])
   })
 })
+
+describe('search without the service', () => {
+  it.each([
+    {
+      name: 'nothing answers',
+      fails: () => Promise.reject(new TypeError('Failed to fetch')),
+      text: 'Cannot reach the service. Search will work again once it answers.',
+    },
+    { name: 'every lookup is refused', fails: () => Promise.resolve(new Response(null, { status: 500 })), text: 'No results for "printer"' },
+  ])('$name → $text', async ({ fails, text }) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+    provideSearchRequests({ tickets: fails, contacts: fails, agents: fails, ticketStatuses: fails })
+    renderPalette()
+    fireEvent.change(screen.getByRole('combobox', { name: 'Search' }), { target: { value: 'printer' } })
+    await advance(300)
+    await advance(0)
+    expect(screen.getByText(text)).toBeTruthy()
+  })
+})

@@ -1,4 +1,8 @@
+import { Kbd, Overlay, Paper, Text, TextInput } from '@mantine/core'
+import { IconSearch } from '@tabler/icons-react'
 import { useEffect, useId, useRef, useState, type KeyboardEvent } from 'react'
+import { useT } from '../../i18n/language'
+import { UserText } from '../../i18n/user-text'
 import { useNavigate } from 'react-router'
 import { groupEntries, type SearchEntry } from './search-lookups'
 import { keepTabInside } from '../focus-trap'
@@ -48,12 +52,20 @@ function ResultRow({
       onMouseDown={(e) => e.preventDefault()}
       onClick={onChoose}
     >
-      <span className="palette-title">
+      <Text size="sm" className="palette-title" truncate>
         {entry.number ? `#${entry.number} ` : ''}
-        {entry.title}
-      </span>
-      {entry.subtitle ? <span className="palette-subtitle">{entry.subtitle}</span> : null}
-      {entry.status ? <span className="palette-status">{entry.status}</span> : null}
+        <UserText>{entry.title}</UserText>
+      </Text>
+      {entry.subtitle ? (
+        <Text size="xs" c="dimmed" className="palette-subtitle" truncate>
+          <UserText>{entry.subtitle}</UserText>
+        </Text>
+      ) : null}
+      {entry.status ? (
+        <Text size="xs" className="palette-status">
+          <UserText>{entry.status}</UserText>
+        </Text>
+      ) : null}
     </li>
   )
 }
@@ -64,6 +76,7 @@ export function SearchPalette({ nickname, open, onClose }: Props) {
 }
 
 function PaletteBody({ nickname, onClose }: Omit<Props, 'open'>) {
+  const t = useT()
   const navigate = useNavigate()
   const [query, setQuery] = useState('')
   const [active, setActive] = useState(0)
@@ -101,30 +114,55 @@ function PaletteBody({ nickname, onClose }: Omit<Props, 'open'>) {
   const groups = groupEntries(results)
   const offsets = groups.map((_, g) => groups.slice(0, g).reduce((sum, group) => sum + group.entries.length, 0))
   return (
-    <div className="palette-backdrop" onMouseDown={onClose}>
-      <div role="dialog" aria-modal="true" aria-label="Search" className="palette" onMouseDown={(e) => e.stopPropagation()} onKeyDown={onKeyDown}>
-        <input
+    <Overlay fixed zIndex={450} backgroundOpacity={0.35} className="palette-backdrop" onMouseDown={onClose}>
+      <Paper
+        role="dialog"
+        aria-modal="true"
+        aria-label={t('search.label')}
+        className="palette"
+        shadow="xl"
+        radius="md"
+        withBorder
+        onMouseDown={(e: React.MouseEvent) => e.stopPropagation()}
+        onKeyDown={onKeyDown}
+      >
+        <TextInput
           ref={input}
           type="search"
           role="combobox"
+          variant="unstyled"
+          size="md"
+          px="md"
+          className="palette-input"
+          leftSection={<IconSearch size={18} aria-hidden="true" />}
           aria-expanded={results.length > 0}
           aria-controls={listId}
           aria-activedescendant={results.length ? optionId(clamp(active, results.length)) : undefined}
-          aria-label="Search"
-          placeholder={PALETTE_TEXTS.placeholder}
+          aria-label={t('search.label')}
+          placeholder={t('search.placeholder')}
           value={query}
           onChange={(e) => {
-            setQuery(e.target.value)
+            setQuery(e.currentTarget.value)
             setActive(0)
           }}
         />
         <div className="palette-results">
-          {error ? <p role="alert">{error}</p> : null}
-          {!error && !trimmed ? <p className="palette-hint">{PALETTE_TEXTS.hint}</p> : null}
-          {!error && trimmed && searched === trimmed && results.length === 0 ? (
-            <p className="palette-hint">{`${PALETTE_TEXTS.noResults} "${trimmed}"`}</p>
+          {error ? (
+            <Text role="alert" size="sm" c="red.8" p="sm">
+              {error}
+            </Text>
           ) : null}
-          <ul id={listId} role="listbox" aria-label="Search results">
+          {!error && !trimmed ? (
+            <Text className="palette-hint" size="sm" c="dimmed">
+              {t('search.hint')}
+            </Text>
+          ) : null}
+          {!error && trimmed && searched === trimmed && results.length === 0 ? (
+            <Text className="palette-hint" size="sm" c="dimmed">
+              {t('search.noResults', { query: trimmed })}
+            </Text>
+          ) : null}
+          <ul id={listId} role="listbox" aria-label={t('search.results')}>
             {groups.map((group, g) => (
               <li key={group.type} role="presentation">
                 <div className="palette-group" id={`${listId}-${group.type}`}>
@@ -150,11 +188,17 @@ function PaletteBody({ nickname, onClose }: Omit<Props, 'open'>) {
           </ul>
         </div>
         <footer className="palette-footer" aria-hidden="true">
-          <span>↑↓ {PALETTE_TEXTS.navigate}</span>
-          <span>↵ {PALETTE_TEXTS.open}</span>
-          <span>Esc {PALETTE_TEXTS.close}</span>
+          <span>
+            <Kbd size="xs">↑↓</Kbd> {t('search.navigate')}
+          </span>
+          <span>
+            <Kbd size="xs">↵</Kbd> {t('search.open')}
+          </span>
+          <span>
+            <Kbd size="xs">Esc</Kbd> {t('search.close')}
+          </span>
         </footer>
-      </div>
-    </div>
+      </Paper>
+    </Overlay>
   )
 }

@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState } from 'react'
 import { ORGANIZATION_NOT_FOUND, workspaceRecord } from '../../api'
-import { runSearch, type SearchEntry } from './search-lookups'
+import { i18n } from '../../i18n/i18n'
+import { reportUnreachable } from '../../query/connection'
+import { runSearch, SearchUnreachableError, type SearchEntry } from './search-lookups'
 import { searchRequests } from './search-requests'
 
 export const SEARCH_DEBOUNCE_MS = 300
@@ -26,13 +28,18 @@ export function usePaletteSearch(nickname: string | null, query: string): Palett
     const timer = setTimeout(() => {
       const requests = searchRequests()
       if (!nickname || !workspaceRecord(nickname)) {
-        setState({ ...IDLE, error: ORGANIZATION_NOT_FOUND, searched: trimmed })
+        setState({ ...IDLE, error: i18n.t('search.noWorkspace', { ns: 'core', defaultValue: ORGANIZATION_NOT_FOUND }), searched: trimmed })
         return
       }
       const pending = requests ? runSearch(requests, nickname, trimmed) : Promise.resolve([])
       pending.then(
         (results) => ticket === sequence.current && setState({ results, error: null, searched: trimmed }),
-        () => ticket === sequence.current && setState({ ...IDLE, error: SEARCH_FAILED, searched: trimmed }),
+        (err: unknown) => {
+          if (ticket !== sequence.current) return
+          const unreachable = err instanceof SearchUnreachableError
+          if (unreachable) reportUnreachable()
+          setState({ ...IDLE, error: i18n.t(unreachable ? 'search.unreachable' : 'search.failed', { ns: 'core' }), searched: trimmed })
+        },
       )
     }, SEARCH_DEBOUNCE_MS)
     return () => clearTimeout(timer)
