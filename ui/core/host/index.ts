@@ -7,11 +7,4 @@ export { HostVersion, IN_BROWSER } from './host-version'
 export { hostVersion, applicationVersion, FALLBACK_VERSION, type ApplicationVersion } from './app-version'
 export { installHostBridge, removeHostBridge } from './testing'
 export { setUnreadCount, UNREAD_BADGE_COMMAND } from './unread-badge'
-export {
-  desktopPresence,
-  onPresenceChange,
-  PRESENCE_EVENT,
-  type DesktopPresence,
-  type PresenceChange,
-  type PresenceCause,
-} from './presence'
+export { desktopPresence, onPresenceChange, PRESENCE_EVENT, type DesktopPresence, type PresenceChange, type PresenceCause } from './presence'
