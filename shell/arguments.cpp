@@ -9,8 +9,8 @@ error argument_error(std::string_view name, std::string_view problem, std::strin
                       std::string(expected));
 }
 
-result<void> require_text_fields(const nlohmann::json& args, std::string_view name,
-                                 std::string_view expected, std::initializer_list<std::string_view> fields) {
+result<void> require_text_fields(const nlohmann::json& args, std::string_view name, std::string_view expected,
+                                 std::initializer_list<std::string_view> fields) {
     const auto value = args.find(name);
     if (value == args.end()) return argument_error(name, "missing", expected);
     if (!value->is_object()) return argument_error(name, std::string("got ") + value->type_name(), expected);
@@ -19,8 +19,8 @@ result<void> require_text_fields(const nlohmann::json& args, std::string_view na
         if (member == value->end())
             return argument_error(name, "missing field " + std::string(field), expected);
         if (!member->is_string())
-            return argument_error(name, "field " + std::string(field) + " is " + member->type_name() +
-                                            ", not text", expected);
+            return argument_error(
+                name, "field " + std::string(field) + " is " + member->type_name() + ", not text", expected);
     }
     return {};
 }

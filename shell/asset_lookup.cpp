@@ -47,8 +47,10 @@ lookup_result lookup_asset(const asset_source& source, std::string_view request_
     std::string path = percent_decode(request_path);
     // A NUL can only come from an escape; no stored key has one, and C-string consumers would cut at it.
     if (path.find('\0') != std::string::npos) return {lookup_status::bad_request, nullptr};
-    if (path.empty()) path = options.entry_key;
-    else if (path.front() != '/') path.insert(path.begin(), '/');
+    if (path.empty())
+        path = options.entry_key;
+    else if (path.front() != '/')
+        path.insert(path.begin(), '/');
 
     if (const auto* file = source.find(path)) return {lookup_status::found, file};
     if (starts_with_any(path, options.no_fallback_prefixes)) {
@@ -91,7 +93,8 @@ std::string_view media_type_for(std::string_view key) {
     if (dot == std::string_view::npos) return "application/octet-stream";
     const auto extension = name.substr(dot);
     for (const auto& [ext, type] : types)
-        if (ext.size() == extension.size() && g_ascii_strncasecmp(ext.data(), extension.data(), ext.size()) == 0)
+        if (ext.size() == extension.size() &&
+            g_ascii_strncasecmp(ext.data(), extension.data(), ext.size()) == 0)
             return type;
     return "application/octet-stream";
 }

@@ -33,7 +33,8 @@ result<parsed_message> parse_message(std::string_view text) {
 json invoke_body(const command& target, const std::string& name, const command_call& call) {
     try {
         auto outcome = target.handler(call);
-        return outcome ? bridge::ok_reply(std::move(outcome.value())) : bridge::error_reply(outcome.error_message());
+        return outcome ? bridge::ok_reply(std::move(outcome.value()))
+                       : bridge::error_reply(outcome.error_message());
     } catch (const std::exception& e) {
         return bridge::error_reply(name + " failed: " + e.what());
     } catch (...) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <deque>
 
 #include "shell/permission_table.h"
 #include "shell/plugin.h"

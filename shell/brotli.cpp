@@ -8,10 +8,11 @@ namespace shell {
 result<std::string> brotli_decode(std::string_view compressed, std::size_t raw_size) {
     std::string out(raw_size, '\0');
     std::size_t written = raw_size;
-    const auto status = BrotliDecoderDecompress(
-        compressed.size(), reinterpret_cast<const uint8_t*>(compressed.data()), &written,
-        reinterpret_cast<uint8_t*>(out.data()));
-    if (status != BROTLI_DECODER_RESULT_SUCCESS) return make_error("brotli data is corrupt or larger than recorded");
+    const auto status =
+        BrotliDecoderDecompress(compressed.size(), reinterpret_cast<const uint8_t*>(compressed.data()),
+                                &written, reinterpret_cast<uint8_t*>(out.data()));
+    if (status != BROTLI_DECODER_RESULT_SUCCESS)
+        return make_error("brotli data is corrupt or larger than recorded");
     if (written != raw_size) return make_error("brotli data is shorter than recorded");
     return out;
 }

@@ -19,7 +19,8 @@ plugin app_plugin(const app_identity& identity) {
     plugin app{"app", {}};
     app.commands.emplace("version", answer(identity.version));
     app.commands.emplace("identifier", answer(identity.identifier));
-    app.commands.emplace("bundle_type", answer(identity.bundle_type.empty() ? json(nullptr) : json(identity.bundle_type)));
+    app.commands.emplace("bundle_type",
+                         answer(identity.bundle_type.empty() ? json(nullptr) : json(identity.bundle_type)));
     app.commands.emplace("supports_multiple_windows", answer(true));
     app.commands.emplace("shell_version", answer(shell_version));
     add_unsupported(app, {"register_listener", "remove_listener"});
@@ -28,7 +29,8 @@ plugin app_plugin(const app_identity& identity) {
 
 result<void> check_event_name(const json& args) {
     if (auto name = require_text(args, "event"); !name) return name;
-    if (args["event"].get_ref<const std::string&>().empty()) return argument_error("event", "empty", "event name");
+    if (args["event"].get_ref<const std::string&>().empty())
+        return argument_error("event", "empty", "event name");
     return {};
 }
 
@@ -45,29 +47,32 @@ std::optional<std::string> target_label(const json& args) {
 plugin event_plugin(application& app) {
     plugin events{"event", {}};
     events.commands.emplace(
-        "listen", main_thread(
-                      [&app](const command_call& call) -> result<json> {
-                          const auto handler = call.args.value("handler", json(0));
-                          return json(app.listeners().add(call.window_label, call.args["event"].get<std::string>(),
-                                                     handler.is_number_unsigned() ? handler.get<std::uint64_t>() : 0));
-                      },
-                      [](const json& args) -> result<void> {
-                          if (auto name = check_event_name(args); !name) return name;
-                          if (!args.contains("handler") || !args["handler"].is_number_unsigned())
-                              return argument_error("handler", "missing or not a positive number", "listener id");
-                          return {};
-                      }));
+        "listen",
+        main_thread(
+            [&app](const command_call& call) -> result<json> {
+                const auto handler = call.args.value("handler", json(0));
+                return json(
+                    app.listeners().add(call.window_label, call.args["event"].get<std::string>(),
+                                        handler.is_number_unsigned() ? handler.get<std::uint64_t>() : 0));
+            },
+            [](const json& args) -> result<void> {
+                if (auto name = check_event_name(args); !name) return name;
+                if (!args.contains("handler") || !args["handler"].is_number_unsigned())
+                    return argument_error("handler", "missing or not a positive number", "listener id");
+                return {};
+            }));
     events.commands.emplace(
-        "unlisten", main_thread(
-                        [&app](const command_call& call) -> result<json> {
-                            app.listeners().remove(call.window_label, call.args["eventId"].get<std::uint64_t>());
-                            return json(nullptr);
-                        },
-                        [](const json& args) -> result<void> {
-                            if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())
-                                return argument_error("eventId", "missing or not a positive number", "listener id");
-                            return {};
-                        }));
+        "unlisten",
+        main_thread(
+            [&app](const command_call& call) -> result<json> {
+                app.listeners().remove(call.window_label, call.args["eventId"].get<std::uint64_t>());
+                return json(nullptr);
+            },
+            [](const json& args) -> result<void> {
+                if (!args.contains("eventId") || !args["eventId"].is_number_unsigned())
+                    return argument_error("eventId", "missing or not a positive number", "listener id");
+                return {};
+            }));
     events.commands.emplace("emit", main_thread(
                                         [&app](const command_call& call) -> result<json> {
                                             app.emit(call.args["event"].get<std::string>(),
@@ -79,8 +84,10 @@ plugin event_plugin(application& app) {
                                            [&app](const command_call& call) -> result<json> {
                                                const auto event = call.args["event"].get<std::string>();
                                                const auto payload = call.args.value("payload", json(nullptr));
-                                               if (auto label = target_label(call.args)) app.emit_to(*label, event, payload);
-                                               else app.emit(event, payload);
+                                               if (auto label = target_label(call.args))
+                                                   app.emit_to(*label, event, payload);
+                                               else
+                                                   app.emit(event, payload);
                                                return json(nullptr);
                                            },
                                            check_event_name));
@@ -116,16 +123,19 @@ plugin webview_plugin(application& app) {
                                  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(entry.view));
                                  return {{"x", allocation.x * scale}, {"y", allocation.y * scale}};
                              }));
-    webview.commands.emplace("webview_size",
-                             with_view([](const window_entry& entry) -> json { return size_of(GTK_WIDGET(entry.view)); }));
+    webview.commands.emplace("webview_size", with_view([](const window_entry& entry) -> json {
+                                 return size_of(GTK_WIDGET(entry.view));
+                             }));
     if (!app.config().web.developer_extras) {
         add_unsupported(webview, {"internal_toggle_devtools"});
         return webview;
     }
     webview.commands.emplace("internal_toggle_devtools", with_view([](const window_entry& entry) -> json {
                                  auto* inspector = webkit_web_view_get_inspector(entry.view);
-                                 if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
-                                 else webkit_web_inspector_show(inspector);
+                                 if (webkit_web_inspector_get_web_view(inspector))
+                                     webkit_web_inspector_close(inspector);
+                                 else
+                                     webkit_web_inspector_show(inspector);
                                  return nullptr;
                              }));
     return webview;
@@ -146,16 +156,17 @@ std::vector<plugin> make_core_plugins(application& app) {
     core.push_back(make_window_plugin(app));
     core.push_back(webview_plugin(app));
     core.push_back(unsupported_plugin(
-        "menu", {"append", "prepend", "insert", "remove", "remove_at", "items", "popup", "create_default", "is_enabled",
-                 "set_enabled", "is_checked", "set_checked", "set_text", "set_icon", "set_accelerator",
-                 "set_as_app_menu", "set_as_window_menu", "set_as_help_menu_for_nsapp",
+        "menu", {"append", "prepend", "insert", "remove", "remove_at", "items", "popup", "create_default",
+                 "is_enabled", "set_enabled", "is_checked", "set_checked", "set_text", "set_icon",
+                 "set_accelerator", "set_as_app_menu", "set_as_window_menu", "set_as_help_menu_for_nsapp",
                  "set_as_windows_menu_for_nsapp"}));
-    core.push_back(unsupported_plugin("tray", {"get_by_id", "remove_by_id", "set_icon", "set_icon_with_as_template",
-                                               "set_menu", "set_tooltip", "set_title", "set_visible",
-                                               "set_temp_dir_path", "set_show_menu_on_left_click"}));
-    core.push_back(unsupported_plugin("image", {"from_bytes", "from_path", "rgba", "size"}));
     core.push_back(unsupported_plugin(
-        "path", {"resolve", "resolve_directory", "normalize", "basename", "dirname", "extname", "is_absolute"}));
+        "tray",
+        {"get_by_id", "remove_by_id", "set_icon", "set_icon_with_as_template", "set_menu", "set_tooltip",
+         "set_title", "set_visible", "set_temp_dir_path", "set_show_menu_on_left_click"}));
+    core.push_back(unsupported_plugin("image", {"from_bytes", "from_path", "rgba", "size"}));
+    core.push_back(unsupported_plugin("path", {"resolve", "resolve_directory", "normalize", "basename",
+                                               "dirname", "extname", "is_absolute"}));
     core.push_back(unsupported_plugin("resources", {"close"}));
     return core;
 }

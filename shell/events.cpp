@@ -12,7 +12,8 @@ std::uint64_t event_listeners::add(std::string window_label, std::string event, 
 
 bool event_listeners::remove(std::string_view window_label, std::uint64_t id) {
     const auto before = m_listeners.size();
-    std::erase_if(m_listeners, [&](const listener& l) { return l.id == id && l.window_label == window_label; });
+    std::erase_if(m_listeners,
+                  [&](const listener& l) { return l.id == id && l.window_label == window_label; });
     return m_listeners.size() != before;
 }
 
@@ -20,8 +21,8 @@ void event_listeners::clear_window(std::string_view window_label) {
     std::erase_if(m_listeners, [&](const listener& l) { return l.window_label == window_label; });
 }
 
-std::vector<event_listeners::delivery> event_listeners::targets(std::string_view event,
-                                                                std::optional<std::string_view> window_label) const {
+std::vector<event_listeners::delivery> event_listeners::targets(
+    std::string_view event, std::optional<std::string_view> window_label) const {
     std::vector<delivery> found;
     for (const auto& l : m_listeners)
         if (l.event == event && (!window_label || l.window_label == *window_label))

@@ -17,10 +17,14 @@ std::string host_of(const char* uri) {
 
 const char* reason_for(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        default: return "Internal Server Error";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        default:
+            return "Internal Server Error";
     }
 }
 
@@ -44,7 +48,8 @@ served_asset scheme_handler::serve(std::string_view host, std::string_view path)
 }
 
 void scheme_handler::register_on(WebKitWebContext* context, const std::string& scheme) {
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &scheme_handler::on_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), &scheme_handler::on_request, this,
+                                           nullptr);
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -61,8 +66,8 @@ void scheme_handler::on_request(WebKitURISchemeRequest* request, gpointer self) 
     }
     const auto size = static_cast<gint64>(served.body.size());
     auto* text = new std::string(std::move(served.body));
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                                         [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        text->data(), text->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
     g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
     g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
     webkit_uri_scheme_response_set_status(response, served.status, reason_for(served.status));

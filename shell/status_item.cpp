@@ -146,8 +146,8 @@ void status_item::set_title(std::string title) {
     m_settings.title = std::move(title);
     if (m_registration == 0) return;
     for (const char* signal : {"NewTitle", "NewToolTip"})
-        g_dbus_connection_emit_signal(m_bus.get(), nullptr, k_item_path, "org.kde.StatusNotifierItem", signal, nullptr,
-                                      nullptr);
+        g_dbus_connection_emit_signal(m_bus.get(), nullptr, k_item_path, "org.kde.StatusNotifierItem", signal,
+                                      nullptr, nullptr);
 }
 
 void status_item::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,

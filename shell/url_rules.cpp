@@ -1,10 +1,10 @@
 #include "shell/url_rules.h"
 
+#include <gio/gio.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
-
-#include <gio/gio.h>
 
 namespace shell {
 namespace {
@@ -44,7 +44,8 @@ result<void> check_external_url(std::string_view url) {
     if (unsafe) return make_error("URL contains blanks or control characters");
     auto scheme = std::find_if(external_schemes.begin(), external_schemes.end(),
                                [&](std::string_view s) { return url.starts_with(s); });
-    if (scheme == external_schemes.end()) return make_error("only mailto:, tel:, http:// and https:// URLs can be opened");
+    if (scheme == external_schemes.end())
+        return make_error("only mailto:, tel:, http:// and https:// URLs can be opened");
     if (url.size() == scheme->size()) return make_error("URL has nothing after its scheme");
     if (scheme->ends_with("//")) {
         auto parsed = parse_uri(url);

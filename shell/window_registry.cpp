@@ -15,11 +15,13 @@ std::vector<std::string> window_registry::labels() const {
     return names;
 }
 
-void window_registry::with(std::string_view label, const std::function<void(const window_entry&)>& action) const {
+void window_registry::with(std::string_view label,
+                           const std::function<void(const window_entry&)>& action) const {
     if (const auto* entry = find(label)) action(*entry);
 }
 
-void window_registry::for_each(const std::function<void(const std::string&, const window_entry&)>& action) const {
+void window_registry::for_each(
+    const std::function<void(const std::string&, const window_entry&)>& action) const {
     for (const auto& [label, entry] : m_windows) action(label, entry);
 }
 

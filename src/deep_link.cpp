@@ -13,8 +13,9 @@ std::optional<std::string> deep_link_from_args(const std::vector<std::string>& a
     if (!g_uri_is_valid(candidate.c_str(), G_URI_FLAGS_NONE, nullptr)) return std::nullopt;
     g_autofree char* scheme = g_uri_parse_scheme(candidate.c_str());  // lower-cased
     if (!scheme) return std::nullopt;
-    const bool known = std::any_of(schemes.begin(), schemes.end(),
-                                   [&](const std::string& s) { return g_ascii_strcasecmp(s.c_str(), scheme) == 0; });
+    const bool known = std::any_of(schemes.begin(), schemes.end(), [&](const std::string& s) {
+        return g_ascii_strcasecmp(s.c_str(), scheme) == 0;
+    });
     return known ? std::optional<std::string>(candidate) : std::nullopt;
 }
 
@@ -36,12 +37,12 @@ std::optional<std::string> deep_links::current() const {
 
 shell::plugin deep_links::make_plugin() {
     shell::plugin plugin{"deep-link", {}};
-    plugin.commands.emplace("get_current",
-                            shell::command{[this](const shell::command_call&) -> shell::result<shell::json> {
-                                auto link = current();
-                                return link ? shell::json::array({*link}) : shell::json(nullptr);
-                            },
-                                           {}});
+    plugin.commands.emplace(
+        "get_current", shell::command{[this](const shell::command_call&) -> shell::result<shell::json> {
+                                          auto link = current();
+                                          return link ? shell::json::array({*link}) : shell::json(nullptr);
+                                      },
+                                      {}});
     return plugin;
 }
 

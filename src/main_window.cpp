@@ -3,7 +3,8 @@
 namespace quelt {
 
 void hide_on_close(GtkWindow* window) {
-    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+    g_signal_connect(window, "delete-event",
+                     G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
                          gtk_widget_hide(widget);
                          return TRUE;
                      }),

@@ -20,8 +20,8 @@
 #include "shell/plugins/presence.h"
 #include "shell/plugins/process.h"
 #include "shell/plugins/updater.h"
-#include "unread_badge.h"
 #include "tray.h"
+#include "unread_badge.h"
 
 namespace quelt {
 namespace {
@@ -68,7 +68,8 @@ app_context build_context_on_worker() {
     }
     pthread_join(thread, nullptr);
     if (!work.context) {
-        std::fprintf(stderr, "quelt-desk: the generated context panicked during creation: %s\n", work.failure.c_str());
+        std::fprintf(stderr, "quelt-desk: the generated context panicked during creation: %s\n",
+                     work.failure.c_str());
         std::exit(101);
     }
     return std::move(*work.context);
@@ -96,8 +97,9 @@ shell::result<void> setup(shell::application& app, const app_context& context, h
     if (!item) return item.failure();
     state.tray_item = std::move(item.value());
     auto badge = make_badge_plugin([&app, &state](const std::string& title) {
-        app.windows().with("main",
-                           [&](const shell::window_entry& entry) { gtk_window_set_title(entry.window, title.c_str()); });
+        app.windows().with("main", [&](const shell::window_entry& entry) {
+            gtk_window_set_title(entry.window, title.c_str());
+        });
         if (state.tray_item) state.tray_item->set_title(title);
     });
     if (auto added = app.add_plugin(std::move(badge)); !added) return added;
@@ -143,7 +145,8 @@ int run(int argc, char** argv) {
 
     auto app = shell::application::build(std::move(builder), shell_config(*context, automation), argc, argv);
     if (!app) {
-        std::fprintf(stderr, "quelt-desk: error while building the application: %s\n", app.error_message().c_str());
+        std::fprintf(stderr, "quelt-desk: error while building the application: %s\n",
+                     app.error_message().c_str());
         std::abort();
     }
     const int status = app.value()->run();

@@ -26,8 +26,9 @@ std::size_t plain_decode_all(const shell::asset_source& source, std::span<const 
         const auto* file = source.find(listed.key);
         std::string out(file->raw_size, '\0');
         std::size_t written = out.size();
-        BrotliDecoderDecompress(file->compressed.size(), reinterpret_cast<const uint8_t*>(file->compressed.data()),
-                                &written, reinterpret_cast<uint8_t*>(out.data()));
+        BrotliDecoderDecompress(file->compressed.size(),
+                                reinterpret_cast<const uint8_t*>(file->compressed.data()), &written,
+                                reinterpret_cast<uint8_t*>(out.data()));
         bytes += written;
     }
     return bytes;
@@ -72,11 +73,13 @@ int main() {
 
     std::error_code failure;
     const auto binary = std::filesystem::file_size(QUELT_DESK_BINARY, failure);
-    std::printf("embedded interface: %zu files, %.1f KiB compressed, %.1f KiB raw (ratio %.3f)\n", files.size(),
-                compressed / 1024.0, raw / 1024.0, raw ? static_cast<double>(compressed) / raw : 0.0);
+    std::printf("embedded interface: %zu files, %.1f KiB compressed, %.1f KiB raw (ratio %.3f)\n",
+                files.size(), compressed / 1024.0, raw / 1024.0,
+                raw ? static_cast<double>(compressed) / raw : 0.0);
     if (!failure) std::printf("quelt-desk binary: %.1f MiB (%s)\n", binary / 1048576.0, QUELT_DESK_BINARY);
     std::printf("scheme handler (lookup + decode): %.1f MiB/s\n", served / 1048576.0);
     std::printf("baseline plain brotli decode:     %.1f MiB/s\n", plain / 1048576.0);
-    std::printf("ratio handler/baseline: %.3f (goal >= 0.9), median of %d interleaved rounds\n", served / plain, rounds);
+    std::printf("ratio handler/baseline: %.3f (goal >= 0.9), median of %d interleaved rounds\n",
+                served / plain, rounds);
     return 0;
 }

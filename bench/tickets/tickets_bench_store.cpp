@@ -38,8 +38,9 @@ struct named_query {
 
 std::vector<named_query> queries() {
     std::vector<named_query> out;
-    for (const char* wire : {"all", "open", "open_status", "new", "my_tickets", "participant_tickets", "unread",
-                             "recently", "pending", "high", "urgent", "resolved", "closed", "waiting_customer"}) {
+    for (const char* wire :
+         {"all", "open", "open_status", "new", "my_tickets", "participant_tickets", "unread", "recently",
+          "pending", "high", "urgent", "resolved", "closed", "waiting_customer"}) {
         quelt::ticket_query q;
         q.kind = *quelt::tickets::kind_from_wire(wire);
         out.push_back({std::string("filter_type=") + wire, q});
@@ -96,12 +97,13 @@ int main(int argc, char** argv) {
                 static_cast<long long>(tickets.list_tickets(ws, me, {}, 1, 1, now).total), seeding);
 
     double baseline = median_ms(201, [&] { tickets.find_ticket(ws, sample, me); });
-    std::printf("\nbaseline: one ticket by id   %8.3f ms\n\n%-34s %10s %8s %10s\n", baseline, "50-item page", "ms",
-                "x base", "matches");
+    std::printf("\nbaseline: one ticket by id   %8.3f ms\n\n%-34s %10s %8s %10s\n", baseline, "50-item page",
+                "ms", "x base", "matches");
     for (const auto& [name, q] : queries()) {
         int64_t total = 0;
         double ms = median_ms(15, [&] { total = tickets.list_tickets(ws, me, q, 1, 50, now).total; });
-        std::printf("%-34s %10.2f %8.1f %10lld\n", name.c_str(), ms, ms / baseline, static_cast<long long>(total));
+        std::printf("%-34s %10.2f %8.1f %10lld\n", name.c_str(), ms, ms / baseline,
+                    static_cast<long long>(total));
     }
     double counts = median_ms(9, [&] { tickets.count_tickets(ws, me, now); });
     std::printf("%-34s %10.2f %8.1f\n", "counts (all 14 kinds)", counts, counts / baseline);
@@ -112,10 +114,10 @@ int main(int argc, char** argv) {
 
     std::printf("\nquery plans\n");
     for (const auto& [name, q] : queries()) {
-        if (name != "filter_type=all" && name != "filter_type=open_status" && name != "filter_type=my_tickets" &&
-            name != "filter_type=unread" && name != "filter_type=new" && name != "filter_type=pending" &&
-            name != "filter_type=participant_tickets" && name != "open + sla_breached" &&
-            name != "open + sla_nearing" && name != "search q=printer")
+        if (name != "filter_type=all" && name != "filter_type=open_status" &&
+            name != "filter_type=my_tickets" && name != "filter_type=unread" && name != "filter_type=new" &&
+            name != "filter_type=pending" && name != "filter_type=participant_tickets" &&
+            name != "open + sla_breached" && name != "open + sla_nearing" && name != "search q=printer")
             continue;
         auto filter = quelt::sqlite::ticket_where(ws, me, q, now);
         print_plan(dir / "quelt.db", name + " (page)", quelt::sqlite::page_sql(filter),

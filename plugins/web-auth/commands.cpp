@@ -1,7 +1,7 @@
-#include "shell/arguments.h"
 #include "plugins/web-auth/error.h"
 #include "plugins/web-auth/models.h"
 #include "plugins/web-auth/web_auth.h"
+#include "shell/arguments.h"
 
 namespace quelt::web_auth {
 namespace {

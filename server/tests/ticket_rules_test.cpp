@@ -58,8 +58,8 @@ TEST(wire_values, iso_times) {
     EXPECT_EQ(quelt::tickets::iso_time(1798693496), "2026-12-31T05:04:56Z");
 }
 
-quelt::clock_row row(const char* id, int status, std::optional<std::string> agent, int64_t created, int64_t due,
-                     std::optional<int64_t> responded = std::nullopt) {
+quelt::clock_row row(const char* id, int status, std::optional<std::string> agent, int64_t created,
+                     int64_t due, std::optional<int64_t> responded = std::nullopt) {
     quelt::clock_row r;
     r.id = id;
     r.ticket_number = std::string("TKT-") + id;
@@ -76,9 +76,9 @@ quelt::clock_row row(const char* id, int status, std::optional<std::string> agen
 TEST(decision_report, explains_each_breach_once) {
     const int64_t now = 100000;
     std::vector<quelt::clock_row> active = {
-        row("1", 0, std::nullopt, 0, 3600),                // unassigned, breached
-        row("2", 0, std::string("ann"), 1000, 4600),       // no first response, breached
-        row("3", 2, std::string("ann"), 2000, 5600, 2100), // waiting on the customer, resolution late
+        row("1", 0, std::nullopt, 0, 3600),                     // unassigned, breached
+        row("2", 0, std::string("ann"), 1000, 4600),            // no first response, breached
+        row("3", 2, std::string("ann"), 2000, 5600, 2100),      // waiting on the customer, resolution late
         row("4", 1, std::string("bob"), now - 60, now + 1800),  // running, nearing
     };
     active[2].resolution_due_at = 9000;

@@ -1,11 +1,11 @@
 #include "shell/plugins/http_get.h"
 
+#include <libsoup/soup.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <libsoup/soup.h>
 
 #include "shell/url_rules.h"
 
@@ -22,7 +22,8 @@ public:
         if (timeout_ms <= 0) return;
         m_thread = std::thread([this, cancellable, timeout_ms] {
             std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return m_finished; })) {
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                 [this] { return m_finished; })) {
                 m_expired = true;
                 g_cancellable_cancel(cancellable);
             }
@@ -51,16 +52,18 @@ private:
 
 error transfer_error(const http_get_request& request, deadline& timer, const GError* failure) {
     if (timer.expired())
-        return make_error("request to " + request.url + " timed out after " + std::to_string(request.timeout_ms) + " ms");
-    return make_error("request to " + request.url + " failed: " + (failure ? failure->message : "unknown error"));
+        return make_error("request to " + request.url + " timed out after " +
+                          std::to_string(request.timeout_ms) + " ms");
+    return make_error("request to " + request.url +
+                      " failed: " + (failure ? failure->message : "unknown error"));
 }
 
 result<void> check_response(const http_get_request& request, SoupMessage* message) {
     guint status = soup_message_get_status(message);
     if (status < 200 || status >= 300) {
         const char* reason = soup_message_get_reason_phrase(message);
-        return make_error("update server answered " + std::to_string(status) + (reason && *reason ? std::string(" ") + reason : "") +
-                          " for " + request.url);
+        return make_error("update server answered " + std::to_string(status) +
+                          (reason && *reason ? std::string(" ") + reason : "") + " for " + request.url);
     }
     return {};
 }
@@ -89,14 +92,16 @@ std::optional<std::uint64_t> content_length(SoupMessage* message) {
 
 }  // namespace
 
-result<void> http_get(const http_get_request& request, const body_start& on_start, const body_chunk& on_chunk) {
+result<void> http_get(const http_get_request& request, const body_start& on_start,
+                      const body_chunk& on_chunk) {
     if (auto allowed = check_update_url(request.url, request.allow_loopback_http); !allowed) return allowed;
     g_autoptr(SoupSession) session = soup_session_new();
     soup_session_set_timeout(session, idle_timeout_seconds);
     g_autoptr(SoupMessage) message = soup_message_new(SOUP_METHOD_GET, request.url.c_str());
     if (!message) return make_error("malformed URL: " + request.url);
     SoupMessageHeaders* headers = soup_message_get_request_headers(message);
-    for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    for (const auto& [name, value] : request.headers)
+        soup_message_headers_replace(headers, name.c_str(), value.c_str());
 
     g_autoptr(GCancellable) cancellable = g_cancellable_new();
     redirect_guard guard{request, cancellable, {}};
@@ -110,7 +115,8 @@ result<void> http_get(const http_get_request& request, const body_start& on_star
 
     auto length = content_length(message);
     if (request.max_bytes && length && *length > request.max_bytes)
-        return make_error("download from " + request.url + " is larger than " + std::to_string(request.max_bytes) + " bytes");
+        return make_error("download from " + request.url + " is larger than " +
+                          std::to_string(request.max_bytes) + " bytes");
     on_start(length);
 
     std::vector<std::uint8_t> buffer(chunk_size);
@@ -121,12 +127,13 @@ result<void> http_get(const http_get_request& request, const body_start& on_star
         if (n == 0) break;
         received += static_cast<std::uint64_t>(n);
         if (request.max_bytes && received > request.max_bytes)
-            return make_error("download from " + request.url + " is larger than " + std::to_string(request.max_bytes) + " bytes");
+            return make_error("download from " + request.url + " is larger than " +
+                              std::to_string(request.max_bytes) + " bytes");
         if (auto ok = on_chunk({buffer.data(), static_cast<std::size_t>(n)}); !ok) return ok;
     }
     if (length && received != *length)
-        return make_error("download from " + request.url + " ended after " + std::to_string(received) + " of " +
-                          std::to_string(*length) + " bytes");
+        return make_error("download from " + request.url + " ended after " + std::to_string(received) +
+                          " of " + std::to_string(*length) + " bytes");
     return {};
 }
 

@@ -25,7 +25,8 @@ using body_chunk = std::function<result<void>(minisign::bytes)>;
 
 // Blocking GET for worker threads (one session per call, so no libsoup state is shared between
 // threads). Redirects are followed, but their target must pass the same URL rule.
-result<void> http_get(const http_get_request& request, const body_start& on_start, const body_chunk& on_chunk);
+result<void> http_get(const http_get_request& request, const body_start& on_start,
+                      const body_chunk& on_chunk);
 result<std::string> http_get_text(const http_get_request& request);
 
 }  // namespace shell

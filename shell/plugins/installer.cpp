@@ -1,9 +1,9 @@
 #include "shell/plugins/installer.h"
 
-#include <mutex>
-
 #include <gio/gio.h>
 #include <unistd.h>
+
+#include <mutex>
 
 #include "shell/plugins/semver.h"
 
@@ -35,15 +35,18 @@ void remove_leftovers(const fs::path& versions) {
 result<void> unpack(const fs::path& package, const fs::path& into) {
     // tar gets the paths as separate arguments (no shell); it refuses members that climb out of `into`.
     std::string package_text = package.string(), into_text = into.string();
-    const char* argv[] = {"tar", "-xzf", package_text.c_str(), "-C", into_text.c_str(), "--no-same-owner", nullptr};
+    const char* argv[] = {"tar",  "-xzf", package_text.c_str(), "-C", into_text.c_str(), "--no-same-owner",
+                          nullptr};
     g_autofree char* errors = nullptr;
     int status = 0;
     g_autoptr(GError) failure = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
-                      nullptr, nullptr, nullptr, &errors, &status, &failure))
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+                      nullptr, nullptr, &errors, &status, &failure))
         return make_error(std::string("could not run tar: ") + failure->message);
     if (!g_spawn_check_wait_status(status, nullptr))
-        return make_error("the update package could not be unpacked: " + std::string(errors ? g_strstrip(errors) : ""));
+        return make_error("the update package could not be unpacked: " +
+                          std::string(errors ? g_strstrip(errors) : ""));
     return {};
 }
 

@@ -114,8 +114,8 @@ result<void> apply_stream(std::uint8_t* sealed, std::string_view password, const
                           key_protection work) {
     ensure_sodium();
     std::array<std::uint8_t, sealed_bytes> stream{};
-    if (crypto_pwhash_scryptsalsa208sha256(stream.data(), stream.size(), password.data(), password.size(), salt,
-                                           work.opslimit, work.memlimit) != 0)
+    if (crypto_pwhash_scryptsalsa208sha256(stream.data(), stream.size(), password.data(), password.size(),
+                                           salt, work.opslimit, work.memlimit) != 0)
         return make_error("secret key: could not derive the key stream (too little memory?)");
     for (std::size_t i = 0; i < sealed_bytes; ++i) sealed[i] ^= stream[i];
     sodium_memzero(stream.data(), stream.size());
@@ -210,7 +210,9 @@ result<secret_key> parse_secret_key(std::string_view text, std::string_view pass
     auto sum = secret_checksum(key);
     const bool intact = std::equal(sum.begin(), sum.end(), sealed + 72);
     sodium_memzero(raw->data(), raw->size());
-    if (!intact) return make_error(encrypted ? "secret key: wrong password or damaged key" : "secret key: checksum mismatch");
+    if (!intact)
+        return make_error(encrypted ? "secret key: wrong password or damaged key"
+                                    : "secret key: checksum mismatch");
     return key;
 }
 
@@ -241,7 +243,8 @@ result<std::string> secret_key_file(const secret_key& key, std::string_view pass
         if (auto ok = apply_stream(raw.data() + secret_header_bytes, password, raw.data() + 6, work); !ok)
             return ok.failure();
     }
-    std::string file = std::string(untrusted_prefix) + "minisign secret key " + hex_id(key.id) + "\n" + to_base64(raw) + "\n";
+    std::string file = std::string(untrusted_prefix) + "minisign secret key " + hex_id(key.id) + "\n" +
+                       to_base64(raw) + "\n";
     sodium_memzero(raw.data(), raw.size());
     return file;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <sodium.h>
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sodium.h>
 
 #include "shell/result.h"
 
@@ -53,7 +53,8 @@ struct key_protection {
 
 // The secret-key file, encrypted under `password` when one is given. Callers keep it private
 // (mode 0600, outside any repository) either way.
-result<std::string> secret_key_file(const secret_key& key, std::string_view password = {}, key_protection work = {});
+result<std::string> secret_key_file(const secret_key& key, std::string_view password = {},
+                                    key_protection work = {});
 
 secret_key generate_key();
 public_key public_half(const secret_key& key);

@@ -69,8 +69,9 @@ result<json> notify(const notification_settings& settings, const command_call& c
     g_autoptr(GError) failure = nullptr;
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         owned, server_name, "/org/freedesktop/Notifications", server_name, "Notify",
-        g_variant_new("(susssasa{sv}i)", settings.app_name.c_str(), 0u, icon.c_str(), text_arg(fields, "title").c_str(),
-                      text_arg(fields, "body").c_str(), nullptr, &hints, -1),
+        g_variant_new("(susssasa{sv}i)", settings.app_name.c_str(), 0u, icon.c_str(),
+                      text_arg(fields, "title").c_str(), text_arg(fields, "body").c_str(), nullptr, &hints,
+                      -1),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, call_timeout_ms, nullptr, &failure);
     if (!reply) return make_error(std::string("the notification could not be shown: ") + failure->message);
     guint32 id = 0;
@@ -91,21 +92,23 @@ result<json> permission_granted(const command_call&) {
 }
 
 command pooled(const char* name, command_handler body, argument_check check = {}) {
-    return command{plugins::guarded(std::string("plugin:notification|") + name, std::move(body)), std::move(check),
-                   thread_affinity::pool};
+    return command{plugins::guarded(std::string("plugin:notification|") + name, std::move(body)),
+                   std::move(check), thread_affinity::pool};
 }
 
 }  // namespace
 
 plugin make_notification_plugin(notification_settings settings) {
     plugin p{"notification", {}};
-    p.commands.emplace("notify", pooled("notify", [settings](const command_call& call) { return notify(settings, call); },
-                                        check_notify_args));
+    p.commands.emplace("notify",
+                       pooled(
+                           "notify", [settings](const command_call& call) { return notify(settings, call); },
+                           check_notify_args));
     p.commands.emplace("is_permission_granted", pooled("is_permission_granted", permission_granted));
     p.commands.emplace("request_permission", pooled("request_permission", permission_answer));
     add_unsupported(p, {"show", "batch", "cancel", "get_pending", "get_active", "remove_active",
-                                 "permission_state", "check_permissions", "register_action_types",
-                                 "register_listener", "create_channel", "delete_channel", "list_channels"});
+                        "permission_state", "check_permissions", "register_action_types", "register_listener",
+                        "create_channel", "delete_channel", "list_channels"});
     return p;
 }
 

@@ -1,7 +1,7 @@
 #include "shell/plugins/opener.h"
 
-#include "shell/plugins/guarded.h"
 #include "shell/open_external.h"
+#include "shell/plugins/guarded.h"
 #include "shell/url_rules.h"
 
 namespace shell {
@@ -26,8 +26,8 @@ result<json> open_url(const command_call& call) {
 
 plugin make_opener_plugin() {
     plugin p{"opener", {}};
-    p.commands.emplace("open_url",
-                       command{plugins::guarded("plugin:opener|open_url", open_url), check_open_args, thread_affinity::pool});
+    p.commands.emplace("open_url", command{plugins::guarded("plugin:opener|open_url", open_url),
+                                           check_open_args, thread_affinity::pool});
     return p;
 }
 

@@ -31,8 +31,9 @@ plugin make_process_plugin() {
     plugin p{"process", {}};
     p.commands.emplace("exit", command{plugins::guarded("plugin:process|exit", exit_process), check_exit_args,
                                        thread_affinity::main});
-    p.commands.emplace("restart",
-                       command{plugins::guarded("plugin:process|restart", restart_process), {}, thread_affinity::main});
+    p.commands.emplace(
+        "restart",
+        command{plugins::guarded("plugin:process|restart", restart_process), {}, thread_affinity::main});
     return p;
 }
 

@@ -12,7 +12,8 @@ result<std::string> text_field(const json& object, const char* name, const std::
     return it->get<std::string>();
 }
 
-result<std::optional<std::string>> optional_text(const json& object, const char* name, const std::string& where) {
+result<std::optional<std::string>> optional_text(const json& object, const char* name,
+                                                 const std::string& where) {
     auto it = object.find(name);
     if (it == object.end() || it->is_null()) return std::optional<std::string>{};
     if (!it->is_string()) return make_error(where + ": `" + name + "` must be text");
@@ -40,7 +41,8 @@ result<update_manifest> parse_update_manifest(std::string_view body, std::string
     update_manifest out;
     auto version = text_field(doc, "version", where);
     if (!version) return version.failure();
-    if (auto parsed = parse_semver(*version); !parsed) return make_error(where + ": " + parsed.error_message());
+    if (auto parsed = parse_semver(*version); !parsed)
+        return make_error(where + ": " + parsed.error_message());
     out.version = *version;
 
     auto notes = optional_text(doc, "notes", where);
@@ -55,7 +57,8 @@ result<update_manifest> parse_update_manifest(std::string_view body, std::string
     if (!packages->is_object()) return make_error(where + ": `packages` must be an object");
     auto entry = packages->find(std::string(platform));
     if (entry == packages->end()) return make_error(where + ": no package for " + std::string(platform));
-    if (!entry->is_object()) return make_error(where + ": the " + std::string(platform) + " package must be an object");
+    if (!entry->is_object())
+        return make_error(where + ": the " + std::string(platform) + " package must be an object");
     const std::string package_where = where + " package " + std::string(platform);
     auto url = text_field(*entry, "url", package_where);
     if (!url) return url.failure();

@@ -1,12 +1,12 @@
 #include "shell/plugins/updater.h"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-
-#include <glib.h>
 
 #include "shell/plugins/guarded.h"
 #include "shell/plugins/http_get.h"
@@ -59,7 +59,8 @@ result<std::vector<std::pair<std::string, std::string>>> read_headers(const json
 
 result<void> check_check_args(const json& args) {
     if (!args.is_object()) return make_error("check expects an object of options");
-    if (auto t = args.find("timeout"); t != args.end() && !t->is_null() && (!t->is_number() || t->get<double>() < 0))
+    if (auto t = args.find("timeout");
+        t != args.end() && !t->is_null() && (!t->is_number() || t->get<double>() < 0))
         return make_error("`timeout` must be a number of milliseconds");
     if (auto headers = read_headers(args); !headers) return headers.failure();
     return {};
@@ -77,7 +78,8 @@ result<int> lookup_offer(updater_state& state, const json& args, offer& copy) {
     int rid = args["rid"].get<int>();
     std::lock_guard lock(state.mutex);
     auto it = state.offers.find(rid);
-    if (it == state.offers.end()) return make_error("no update with rid " + std::to_string(rid) + "; check first");
+    if (it == state.offers.end())
+        return make_error("no update with rid " + std::to_string(rid) + "; check first");
     copy = it->second;
     return rid;
 }
@@ -144,12 +146,14 @@ struct progress_channel {
     }
 };
 
-result<fs::path> download_verified(updater_state& state, const offer& chosen, const progress_channel& channel) {
+result<fs::path> download_verified(updater_state& state, const offer& chosen,
+                                   const progress_channel& channel) {
     fs::path folder = default_install_root() / "downloads";
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return make_error("could not create " + folder.string() + ": " + ec.message());
-    fs::path file = folder / ("quelt-desk-" + chosen.manifest.version + "-" + std::to_string(g_get_monotonic_time()) + ".tar.gz");
+    fs::path file = folder / ("quelt-desk-" + chosen.manifest.version + "-" +
+                              std::to_string(g_get_monotonic_time()) + ".tar.gz");
     std::unique_ptr<std::FILE, file_closer> out(std::fopen(file.c_str(), "wb"));
     if (!out) return make_error("could not write " + file.string());
 
@@ -176,7 +180,8 @@ result<fs::path> download_verified(updater_state& state, const offer& chosen, co
     auto outcome = [&]() -> result<void> {
         if (!fetched) return fetched;
         if (!closed) return make_error("could not write " + file.string());
-        if (auto ok = verifier.finish(); !ok) return make_error("update package refused: " + ok.error_message());
+        if (auto ok = verifier.finish(); !ok)
+            return make_error("update package refused: " + ok.error_message());
         return {};
     }();
     if (!outcome) {
@@ -192,7 +197,8 @@ result<json> run_download(updater_state& state, const command_call& call) {
     offer chosen;
     auto rid = lookup_offer(state, call.args, chosen);
     if (!rid) return rid.failure();
-    std::string event = call.args.value("onEvent", json(nullptr)).is_string() ? call.args["onEvent"].get<std::string>() : "";
+    std::string event =
+        call.args.value("onEvent", json(nullptr)).is_string() ? call.args["onEvent"].get<std::string>() : "";
     auto file = download_verified(state, chosen, progress_channel{call.app, event});
     if (!file) return file.failure();
     std::lock_guard lock(state.mutex);
@@ -204,7 +210,8 @@ result<json> run_install(updater_state& state, const command_call& call) {
     offer chosen;
     auto rid = lookup_offer(state, call.args, chosen);
     if (!rid) return rid.failure();
-    if (chosen.downloaded.empty()) return make_error("update " + std::to_string(*rid) + " has not been downloaded");
+    if (chosen.downloaded.empty())
+        return make_error("update " + std::to_string(*rid) + " has not been downloaded");
     auto program = install_package(default_install_root(), chosen.downloaded, chosen.manifest.version);
     std::error_code ec;
     fs::remove(chosen.downloaded, ec);

@@ -1,9 +1,10 @@
+#include "shell/asset_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/asset_lookup.h"
 #include "shell/brotli.h"
 #include "shell/scheme_handler.h"
 
@@ -57,11 +58,13 @@ TEST(asset_lookup, resolves_request_paths_in_the_documented_order) {
         {"folder index with slash", "/docs/", 200, "/docs/index.html"},
         {"percent-encoded name", "/my%20file.txt", 200, "/my file.txt"},
         {"route path gets the entry document", "/demo/tickets/42", 200, "/index.html"},
-        {"existing hashed script is itself", "/_app/immutable/entry-Ab12.js", 200, "/_app/immutable/entry-Ab12.js"},
+        {"existing hashed script is itself", "/_app/immutable/entry-Ab12.js", 200,
+         "/_app/immutable/entry-Ab12.js"},
         {"missing hashed script is not the entry document", "/_app/immutable/gone-Zz99.js", 404, nullptr},
         {"dot segments stay inside the map", "/../../etc/passwd", 200, "/index.html"},
         {"encoded dot segments too", "/%2e%2e/%2e%2e/etc/passwd", 200, "/index.html"},
-        {"encoded dots cannot escape the hashed folder", "/_app/immutable/%2e%2e/%2e%2e/index.html", 404, nullptr},
+        {"encoded dots cannot escape the hashed folder", "/_app/immutable/%2e%2e/%2e%2e/index.html", 404,
+         nullptr},
         {"decoded only once", "/my%2520file.txt", 200, "/index.html"},
         {"NUL is refused", "/favicon.svg%00.png", 400, nullptr},
         {"malformed escape kept literally", "/100%", 200, "/index.html"},
@@ -69,8 +72,9 @@ TEST(asset_lookup, resolves_request_paths_in_the_documented_order) {
     };
     for (const auto& c : cases) {
         const auto found = shell::lookup_asset(source, c.path, options());
-        const int status = found.status == shell::lookup_status::found ? 200
-                           : found.status == shell::lookup_status::bad_request ? 400 : 404;
+        const int status = found.status == shell::lookup_status::found         ? 200
+                           : found.status == shell::lookup_status::bad_request ? 400
+                                                                               : 404;
         EXPECT_EQ(status, c.status) << c.name;
         if (c.served_key) {
             ASSERT_NE(found.file, nullptr) << c.name;
@@ -83,11 +87,16 @@ TEST(asset_lookup, resolves_request_paths_in_the_documented_order) {
 
 TEST(asset_lookup, media_types_follow_the_extension) {
     const std::vector<std::pair<const char*, const char*>> cases{
-        {"/index.html", "text/html"},   {"/_app/immutable/a.js", "text/javascript"},
-        {"/a.css", "text/css"},         {"/favicon.svg", "image/svg+xml"},
-        {"/logo.png", "image/png"},     {"/photo.JPG", "image/jpeg"},
-        {"/_app/version.json", "application/json"}, {"/robots.txt", "text/plain"},
-        {"/no-extension", "application/octet-stream"}, {"/dir.v2/file", "application/octet-stream"},
+        {"/index.html", "text/html"},
+        {"/_app/immutable/a.js", "text/javascript"},
+        {"/a.css", "text/css"},
+        {"/favicon.svg", "image/svg+xml"},
+        {"/logo.png", "image/png"},
+        {"/photo.JPG", "image/jpeg"},
+        {"/_app/version.json", "application/json"},
+        {"/robots.txt", "text/plain"},
+        {"/no-extension", "application/octet-stream"},
+        {"/dir.v2/file", "application/octet-stream"},
     };
     for (const auto& [key, type] : cases) EXPECT_EQ(shell::media_type_for(key), type) << key;
 }

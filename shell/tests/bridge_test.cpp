@@ -1,5 +1,7 @@
-#include <gtest/gtest.h>
+#include "shell/bridge.h"
+
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "shell/bridge.h"
 #include "shell/tests/quiet_app.h"
 
 namespace {
@@ -27,37 +28,42 @@ protected:
               "plugin:demo|on_main", "plugin:demo|missing", "plugin:absent|thing"})
             m_table.allow("main", name);
         shell::plugin demo{"demo", {}};
-        demo.commands.emplace("echo", shell::command{[](const shell::command_call& call) -> shell::result<json> {
-                                                         return json{{"args", call.args}, {"window", call.window_label}};
-                                                     },
-                                                     {}});
-        demo.commands.emplace("where", shell::command{[](const shell::command_call&) -> shell::result<json> {
-                                                          return json(std::this_thread::get_id() == main_thread());
-                                                      },
-                                                      {}});
+        demo.commands.emplace(
+            "echo", shell::command{[](const shell::command_call& call) -> shell::result<json> {
+                                       return json{{"args", call.args}, {"window", call.window_label}};
+                                   },
+                                   {}});
+        demo.commands.emplace("where",
+                              shell::command{[](const shell::command_call&) -> shell::result<json> {
+                                                 return json(std::this_thread::get_id() == main_thread());
+                                             },
+                                             {}});
         demo.commands.emplace("on_main",
                               shell::command{[](const shell::command_call&) -> shell::result<json> {
                                                  return json(std::this_thread::get_id() == main_thread());
                                              },
-                                             {}, shell::thread_affinity::main});
+                                             {},
+                                             shell::thread_affinity::main});
         demo.commands.emplace("checked",
                               shell::command{[this](const shell::command_call&) -> shell::result<json> {
                                                  ++m_body_runs;
                                                  return json("ran");
                                              },
                                              [](const json& args) -> shell::result<void> {
-                                                 if (!args.contains("n")) return shell::make_error("n is required");
+                                                 if (!args.contains("n"))
+                                                     return shell::make_error("n is required");
                                                  return {};
                                              }});
         demo.commands.emplace("throws", shell::command{[](const shell::command_call&) -> shell::result<json> {
                                                            throw std::runtime_error("boom");
                                                        },
                                                        {}});
-        demo.commands.emplace("unlisted", shell::command{[this](const shell::command_call&) -> shell::result<json> {
-                                                             ++m_body_runs;
-                                                             return json(nullptr);
-                                                         },
-                                                         {}});
+        demo.commands.emplace("unlisted",
+                              shell::command{[this](const shell::command_call&) -> shell::result<json> {
+                                                 ++m_body_runs;
+                                                 return json(nullptr);
+                                             },
+                                             {}});
         EXPECT_TRUE(m_bridge.add_plugin(std::move(demo)).ok());
     }
 
@@ -114,7 +120,8 @@ TEST_F(bridge_test, permitted_but_unregistered_commands_are_unknown_by_name) {
 }
 
 TEST_F(bridge_test, argument_check_runs_before_the_body) {
-    EXPECT_EQ(call(R"({"cmd": "plugin:demo|checked", "args": {}})"), failure("plugin:demo|checked: n is required"));
+    EXPECT_EQ(call(R"({"cmd": "plugin:demo|checked", "args": {}})"),
+              failure("plugin:demo|checked: n is required"));
     EXPECT_EQ(m_body_runs, 0);
     EXPECT_EQ(call(R"({"cmd": "plugin:demo|checked", "args": {"n": 1}})"), shell::bridge::ok_reply("ran"));
     EXPECT_EQ(m_body_runs, 1);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/events.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/permission_table.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,9 +40,11 @@ TEST(permission_table, url_patterns_restrict_the_url_argument) {
 
 TEST(glob_match, star_matches_any_run) {
     const std::vector<std::tuple<const char*, const char*, bool>> cases{
-        {"http://*", "http://", true},     {"http://*", "http://a/b", true}, {"http://*", "https://a", false},
-        {"*", "", true},                   {"a*b*c", "axxbyyc", true},       {"a*b*c", "axxbyy", false},
-        {"tel:*", "tel:+123", true},       {"tel:*", "xtel:1", false},       {"exact", "exact", true},
+        {"http://*", "http://", true},    {"http://*", "http://a/b", true},
+        {"http://*", "https://a", false}, {"*", "", true},
+        {"a*b*c", "axxbyyc", true},       {"a*b*c", "axxbyy", false},
+        {"tel:*", "tel:+123", true},      {"tel:*", "xtel:1", false},
+        {"exact", "exact", true},
     };
     for (const auto& [pattern, text, expected] : cases)
         EXPECT_EQ(shell::glob_match(pattern, text), expected) << pattern << " ~ " << text;

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
                       url_case{"smb://server/share", false}, url_case{"HTTPS://quelt.example/", false},
                       url_case{"Mailto:a@b.c", false}, url_case{" https://quelt.example/", false},
                       url_case{"https://quelt.example/\nrm -rf", false},
-                      url_case{"https://quelt.example/a b", false}, url_case{"https://quelt.example/\x7f", false},
+                      url_case{"https://quelt.example/a b", false},
+                      url_case{"https://quelt.example/\x7f", false},
                       url_case{"https://quelt.example/\t", false}, url_case{"https://", false},
                       url_case{"https:///path-only", false}, url_case{"mailto:", false}, url_case{"", false},
                       url_case{"httpx://quelt.example/", false}, url_case{"https:quelt.example", false},
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       update_case{"http://[::1]:8470/latest.json", true, true},
                       update_case{"http://127.0.0.1.example/latest.json", true, false},
                       update_case{"ftp://dl.quelt.example/latest.json", true, false},
-                      update_case{"file:///tmp/latest.json", true, false}, update_case{"not a url", true, false}));
+                      update_case{"file:///tmp/latest.json", true, false},
+                      update_case{"not a url", true, false}));
 
 }  // namespace
 }  // namespace shell

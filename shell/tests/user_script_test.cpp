@@ -1,9 +1,9 @@
+#include "shell/user_script.h"
+
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
 #include <string>
-
-#include "shell/user_script.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ protected:
             } } } };
             var console = { error: (...a) => log.push(a.join(' ')) };
         )js");
-        run(shell::bridge_user_script("quelt", {{"__QUELT_CONFIG__", {{"authUrl", "http://127.0.0.1:1"}, {"appId", "x"}}}}));
+        run(shell::bridge_user_script(
+            "quelt", {{"__QUELT_CONFIG__", {{"authUrl", "http://127.0.0.1:1"}, {"appId", "x"}}}}));
     }
     void TearDown() override { g_object_unref(m_context); }
 
@@ -65,14 +66,17 @@ TEST_F(page_bridge, listen_receives_events_sent_before_its_reply_and_unlisten_st
         var seen = [], unlisten;
         __QUELT__.listen('deep-link://new-url', (e) => seen.push(e)).then((u) => { unlisten = u; });
     )js");
-    EXPECT_EQ(run("posted[0]"), R"({"cmd":"plugin:event|listen","args":{"event":"deep-link://new-url","handler":1}})");
+    EXPECT_EQ(run("posted[0]"),
+              R"({"cmd":"plugin:event|listen","args":{"event":"deep-link://new-url","handler":1}})");
     // The host may deliver before the page has the listen reply.
     run(R"js(__QUELT__.__dispatch(1, { event: 'deep-link://new-url', id: 4, payload: ['io.quelt.queltdesk://a'] });)js");
     run("replies[0]({ ok: true, value: 4 });");
     run("unlisten();");
-    EXPECT_EQ(run("posted[1]"), R"({"cmd":"plugin:event|unlisten","args":{"event":"deep-link://new-url","eventId":4}})");
+    EXPECT_EQ(run("posted[1]"),
+              R"({"cmd":"plugin:event|unlisten","args":{"event":"deep-link://new-url","eventId":4}})");
     run(R"js(__QUELT__.__dispatch(1, { event: 'deep-link://new-url', id: 4, payload: ['late'] });)js");
-    EXPECT_EQ(run("seen"), R"([{"event":"deep-link://new-url","id":4,"payload":["io.quelt.queltdesk://a"]}])");
+    EXPECT_EQ(run("seen"),
+              R"([{"event":"deep-link://new-url","id":4,"payload":["io.quelt.queltdesk://a"]}])");
 }
 
 TEST_F(page_bridge, a_failing_handler_is_logged_and_unknown_handlers_are_ignored) {

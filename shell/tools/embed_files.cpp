@@ -80,11 +80,12 @@ int main(int argc, char** argv) {
         }
         auto compressed = shell::brotli_encode(raw);
         if (!compressed) {
-            std::fprintf(stderr, "embed_files: %s: %s\n", item.path().c_str(), compressed.error_message().c_str());
+            std::fprintf(stderr, "embed_files: %s: %s\n", item.path().c_str(),
+                         compressed.error_message().c_str());
             return 1;
         }
-        entries.push_back({"/" + fs::relative(item.path(), root).generic_string(), std::move(compressed.value()),
-                           raw.size()});
+        entries.push_back({"/" + fs::relative(item.path(), root).generic_string(),
+                           std::move(compressed.value()), raw.size()});
     }
     if (failure) {
         std::fprintf(stderr, "embed_files: cannot list %s: %s\n", root.c_str(), failure.message().c_str());
@@ -102,11 +103,11 @@ int main(int argc, char** argv) {
     }
     out << "constexpr shell::embedded_file k_files[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i)
-        out << "    {" << cpp_string_literal(entries[i].key) << ", {k_data_" << i << ", " << entries[i].compressed.size() << "}, "
-            << entries[i].raw_size << "},\n";
+        out << "    {" << cpp_string_literal(entries[i].key) << ", {k_data_" << i << ", "
+            << entries[i].compressed.size() << "}, " << entries[i].raw_size << "},\n";
     if (entries.empty()) out << "    {\"\", {}, 0},\n";
-    out << "};\n}  // namespace\n\nnamespace " << ns << " {\nstd::span<const shell::embedded_file> " << function
-        << "() { return {k_files, " << entries.size() << "}; }\n}\n";
+    out << "};\n}  // namespace\n\nnamespace " << ns << " {\nstd::span<const shell::embedded_file> "
+        << function << "() { return {k_files, " << entries.size() << "}; }\n}\n";
 
     const fs::path temporary = output.string() + ".tmp";
     {

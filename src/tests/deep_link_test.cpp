@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "deep_link.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,7 +11,8 @@ TEST(deep_link_rule, only_exactly_one_url_of_the_scheme_counts) {
     const std::string callback = "io.quelt.queltdesk://oauth/callback?code=abc&state=xyz";
     const std::vector<std::tuple<const char*, std::vector<std::string>, std::optional<std::string>>> cases{
         {"the sign-in callback", {program, callback}, callback},
-        {"scheme in other case", {program, "IO.Quelt.QueltDesk://oauth/callback"},
+        {"scheme in other case",
+         {program, "IO.Quelt.QueltDesk://oauth/callback"},
          "IO.Quelt.QueltDesk://oauth/callback"},
         {"scheme without authority", {program, "io.quelt.queltdesk:oauth"}, "io.quelt.queltdesk:oauth"},
         {"no arguments", {program}, std::nullopt},

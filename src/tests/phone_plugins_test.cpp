@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -37,7 +37,9 @@ protected:
 };
 
 TEST_F(phone_plugins, sign_in_sheet_checks_the_request_shape_then_refuses) {
-    const json valid{{"payload", {{"url", "http://127.0.0.1:8470/oauth/authorize"}, {"callbackScheme", "io.quelt.queltdesk"}}}};
+    const json valid{
+        {"payload",
+         {{"url", "http://127.0.0.1:8470/oauth/authorize"}, {"callbackScheme", "io.quelt.queltdesk"}}}};
     EXPECT_EQ(call("plugin:web-auth|authenticate", valid),
               shell::bridge::error_reply("the native sign-in sheet is not available on this platform"));
 
@@ -58,8 +60,10 @@ TEST_F(phone_plugins, sign_in_sheet_checks_the_request_shape_then_refuses) {
 }
 
 TEST_F(phone_plugins, push_commands_refuse_and_others_are_not_allowed) {
-    for (const char* command : {"plugin:push|get_token", "plugin:push|request_permission", "plugin:push|take_pending_link"})
-        EXPECT_EQ(call(command), shell::bridge::error_reply("push registration is not available on this platform"))
+    for (const char* command :
+         {"plugin:push|get_token", "plugin:push|request_permission", "plugin:push|take_pending_link"})
+        EXPECT_EQ(call(command),
+                  shell::bridge::error_reply("push registration is not available on this platform"))
             << command;
     EXPECT_EQ(call("plugin:push|register"), shell::bridge::error_reply("plugin:push|register not allowed"));
     EXPECT_EQ(call("plugin:push|Get_Token"), shell::bridge::error_reply("plugin:push|Get_Token not allowed"));

@@ -32,8 +32,8 @@ protected:
         GError* error = nullptr;
         auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        GDBusConnection* conn = g_dbus_connection_new_for_address_sync(g_test_dbus_get_bus_address(m_bus), flags,
-                                                                       nullptr, nullptr, &error);
+        GDBusConnection* conn = g_dbus_connection_new_for_address_sync(g_test_dbus_get_bus_address(m_bus),
+                                                                       flags, nullptr, nullptr, &error);
         EXPECT_NE(conn, nullptr) << (error ? error->message : "");
         g_clear_error(&error);
         return conn;
@@ -53,8 +53,7 @@ protected:
 
     void start_item(GdkPixbuf* icon = nullptr) {
         m_item.reset();
-        auto made = quelt::create_tray(m_item_conn, icon,
-                                       {[this] { ++m_shown; }, [this] { ++m_quits; }});
+        auto made = quelt::create_tray(m_item_conn, icon, {[this] { ++m_shown; }, [this] { ++m_quits; }});
         ASSERT_TRUE(made.ok()) << made.error_message();
         m_item = std::move(made.value());
     }
@@ -70,11 +69,11 @@ protected:
         return call_to(g_dbus_connection_get_unique_name(m_item_conn), path, iface, method, params);
     }
 
-    reply call_to(const char* dest, const char* path, const char* iface, const char* method, GVariant* params) {
+    reply call_to(const char* dest, const char* path, const char* iface, const char* method,
+                  GVariant* params) {
         reply out;
         g_dbus_connection_call(
-            m_peer_conn, dest, path, iface, method, params, nullptr,
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            m_peer_conn, dest, path, iface, method, params, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
             [](GObject* conn, GAsyncResult* res, gpointer data) {
                 auto* r = static_cast<reply*>(data);
                 GError* error = nullptr;
@@ -117,20 +116,23 @@ protected:
                 static_cast<tray_bus*>(self)->m_registered.emplace_back(service);
                 g_dbus_method_invocation_return_value(inv, nullptr);
             },
-            nullptr, nullptr, {}};
+            nullptr,
+            nullptr,
+            {}};
         if (!m_watch_id)
-            m_watch_id = g_dbus_connection_register_object(m_peer_conn, "/StatusNotifierWatcher", info->interfaces[0],
-                                                       &vtable, this, nullptr, nullptr);
+            m_watch_id = g_dbus_connection_register_object(
+                m_peer_conn, "/StatusNotifierWatcher", info->interfaces[0], &vtable, this, nullptr, nullptr);
         ASSERT_NE(m_watch_id, 0u);
         bool owned = false;
-        g_dbus_connection_call(m_peer_conn, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 0u), nullptr,
-                               G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                               [](GObject* c, GAsyncResult* res, gpointer done) {
-                                   g_autoptr(GVariant) v = g_dbus_connection_call_finish(G_DBUS_CONNECTION(c), res, nullptr);
-                                   *static_cast<bool*>(done) = true;
-                               },
-                               &owned);
+        g_dbus_connection_call(
+            m_peer_conn, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 0u), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            [](GObject* c, GAsyncResult* res, gpointer done) {
+                g_autoptr(GVariant) v = g_dbus_connection_call_finish(G_DBUS_CONNECTION(c), res, nullptr);
+                *static_cast<bool*>(done) = true;
+            },
+            &owned);
         ASSERT_TRUE(wait_until([&] { return owned; }));
     }
 
@@ -175,7 +177,9 @@ TEST_F(tray_bus, icon_pixels_are_sent_as_argb_in_network_order) {
         const char* printed;
     };
     const row table[] = {
-        {true, {10, 20, 30, 40, 50, 60, 70, 80}, "[(2, 1, [0x28, 0x0a, 0x14, 0x1e, 0x50, 0x32, 0x3c, 0x46])]"},
+        {true,
+         {10, 20, 30, 40, 50, 60, 70, 80},
+         "[(2, 1, [0x28, 0x0a, 0x14, 0x1e, 0x50, 0x32, 0x3c, 0x46])]"},
         {false, {10, 20, 30, 50, 60, 70}, "[(2, 1, [0xff, 0x0a, 0x14, 0x1e, 0xff, 0x32, 0x3c, 0x46])]"},
     };
     for (const auto& r : table) {
@@ -196,8 +200,8 @@ TEST_F(tray_bus, registers_with_a_watcher_present_at_start_and_with_one_that_app
     EXPECT_EQ(m_registered[0], g_dbus_connection_get_unique_name(m_item_conn));
 
     // The tray host restarts: the item must register again on its own.
-    reply released = call_to("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-                          g_variant_new("(s)", "org.kde.StatusNotifierWatcher"));
+    reply released = call_to("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "ReleaseName", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"));
     ASSERT_EQ(released.error, "");
     g_variant_unref(released.value);
     start_watcher();
@@ -249,11 +253,8 @@ TEST_F(tray_bus, menu_events_route_by_item) {
         bool fails;
     };
     const row table[] = {
-        {1, "clicked", 1, 0, false},
-        {1, "hovered", 0, 0, false},
-        {2, "opened", 0, 0, false},
-        {2, "clicked", 0, 1, false},
-        {7, "clicked", 0, 0, true},
+        {1, "clicked", 1, 0, false}, {1, "hovered", 0, 0, false}, {2, "opened", 0, 0, false},
+        {2, "clicked", 0, 1, false}, {7, "clicked", 0, 0, true},
     };
     for (const auto& r : table) {
         m_shown = m_quits = 0;
@@ -266,11 +267,12 @@ TEST_F(tray_bus, menu_events_route_by_item) {
 }
 
 TEST_F(tray_bus, an_exception_from_an_action_stays_inside_the_item) {
-    auto made = quelt::create_tray(m_item_conn, nullptr,
-                                   {[] { throw std::runtime_error("window gone"); }, [] {}});
+    auto made =
+        quelt::create_tray(m_item_conn, nullptr, {[] { throw std::runtime_error("window gone"); }, [] {}});
     ASSERT_TRUE(made.ok());
     m_item = std::move(made.value());
-    reply answer = call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+    reply answer =
+        call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
     if (answer.value) g_variant_unref(answer.value);
     EXPECT_EQ(answer.error, "");
     g_autoptr(GVariant) id = item_property("Id");  // still answering

@@ -122,7 +122,8 @@ void support_bot::process(const stored_inbound& item) {
     }
     const std::string& ws = *workspace;
     auto name = sender_name(m);
-    auto contact_id = m_svc.store.contacts().find_or_create_by_mobile(ws, "+" + m.mobile, name, now).record.id;
+    auto contact_id =
+        m_svc.store.contacts().find_or_create_by_mobile(ws, "+" + m.mobile, name, now).record.id;
     auto content = conversation_text(m);
 
     // The ticket this message opens, if it opens one: known by its id, so a second run after a crash

@@ -1,12 +1,12 @@
 // First: it brings <utility> in ahead of Asio.
-#include "http/websocket_session.h"
-
 #include <boost/asio/redirect_error.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cstdio>
 #include <deque>
 #include <exception>
 #include <mutex>
+
+#include "http/websocket_session.h"
 
 namespace quelt::http {
 

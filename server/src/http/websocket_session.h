@@ -2,11 +2,10 @@
 
 // Beast side of the sockets; only the transport (server.cpp, websocket.cpp) includes this.
 // <utility> must come before Asio (Boost 1.74 with g++ 12).
-#include <utility>
-
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <utility>
 
 #include "http/websocket.h"
 

@@ -21,7 +21,8 @@ public:
     virtual int64_t next_sequence(const std::string& workspace_id) = 0;
     virtual int64_t last_sequence(const std::string& workspace_id) = 0;
     // Committed events with seq > after, oldest first.
-    virtual std::vector<stored_event> events_after(const std::string& workspace_id, int64_t after, int limit) = 0;
+    virtual std::vector<stored_event> events_after(const std::string& workspace_id, int64_t after,
+                                                   int limit) = 0;
     // Keeps only the newest `keep` events of every workspace.
     virtual void prune(int64_t keep) = 0;
     // Called after every committed write (events or not); must be cheap and must not throw.

@@ -15,7 +15,9 @@ std::string trimmed(const std::string& text) {
 }
 
 nlohmann::json agent_json(const agent_record& a) {
-    auto optional = [](const std::optional<std::string>& v) { return v ? nlohmann::json(*v) : nlohmann::json(); };
+    auto optional = [](const std::optional<std::string>& v) {
+        return v ? nlohmann::json(*v) : nlohmann::json();
+    };
     return {{"id", a.id},
             {"user_id", a.id},
             {"email", a.email},

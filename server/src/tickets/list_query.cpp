@@ -50,7 +50,8 @@ std::optional<std::string> value_of(const http::request& req, std::string_view k
 std::optional<int> small_int(const std::string& text, int min, int max) {
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+    if (ec != std::errc{} || end != text.data() + text.size() || value < min || value > max)
+        return std::nullopt;
     return value;
 }
 
@@ -77,7 +78,8 @@ std::optional<http::http_error> read_status_ids(const http::request& req, ticket
     size_t start = 0;
     while (start <= list->size()) {
         auto comma = list->find(',', start);
-        auto id = trimmed(list->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        auto id =
+            trimmed(list->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!id.empty()) {
             if (!is_uuid(id)) return bad("ticket_status_ids must be ids separated by commas");
             q.status_ids.push_back(id);
@@ -128,7 +130,8 @@ std::optional<http::http_error> read_flags(const http::request& req, ticket_quer
         q.sla_nearing_minutes = 60;
         if (auto minutes = value_of(req, "sla_nearing_minutes")) {
             q.sla_nearing_minutes = small_int(*minutes, 1, 525600);
-            if (!q.sla_nearing_minutes) return bad("sla_nearing_minutes must be a positive number of minutes");
+            if (!q.sla_nearing_minutes)
+                return bad("sla_nearing_minutes must be a positive number of minutes");
         }
     }
     if (auto v = value_of(req, "system_status")) {
@@ -160,7 +163,8 @@ http::outcome<ticket_query> read_list_query(const http::request& req) {
     if (auto sort = value_of(req, "sort_by"); sort && *sort != "last_message_at") {
         return bad("sort_by must be last_message_at");
     }
-    if (auto order = value_of(req, "sort_order"); order && *order != "desc") return bad("sort_order must be desc");
+    if (auto order = value_of(req, "sort_order"); order && *order != "desc")
+        return bad("sort_order must be desc");
     if (auto e = read_kind(req, q)) return *e;
     if (auto search = req.query_value("q")) {
         auto text = trimmed(*search);
@@ -186,7 +190,8 @@ http::outcome<ticket_query> read_report_query(const http::request& req) {
         q.priority = small_int(*v, 0, 3);
         if (!q.priority) return bad("priority must be 0 to 3");
     }
-    for (auto [key, out] : {std::pair{"created_after", &q.created_after}, std::pair{"created_before", &q.created_before}}) {
+    for (auto [key, out] :
+         {std::pair{"created_after", &q.created_after}, std::pair{"created_before", &q.created_before}}) {
         if (auto v = value_of(req, key)) {
             *out = parse_iso_time(*v);
             if (!*out) return bad(std::string(key) + " must be an ISO-8601 date or time");

@@ -55,10 +55,11 @@ http::response status_history(context& ctx) {
     if (!store(ctx).find_ticket(ws(ctx), *id, me(ctx))) return http::error_response(404, "Ticket not found");
     auto entries = nlohmann::json::array();
     for (const auto& h : store(ctx).status_history(*id)) {
-        entries.push_back({{"ticket_status_id", h.status_id},
-                           {"status_name", h.status_name},
-                           {"changed_at", iso_time(h.changed_at)},
-                           {"changed_by_name", h.changed_by_name ? nlohmann::json(*h.changed_by_name) : nlohmann::json()}});
+        entries.push_back(
+            {{"ticket_status_id", h.status_id},
+             {"status_name", h.status_name},
+             {"changed_at", iso_time(h.changed_at)},
+             {"changed_by_name", h.changed_by_name ? nlohmann::json(*h.changed_by_name) : nlohmann::json()}});
     }
     return http::json_response(200, {{"success", true}, {"data", entries}});
 }

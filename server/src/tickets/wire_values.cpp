@@ -29,9 +29,11 @@ int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
 std::optional<int64_t> zone_offset(std::string_view text, size_t at) {
     if (at == text.size()) return 0;
     if (text[at] == 'Z' && at + 1 == text.size()) return 0;
-    if ((text[at] != '+' && text[at] != '-') || at + 6 != text.size() || text[at + 3] != ':') return std::nullopt;
+    if ((text[at] != '+' && text[at] != '-') || at + 6 != text.size() || text[at + 3] != ':')
+        return std::nullopt;
     int h = 0, m = 0;
-    if (!read_digits(text, at + 1, 2, h) || !read_digits(text, at + 4, 2, m) || h > 23 || m > 59) return std::nullopt;
+    if (!read_digits(text, at + 1, 2, h) || !read_digits(text, at + 4, 2, m) || h > 23 || m > 59)
+        return std::nullopt;
     int64_t offset = h * 3600 + m * 60;
     return text[at] == '-' ? -offset : offset;
 }
@@ -55,8 +57,8 @@ std::optional<int64_t> parse_iso_time(std::string_view text) {
     if (mo < 1 || mo > 12 || d < 1 || d > 31) return std::nullopt;
     size_t at = 10;
     if (at < text.size()) {
-        if ((text[at] != 'T' && text[at] != ' ') || !read_digits(text, at + 1, 2, h) || text.size() < at + 6 ||
-            text[at + 3] != ':' || !read_digits(text, at + 4, 2, mi))
+        if ((text[at] != 'T' && text[at] != ' ') || !read_digits(text, at + 1, 2, h) ||
+            text.size() < at + 6 || text[at + 3] != ':' || !read_digits(text, at + 4, 2, mi))
             return std::nullopt;
         at += 6;
         if (at < text.size() && text[at] == ':') {
@@ -71,8 +73,8 @@ std::optional<int64_t> parse_iso_time(std::string_view text) {
     }
     auto offset = zone_offset(text, at);
     if (!offset) return std::nullopt;
-    return days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s -
-           *offset;
+    return days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
+           mi * 60 + s - *offset;
 }
 
 bool is_uuid(std::string_view text) {

@@ -1,11 +1,11 @@
 #include "shell/plugins/testing/test_package.h"
 
+#include <glib.h>
+#include <sodium.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <glib.h>
-#include <sodium.h>
 
 namespace shell::testing {
 namespace fs = std::filesystem;
@@ -34,7 +34,8 @@ void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-fs::path make_package(const fs::path& dir, const std::string& version, bool with_program, std::size_t payload_bytes) {
+fs::path make_package(const fs::path& dir, const std::string& version, bool with_program,
+                      std::size_t payload_bytes) {
     fs::path tree = dir / ("tree-" + version);
     write_file(tree / "share/quelt-desk/VERSION", version + "\n");
     if (payload_bytes) {
@@ -45,14 +46,15 @@ fs::path make_package(const fs::path& dir, const std::string& version, bool with
     }
     if (with_program) {
         write_file(tree / "bin/quelt-desk", "#!/bin/sh\necho " + version + "\n");
-        fs::permissions(tree / "bin/quelt-desk", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(tree / "bin/quelt-desk",
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     }
     fs::path package = dir / ("quelt-desk-" + version + ".tar.gz");
     std::string package_text = package.string(), tree_text = tree.string();
     const char* argv[] = {"tar", "-czf", package_text.c_str(), "-C", tree_text.c_str(), ".", nullptr};
     int status = 0;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                      nullptr, &status, nullptr) ||
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                      nullptr, nullptr, &status, nullptr) ||
         !g_spawn_check_wait_status(status, nullptr))
         throw std::runtime_error("tar failed");
     return package;

@@ -42,7 +42,8 @@ void test_server::set(const std::string& path, route r) {
     m_routes[path] = std::move(r);
 }
 
-void test_server::handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self_ptr) {
+void test_server::handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                         gpointer self_ptr) {
     auto* self = static_cast<test_server*>(self_ptr);
     route r{404, "not found"};
     {
@@ -51,15 +52,19 @@ void test_server::handle(SoupServer*, SoupServerMessage* msg, const char* path, 
     }
     soup_server_message_set_status(msg, r.status, nullptr);
     if (!r.location.empty())
-        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", r.location.c_str());
+        soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location",
+                                     r.location.c_str());
     if (r.chunked) {
-        soup_message_headers_set_encoding(soup_server_message_get_response_headers(msg), SOUP_ENCODING_CHUNKED);
+        soup_message_headers_set_encoding(soup_server_message_get_response_headers(msg),
+                                          SOUP_ENCODING_CHUNKED);
         SoupMessageBody* body = soup_server_message_get_response_body(msg);
         for (std::size_t at = 0; at < r.body.size(); at += 10000)
-            soup_message_body_append(body, SOUP_MEMORY_COPY, r.body.data() + at, std::min<std::size_t>(10000, r.body.size() - at));
+            soup_message_body_append(body, SOUP_MEMORY_COPY, r.body.data() + at,
+                                     std::min<std::size_t>(10000, r.body.size() - at));
         soup_message_body_complete(body);
     } else {
-        soup_server_message_set_response(msg, "application/octet-stream", SOUP_MEMORY_COPY, r.body.data(), r.body.size());
+        soup_server_message_set_response(msg, "application/octet-stream", SOUP_MEMORY_COPY, r.body.data(),
+                                         r.body.size());
     }
     if (r.delay_ms) {
         soup_server_message_pause(msg);

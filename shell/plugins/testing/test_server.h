@@ -1,11 +1,11 @@
 #pragma once
 
+#include <libsoup/soup.h>
+
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <libsoup/soup.h>
 
 namespace shell::testing {
 

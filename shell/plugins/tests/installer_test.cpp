@@ -17,7 +17,8 @@ fs::path active(const fs::path& root) {
 
 std::vector<std::string> versions_folder(const fs::path& root) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root / "versions")) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(root / "versions"))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -59,24 +60,24 @@ TEST_P(installer_refuses, leaving_the_running_version_active) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, installer_refuses,
-    ::testing::Values(
-        refused{"no_program", [](const fs::path& d) { return make_package(d, "0.2.0", false); }, "0.2.0",
-                "no executable bin/quelt-desk"},
-        refused{"not_an_archive",
-                [](const fs::path& d) {
-                    testing::write_file(d / "junk.tar.gz", std::string(4096, 'x'));
-                    return d / "junk.tar.gz";
-                },
-                "0.2.0", "could not be unpacked"},
-        refused{"truncated_archive",
-                [](const fs::path& d) {
-                    std::string whole = testing::read_file(make_package(d, "0.2.0"));
-                    testing::write_file(d / "cut.tar.gz", whole.substr(0, whole.size() / 2));
-                    return d / "cut.tar.gz";
-                },
-                "0.2.0", "could not be unpacked"},
-        refused{"version_climbs_out", [](const fs::path& d) { return make_package(d, "0.2.0"); }, "../../escape",
-                "not a semantic version"}),
+    ::testing::Values(refused{"no_program", [](const fs::path& d) { return make_package(d, "0.2.0", false); },
+                              "0.2.0", "no executable bin/quelt-desk"},
+                      refused{"not_an_archive",
+                              [](const fs::path& d) {
+                                  testing::write_file(d / "junk.tar.gz", std::string(4096, 'x'));
+                                  return d / "junk.tar.gz";
+                              },
+                              "0.2.0", "could not be unpacked"},
+                      refused{"truncated_archive",
+                              [](const fs::path& d) {
+                                  std::string whole = testing::read_file(make_package(d, "0.2.0"));
+                                  testing::write_file(d / "cut.tar.gz", whole.substr(0, whole.size() / 2));
+                                  return d / "cut.tar.gz";
+                              },
+                              "0.2.0", "could not be unpacked"},
+                      refused{"version_climbs_out",
+                              [](const fs::path& d) { return make_package(d, "0.2.0"); }, "../../escape",
+                              "not a semantic version"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(installer, clears_staging_left_by_an_interrupted_install) {

@@ -35,7 +35,8 @@ TEST_P(minisign_table, verifies_only_what_the_key_signed) {
     const forged& c = GetParam();
     secret_key key = generate_key();
     public_key pub = public_half(key);
-    std::string sig_file = sign(key, as_bytes(package), "timestamp:1767150000 file:quelt-desk.tar.gz", c.prehashed);
+    std::string sig_file =
+        sign(key, as_bytes(package), "timestamp:1767150000 file:quelt-desk.tar.gz", c.prehashed);
     std::string message = package;
     c.tamper(pub, sig_file, message);
 
@@ -54,9 +55,9 @@ auto untouched = [](public_key&, std::string&, std::string&) {};
 INSTANTIATE_TEST_SUITE_P(
     cases, minisign_table,
     ::testing::Values(
-        forged{"prehashed_good", true, untouched, ""},
-        forged{"legacy_good", false, untouched, ""},
-        forged{"wrong_key", true, [](public_key& k, std::string&, std::string&) { k = public_half(generate_key()); },
+        forged{"prehashed_good", true, untouched, ""}, forged{"legacy_good", false, untouched, ""},
+        forged{"wrong_key", true,
+               [](public_key& k, std::string&, std::string&) { k = public_half(generate_key()); },
                "different key"},
         // Same key id, other key material: only the Ed25519 check can tell.
         forged{"wrong_key_same_id", true,
@@ -66,11 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                    k.id = id;
                },
                "does not match"},
-        forged{"flipped_byte_prehashed", true, [](public_key&, std::string&, std::string& m) { m[1234] ^= 0x01; },
-               "does not match"},
+        forged{"flipped_byte_prehashed", true,
+               [](public_key&, std::string&, std::string& m) { m[1234] ^= 0x01; }, "does not match"},
         forged{"flipped_byte_legacy", false, [](public_key&, std::string&, std::string& m) { m[0] ^= 0x80; },
                "does not match"},
-        forged{"appended_byte", true, [](public_key&, std::string&, std::string& m) { m += '\0'; }, "does not match"},
+        forged{"appended_byte", true, [](public_key&, std::string&, std::string& m) { m += '\0'; },
+               "does not match"},
         forged{"truncated_signature", true,
                [](public_key&, std::string& s, std::string&) { s = s.substr(0, s.find("trusted comment")); },
                "expected four lines"},
@@ -143,10 +145,11 @@ TEST(minisign_keys, secret_key_files_open_only_when_intact_and_with_their_passwo
         std::string password;
         std::string error;  // empty: opens to `key`
     };
-    for (const auto& c : {opening{plain, "", ""}, opening{sealed, "correct horse", ""},
-                          opening{sealed, "wrong horse", "wrong password"}, opening{sealed, "", "give its password"},
-                          opening{flip_sealed_byte(plain), "", "checksum mismatch"},
-                          opening{flip_sealed_byte(sealed), "correct horse", "wrong password or damaged"}}) {
+    for (const auto& c :
+         {opening{plain, "", ""}, opening{sealed, "correct horse", ""},
+          opening{sealed, "wrong horse", "wrong password"}, opening{sealed, "", "give its password"},
+          opening{flip_sealed_byte(plain), "", "checksum mismatch"},
+          opening{flip_sealed_byte(sealed), "correct horse", "wrong password or damaged"}}) {
         auto opened = parse_secret_key(c.file, c.password);
         if (c.error.empty()) {
             ASSERT_TRUE(opened.ok()) << opened.error_message();

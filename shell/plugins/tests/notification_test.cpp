@@ -1,10 +1,10 @@
 #include "shell/plugins/notification.h"
 
-#include <condition_variable>
-#include <thread>
-
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <thread>
 
 #include "shell/plugins/testing/fake_app.h"
 
@@ -56,12 +56,12 @@ private:
             nullptr, nullptr, nullptr);
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(introspection, nullptr);
         static const GDBusInterfaceVTable vtable = {&notification_server::method, nullptr, nullptr, {}};
-        guint object = g_dbus_connection_register_object(bus, "/org/freedesktop/Notifications", node->interfaces[0],
-                                                         &vtable, this, nullptr, nullptr);
+        guint object = g_dbus_connection_register_object(
+            bus, "/org/freedesktop/Notifications", node->interfaces[0], &vtable, this, nullptr, nullptr);
         g_autoptr(GVariant) owned = g_dbus_connection_call_sync(
             bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-            nullptr);
+            g_variant_new("(su)", "org.freedesktop.Notifications", 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+            nullptr, nullptr);
         {
             std::lock_guard lock(m_mutex);
             m_ready = true;
@@ -75,17 +75,17 @@ private:
         g_main_context_pop_thread_default(m_context);
     }
 
-    static void method(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-                       GDBusMethodInvocation* invocation, gpointer self_ptr) {
+    static void method(GDBusConnection*, const char*, const char*, const char*, const char*,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self_ptr) {
         auto* self = static_cast<notification_server*>(self_ptr);
         if (self->m_broken) {
-            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.Notifications.Error.Broken",
-                                                       "display is gone");
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.Notifications.Error.Broken", "display is gone");
             return;
         }
         const char *app = nullptr, *icon = nullptr, *title = nullptr, *body = nullptr;
-        g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, nullptr, &icon, &title, &body, nullptr, nullptr,
-                      nullptr);
+        g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, nullptr, &icon, &title, &body, nullptr,
+                      nullptr, nullptr);
         {
             std::lock_guard lock(self->m_mutex);
             self->m_received.push_back({app, icon, title, body});
@@ -134,11 +134,13 @@ TEST_F(notification, notify_delivers_title_body_app_name_and_icon) {
         json args;
         shown expected;
     };
-    for (const auto& c : {sent{{{"options", {{"title", "SLA breached"}, {"body", "Ticket #12 is overdue"}}}},
-                               {"Quelt Desk", "/opt/quelt/icons/128x128.png", "SLA breached", "Ticket #12 is overdue"}},
-                          sent{{{"title", "New message"}, {"body", "Ada: hello"}, {"icon", "mail-unread"}},
-                               {"Quelt Desk", "mail-unread", "New message", "Ada: hello"}},
-                          sent{{{"options", {{"title", "Only a title"}}}}, {"Quelt Desk", "/opt/quelt/icons/128x128.png", "Only a title", ""}}}) {
+    for (const auto& c :
+         {sent{{{"options", {{"title", "SLA breached"}, {"body", "Ticket #12 is overdue"}}}},
+               {"Quelt Desk", "/opt/quelt/icons/128x128.png", "SLA breached", "Ticket #12 is overdue"}},
+          sent{{{"title", "New message"}, {"body", "Ada: hello"}, {"icon", "mail-unread"}},
+               {"Quelt Desk", "mail-unread", "New message", "Ada: hello"}},
+          sent{{{"options", {{"title", "Only a title"}}}},
+               {"Quelt Desk", "/opt/quelt/icons/128x128.png", "Only a title", ""}}}) {
         auto answer = call(p, "notify", c.args, app);
         ASSERT_TRUE(answer.ok()) << answer.error_message();
         EXPECT_EQ(*answer, 42);
@@ -154,7 +156,8 @@ TEST_F(notification, a_failing_or_missing_server_is_an_error) {
     json args{{"options", {{"title", "t"}, {"body", "b"}}}};
     auto without = call(p, "notify", args, app);
     ASSERT_FALSE(without.ok());
-    EXPECT_NE(without.error_message().find("could not be shown"), std::string::npos) << without.error_message();
+    EXPECT_NE(without.error_message().find("could not be shown"), std::string::npos)
+        << without.error_message();
 
     notification_server server(true);
     auto broken = call(p, "notify", args, app);
@@ -163,8 +166,9 @@ TEST_F(notification, a_failing_or_missing_server_is_an_error) {
 }
 
 TEST_F(notification, malformed_notify_arguments_are_refused) {
-    for (const json& args : {json::object(), json{{"options", {{"body", "no title"}}}},
-                             json{{"options", {{"title", 5}}}}, json{{"title", "t"}, {"body", json::array()}}}) {
+    for (const json& args :
+         {json::object(), json{{"options", {{"body", "no title"}}}}, json{{"options", {{"title", 5}}}},
+          json{{"title", "t"}, {"body", json::array()}}}) {
         auto answer = call(p, "notify", args, app);
         EXPECT_FALSE(answer.ok()) << args.dump();
     }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/plugins/testing/fake_app.h"
 #include "shell/plugins/installer.h"
+#include "shell/plugins/testing/fake_app.h"
 
 namespace shell {
 namespace {
@@ -16,7 +16,8 @@ TEST(process, restart_starts_what_an_update_installed_else_the_running_program) 
     ASSERT_TRUE(call(p, "restart", json::object(), app).ok());
     set_restart_program("/home/u/.local/share/quelt-desk/versions/0.2.0/bin/quelt-desk");
     ASSERT_TRUE(call(p, "restart", json::object(), app).ok());
-    EXPECT_EQ(app.restarts, (std::vector<std::string>{"", "/home/u/.local/share/quelt-desk/versions/0.2.0/bin/quelt-desk"}));
+    EXPECT_EQ(app.restarts, (std::vector<std::string>{
+                                "", "/home/u/.local/share/quelt-desk/versions/0.2.0/bin/quelt-desk"}));
     set_restart_program("");
 }
 

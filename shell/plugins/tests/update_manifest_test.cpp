@@ -6,10 +6,11 @@ namespace shell {
 namespace {
 
 json good_manifest() {
-    return json{{"version", "0.2.0"},
-                {"notes", "Faster inbox"},
-                {"date", "2026-12-31T00:00:00Z"},
-                {"packages", {{"linux-x86_64", {{"url", "https://dl.example/p.tar.gz"}, {"signature", "c2ln"}}}}}};
+    return json{
+        {"version", "0.2.0"},
+        {"notes", "Faster inbox"},
+        {"date", "2026-12-31T00:00:00Z"},
+        {"packages", {{"linux-x86_64", {{"url", "https://dl.example/p.tar.gz"}, {"signature", "c2ln"}}}}}};
 }
 
 TEST(update_manifest, reads_a_complete_manifest) {
@@ -59,14 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         broken{"numeric_notes", [](json& d) { d["notes"] = 5; }, "`notes` must be text"},
         broken{"object_date", [](json& d) { d["date"] = json::object(); }, "`date` must be text"},
         broken{"no_packages", [](json& d) { d.erase("packages"); }, "`packages` is missing"},
-        broken{"packages_list", [](json& d) { d["packages"] = json::array(); }, "`packages` must be an object"},
+        broken{"packages_list", [](json& d) { d["packages"] = json::array(); },
+               "`packages` must be an object"},
         broken{"other_platform_only",
-               [](json& d) { d["packages"] = {{"linux-riscv64", pkg(d)}}; }, "no package for linux-x86_64"},
+               [](json& d) {
+                   d["packages"] = {{"linux-riscv64", pkg(d)}};
+               },
+               "no package for linux-x86_64"},
         broken{"package_text", [](json& d) { pkg(d) = "https://x"; }, "must be an object"},
         broken{"no_url", [](json& d) { pkg(d).erase("url"); }, "`url` is missing"},
         broken{"url_null", [](json& d) { pkg(d)["url"] = nullptr; }, "`url` must be text"},
         broken{"no_signature", [](json& d) { pkg(d).erase("signature"); }, "`signature` is missing"},
-        broken{"signature_list", [](json& d) { pkg(d)["signature"] = json::array(); }, "`signature` must be text"},
+        broken{"signature_list", [](json& d) { pkg(d)["signature"] = json::array(); },
+               "`signature` must be text"},
         broken{"top_level_list", [](json& d) { d = json::array(); }, "expected an object"}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,11 +1,11 @@
 #include "shell/plugins/updater.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
-#include "shell/plugins/testing/fake_app.h"
 #include "shell/plugins/installer.h"
 #include "shell/plugins/minisign.h"
+#include "shell/plugins/testing/fake_app.h"
 #include "shell/plugins/testing/test_package.h"
 #include "shell/plugins/testing/test_server.h"
 
@@ -32,9 +32,10 @@ protected:
     }
 
     plugin make(std::string current = "0.1.20") {
-        auto made = make_updater_plugin(
-            {{server.url("/downloads/desk/updater/latest.json")},
-             minisign::public_key_setting(minisign::public_half(key)), std::move(current), true});
+        auto made = make_updater_plugin({{server.url("/downloads/desk/updater/latest.json")},
+                                         minisign::public_key_setting(minisign::public_half(key)),
+                                         std::move(current),
+                                         true});
         EXPECT_TRUE(made.ok()) << made.error_message();
         return std::move(made).value();
     }
@@ -125,7 +126,9 @@ TEST_F(updater, redirects_are_followed_only_to_allowed_addresses) {
     manifest.location = server.url("/downloads/desk/updater/latest.json");
     server.set("/moved.json", manifest);
     auto moved = make_updater_plugin({{server.url("/moved.json")},
-                                      minisign::public_key_setting(minisign::public_half(key)), "0.1.20", true});
+                                      minisign::public_key_setting(minisign::public_half(key)),
+                                      "0.1.20",
+                                      true});
     ASSERT_TRUE(moved.ok());
     auto followed = call(*moved, "check", {{"timeout", 15000}}, app);
     ASSERT_TRUE(followed.ok()) << followed.error_message();
@@ -136,7 +139,8 @@ TEST_F(updater, redirects_are_followed_only_to_allowed_addresses) {
     server.set("/moved.json", manifest);
     auto refused = call(*moved, "check", {{"timeout", 15000}}, app);
     ASSERT_FALSE(refused.ok());
-    EXPECT_NE(refused.error_message().find("redirected to a refused address"), std::string::npos) << refused.error_message();
+    EXPECT_NE(refused.error_message().find("redirected to a refused address"), std::string::npos)
+        << refused.error_message();
 }
 
 TEST_F(updater, download_and_install_reports_progress_then_installs) {
@@ -149,7 +153,8 @@ TEST_F(updater, download_and_install_reports_progress_then_installs) {
         auto offer = call(p, "check", {{"timeout", 15000}}, app);
         ASSERT_TRUE(offer.ok()) << offer.error_message();
         fake_app progress;
-        auto done = call(p, "download_and_install", {{"rid", (*offer)["rid"]}, {"onEvent", "updater-progress-1"}}, progress);
+        auto done = call(p, "download_and_install",
+                         {{"rid", (*offer)["rid"]}, {"onEvent", "updater-progress-1"}}, progress);
         ASSERT_TRUE(done.ok()) << done.error_message();
 
         auto events = progress.events();
@@ -169,7 +174,8 @@ TEST_F(updater, download_and_install_reports_progress_then_installs) {
         EXPECT_EQ(received, package_bytes.size());
 
         fs::path program = default_install_root() / "versions/0.2.0/bin/quelt-desk";
-        EXPECT_EQ(testing::read_file(default_install_root() / "current/bin/quelt-desk"), "#!/bin/sh\necho 0.2.0\n");
+        EXPECT_EQ(testing::read_file(default_install_root() / "current/bin/quelt-desk"),
+                  "#!/bin/sh\necho 0.2.0\n");
         EXPECT_EQ(restart_program(), program.string());
         EXPECT_TRUE(fs::is_empty(default_install_root() / "downloads"));
     }
@@ -192,7 +198,8 @@ TEST_F(updater, a_package_that_fails_verification_is_never_installed) {
         ASSERT_TRUE(offer.ok()) << offer.error_message();
         auto done = call(p, "download_and_install", {{"rid", (*offer)["rid"]}, {"onEvent", "p"}}, app);
         ASSERT_FALSE(done.ok());
-        EXPECT_NE(done.error_message().find("update package refused: "), std::string::npos) << done.error_message();
+        EXPECT_NE(done.error_message().find("update package refused: "), std::string::npos)
+            << done.error_message();
         EXPECT_NE(done.error_message().find(c.error), std::string::npos) << done.error_message();
         EXPECT_FALSE(fs::exists(fs::symlink_status(default_install_root() / "current")));
         EXPECT_FALSE(fs::exists(default_install_root() / "versions"));
@@ -226,10 +233,11 @@ TEST(updater_settings_check, malformed_settings_stop_start_up) {
         updater_settings settings;
         std::string error;
     };
-    for (const auto& c : {bad{{{"http://dl.quelt.example/latest.json"}, key, "0.1.20", true}, "must use https"},
-                          bad{{{"http://127.0.0.1:1/latest.json"}, key, "0.1.20", false}, "must use https"},
-                          bad{{{"https://dl.quelt.example/latest.json"}, "bm90IGEga2V5", "0.1.20"}, "public key"},
-                          bad{{{"https://dl.quelt.example/latest.json"}, key, "0.1"}, "current version"}}) {
+    for (const auto& c :
+         {bad{{{"http://dl.quelt.example/latest.json"}, key, "0.1.20", true}, "must use https"},
+          bad{{{"http://127.0.0.1:1/latest.json"}, key, "0.1.20", false}, "must use https"},
+          bad{{{"https://dl.quelt.example/latest.json"}, "bm90IGEga2V5", "0.1.20"}, "public key"},
+          bad{{{"https://dl.quelt.example/latest.json"}, key, "0.1"}, "current version"}}) {
         auto made = make_updater_plugin(c.settings);
         ASSERT_FALSE(made.ok());
         EXPECT_NE(made.error_message().find(c.error), std::string::npos) << made.error_message();

@@ -34,8 +34,9 @@ struct options {
 };
 
 const std::map<std::string, bool> known_flags = {  // name → takes a value
-    {"dir", true}, {"force", false}, {"comment", true}, {"legacy", false}, {"pubkey", true},
-    {"version", true}, {"url", true}, {"sig", true}, {"notes", true}, {"date", true}, {"platform", true}};
+    {"dir", true},    {"force", false},  {"comment", true}, {"legacy", false},
+    {"pubkey", true}, {"version", true}, {"url", true},     {"sig", true},
+    {"notes", true},  {"date", true},    {"platform", true}};
 
 result<options> parse_args(int argc, char** argv) {
     if (argc < 2) return make_error("usage: quelt-sign keygen|pubkey|sign|verify|manifest [options]");
@@ -103,7 +104,9 @@ result<void> keygen(const options& opts) {
     if (signing_password().empty())
         std::cerr << "quelt-sign: the key is not encrypted (set QUELT_SIGNING_PASSWORD to encrypt it)\n";
     if (auto ok = write_file(dir / "quelt-desk.key", *secret, 0600); !ok) return ok;
-    if (auto ok = write_file(dir / "quelt-desk.pub", minisign::public_key_file(minisign::public_half(key)), 0644); !ok)
+    if (auto ok =
+            write_file(dir / "quelt-desk.pub", minisign::public_key_file(minisign::public_half(key)), 0644);
+        !ok)
         return ok;
     std::cout << minisign::public_key_setting(minisign::public_half(key)) << "\n";
     return {};
@@ -130,7 +133,8 @@ result<void> sign(const options& opts) {
 }
 
 result<void> verify(const options& opts) {
-    if (opts.positional.size() != 1 || !opts.has("pubkey")) return make_error("verify takes --pubkey and one file");
+    if (opts.positional.size() != 1 || !opts.has("pubkey"))
+        return make_error("verify takes --pubkey and one file");
     auto key = minisign::parse_public_key(opts.get("pubkey"));
     if (!key) return key.failure();
     fs::path file = opts.positional[0];
@@ -156,7 +160,8 @@ result<void> manifest(const options& opts) {
     if (opts.has("notes")) doc["notes"] = opts.get("notes");
     if (opts.has("date")) doc["date"] = opts.get("date");
     // Refuse to publish a manifest the updater would reject.
-    if (auto parsed = parse_update_manifest(doc.dump(), opts.get("platform", std::string(host_platform()))); !parsed)
+    if (auto parsed = parse_update_manifest(doc.dump(), opts.get("platform", std::string(host_platform())));
+        !parsed)
         return parsed.failure();
     std::cout << doc.dump(2) << "\n";
     return {};

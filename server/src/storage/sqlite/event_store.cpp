@@ -30,7 +30,8 @@ std::vector<stored_event> sqlite_event_store::events_after(const std::string& wo
                                                            int limit) {
     return m_db.read([&](connection& c) {
         auto s = c.prepare(
-            "SELECT seq, type, data, created_at FROM events WHERE workspace_id = ? AND seq > ? ORDER BY seq LIMIT ?");
+            "SELECT seq, type, data, created_at FROM events WHERE workspace_id = ? AND seq > ? ORDER BY seq "
+            "LIMIT ?");
         s.bind(1, workspace_id).bind(2, after).bind(3, limit);
         std::vector<stored_event> out;
         while (s.step()) out.push_back({s.integer(0), s.text(1), s.text(2), s.integer(3)});

@@ -2,12 +2,12 @@
 
 #include "storage/sqlite/account_store.h"
 #include "storage/sqlite/channel_store.h"
-#include "storage/sqlite/usage_store.h"
 #include "storage/sqlite/chat_store.h"
 #include "storage/sqlite/migrations.h"
 #include "storage/sqlite/stores.h"
 #include "storage/sqlite/team_store.h"
 #include "storage/sqlite/ticket_store.h"
+#include "storage/sqlite/usage_store.h"
 #include "storage/sqlite/workflow_store.h"
 
 namespace quelt {
@@ -16,7 +16,20 @@ namespace {
 class sqlite_storage final : public storage {
 public:
     sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections), m_auth(m_db), m_workspaces(m_db), m_events(m_db), m_contacts(m_db), m_fields(m_db), m_tickets(m_db), m_notifications(m_db), m_workflow(m_db), m_channel(m_db), m_usage(m_db), m_team(m_db), m_chat(m_db), m_accounts(m_db) {
+        : m_db(file, max_connections),
+          m_auth(m_db),
+          m_workspaces(m_db),
+          m_events(m_db),
+          m_contacts(m_db),
+          m_fields(m_db),
+          m_tickets(m_db),
+          m_notifications(m_db),
+          m_workflow(m_db),
+          m_channel(m_db),
+          m_usage(m_db),
+          m_team(m_db),
+          m_chat(m_db),
+          m_accounts(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/storage.h"
 #include "storage/sqlite/database.h"
+#include "storage/storage.h"
 
 namespace quelt::sqlite {
 
@@ -32,16 +32,19 @@ public:
     explicit sqlite_workspace_store(database& db) : m_db(db) {}
     std::optional<workspace_record> find_workspace(const std::string& id) override;
     std::optional<workspace_record> find_workspace_by_nick(const std::string& nick_name) override;
-    std::vector<workspace_record> workspaces_of_user(const std::string& user_id, const std::string& app_id) override;
+    std::vector<workspace_record> workspaces_of_user(const std::string& user_id,
+                                                     const std::string& app_id) override;
     std::optional<membership_record> find_membership(const std::string& workspace_id,
                                                      const std::string& user_id) override;
-    std::optional<workspace_access> find_access(const std::string& workspace_id, const std::string& user_id) override;
+    std::optional<workspace_access> find_access(const std::string& workspace_id,
+                                                const std::string& user_id) override;
     std::vector<permission_record> member_permissions(const std::string& workspace_id,
                                                       const std::string& user_id) override;
     std::vector<permission_record> permission_catalogue() override;
     void create_workspace(const workspace_record& workspace, int64_t now) override;
     void set_logo_url(const std::string& workspace_id, const std::string& logo_url) override;
-    void create_role(const role_record& role, const std::vector<std::string>& permission_ids, int64_t now) override;
+    void create_role(const role_record& role, const std::vector<std::string>& permission_ids,
+                     int64_t now) override;
     void add_member(const std::string& workspace_id, const std::string& user_id,
                     const std::optional<std::string>& role_id, int64_t now) override;
 
@@ -54,7 +57,8 @@ public:
     explicit sqlite_event_store(database& db) : m_db(db) {}
     int64_t next_sequence(const std::string& workspace_id) override;
     int64_t last_sequence(const std::string& workspace_id) override;
-    std::vector<stored_event> events_after(const std::string& workspace_id, int64_t after, int limit) override;
+    std::vector<stored_event> events_after(const std::string& workspace_id, int64_t after,
+                                           int limit) override;
     void prune(int64_t keep) override;
     void set_commit_listener(std::function<void()> listener) override;
 
@@ -69,22 +73,25 @@ public:
     contact_write add_contact(contact_record contact, int64_t now) override;
     contact_write update_contact(const contact_record& contact, int64_t now) override;
     contact_error delete_contact(const std::string& workspace_id, const std::string& id) override;
-    std::optional<contact_record> find_contact(const std::string& workspace_id, const std::string& id) override;
+    std::optional<contact_record> find_contact(const std::string& workspace_id,
+                                               const std::string& id) override;
     std::string next_code(const std::string& workspace_id, int type) override;
     found_contact find_or_create_by_mobile(const std::string& workspace_id, const std::string& number,
                                            const std::string& name, int64_t now) override;
     import_figures import_contacts(const std::string& workspace_id, const std::string& source,
                                    const std::vector<contact_record>& records, int64_t now) override;
-    void set_logo(const std::string& workspace_id, const std::string& id, const std::optional<std::string>& logo_key,
-                  int64_t now) override;
+    void set_logo(const std::string& workspace_id, const std::string& id,
+                  const std::optional<std::string>& logo_key, int64_t now) override;
     using contact_store::visit_contacts;
-    int64_t visit_contacts(const std::string& workspace_id, const std::vector<int>& types, std::string_view search,
-                           int page, int limit, const std::function<void(const contact_view&)>& visit) override;
+    int64_t visit_contacts(const std::string& workspace_id, const std::vector<int>& types,
+                           std::string_view search, int page, int limit,
+                           const std::function<void(const contact_view&)>& visit) override;
     contact_overview overview(const std::string& workspace_id, const contact_record& contact,
                               int recent_limit) override;
     std::vector<association_row> associations_of(const std::string& workspace_id,
                                                  const std::string& contact_id) override;
-    std::optional<association_row> find_association(const std::string& workspace_id, const std::string& id) override;
+    std::optional<association_row> find_association(const std::string& workspace_id,
+                                                    const std::string& id) override;
     association_write add_association(const std::string& workspace_id, const std::string& contact_id,
                                       const std::string& associated_id, const std::string& related_name,
                                       int64_t now) override;
@@ -102,23 +109,26 @@ private:
 class sqlite_field_store final : public field_store {
 public:
     explicit sqlite_field_store(database& db) : m_db(db) {}
-    attribute_page list_attributes(const std::string& workspace_id, int64_t type_mask, int page, int limit) override;
+    attribute_page list_attributes(const std::string& workspace_id, int64_t type_mask, int page,
+                                   int limit) override;
     std::vector<attribute_record> attributes_of_type(const std::string& workspace_id, int type) override;
-    std::optional<attribute_record> find_attribute(const std::string& workspace_id, const std::string& id) override;
+    std::optional<attribute_record> find_attribute(const std::string& workspace_id,
+                                                   const std::string& id) override;
     void create_attribute(const attribute_record& attribute, int64_t now) override;
     attribute_error update_attribute(const attribute_record& attribute) override;
     attribute_error delete_attribute(const std::string& workspace_id, const std::string& id) override;
     std::vector<field_definition> definitions(const std::string& workspace_id, const std::string& entity,
                                               bool active_only) override;
-    std::optional<field_definition> find_definition(const std::string& workspace_id, const std::string& id) override;
+    std::optional<field_definition> find_definition(const std::string& workspace_id,
+                                                    const std::string& id) override;
     field_error create_definition(const field_definition& definition, int64_t now) override;
     field_error update_definition(const field_definition& definition) override;
     field_error delete_definition(const std::string& workspace_id, const std::string& id) override;
     field_error toggle_definition(const std::string& workspace_id, const std::string& id) override;
     std::optional<std::vector<field_value>> values(const std::string& workspace_id, const std::string& entity,
                                                    const std::string& record_id) override;
-    field_error write_values(const std::string& workspace_id, const std::string& entity, const std::string& record_id,
-                             const std::vector<field_value>& values) override;
+    field_error write_values(const std::string& workspace_id, const std::string& entity,
+                             const std::string& record_id, const std::vector<field_value>& values) override;
 
 private:
     database& m_db;
@@ -129,7 +139,8 @@ public:
     explicit sqlite_notification_store(database& db) : m_db(db) {}
     notification_page list_notifications(const std::string& workspace_id, const std::string& user_id,
                                          bool unread_only, int page, int limit) override;
-    std::optional<notification_record> find_notification(const std::string& id, const std::string& user_id) override;
+    std::optional<notification_record> find_notification(const std::string& id,
+                                                         const std::string& user_id) override;
     void mark_read(const std::string& id, const std::string& user_id, int64_t now) override;
     void mark_all_read(const std::string& workspace_id, const std::string& user_id, int64_t now) override;
     int64_t clear(const std::string& workspace_id, const std::string& user_id, bool read_only) override;

@@ -24,7 +24,8 @@ namespace {
 // Texts of one or two characters have no trigram to look up and are matched by reading the tickets.
 const char* const searched_short =
     "(t.title LIKE ? ESCAPE '\\' OR t.ticket_number LIKE ? ESCAPE '\\' OR c.display_name LIKE ? ESCAPE '\\' "
-    "OR cu.display_name LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM ticket_messages m WHERE m.ticket_id = t.id "
+    "OR cu.display_name LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM ticket_messages m WHERE m.ticket_id = "
+    "t.id "
     "AND m.content LIKE ? ESCAPE '\\'))";
 // One ticket at a time: its documents against the index's matches, or its contact or customer by name.
 const char* const searched_probe =
@@ -61,7 +62,6 @@ std::string phrase(const std::string& text) {
     return out;
 }
 
-
 }  // namespace
 
 namespace {
@@ -80,7 +80,8 @@ int bind_all(statement& s, int first, const std::vector<sql_value>& values) {
 }  // namespace
 
 std::string sql_filter::from() const {
-    if (unread_lead) return "ticket_unread u2 INDEXED BY ticket_unread_list CROSS JOIN tickets t ON t.id = u2.ticket_id";
+    if (unread_lead)
+        return "ticket_unread u2 INDEXED BY ticket_unread_list CROSS JOIN tickets t ON t.id = u2.ticket_id";
     if (!driver.empty()) return "(" + driver + ") drv CROSS JOIN tickets t ON t.id = drv.ticket_id";
     return index ? std::string("tickets t INDEXED BY ") + index : "tickets t";
 }
@@ -126,18 +127,30 @@ namespace {
 const char* tally_cells(ticket_list_kind kind) {
     using k = ticket_list_kind;
     switch (kind) {
-        case k::my_tickets: return "agent_id = ?";
-        case k::fresh: return "agent_id = '' AND system_status < 3";
-        case k::open_status: return "system_status = 0";
-        case k::active: return "system_status < 3";
-        case k::all: return "1";
-        case k::pending: return "system_status IN (1, 2)";
-        case k::high: return "priority = 2 AND system_status < 3";
-        case k::urgent: return "priority = 3 AND system_status < 3";
-        case k::resolved: return "system_status = 3";
-        case k::closed: return "system_status = 4";
-        case k::waiting_customer: return "system_status = 2";
-        default: return nullptr;
+        case k::my_tickets:
+            return "agent_id = ?";
+        case k::fresh:
+            return "agent_id = '' AND system_status < 3";
+        case k::open_status:
+            return "system_status = 0";
+        case k::active:
+            return "system_status < 3";
+        case k::all:
+            return "1";
+        case k::pending:
+            return "system_status IN (1, 2)";
+        case k::high:
+            return "priority = 2 AND system_status < 3";
+        case k::urgent:
+            return "priority = 3 AND system_status < 3";
+        case k::resolved:
+            return "system_status = 3";
+        case k::closed:
+            return "system_status = 4";
+        case k::waiting_customer:
+            return "system_status = 2";
+        default:
+            return nullptr;
     }
 }
 
@@ -150,7 +163,9 @@ void set_quick_count(sql_filter& f, ticket_list_kind kind, const std::string& ws
     // The cells name no assignee as ''.
     if (kind == ticket_list_kind::my_tickets && viewer.empty()) return;
     if (const char* cells = tally_cells(kind)) {
-        f.quick_count = std::string("SELECT COALESCE(SUM(n), 0) FROM ticket_tally_cells WHERE workspace_id = ? AND ") + cells;
+        f.quick_count =
+            std::string("SELECT COALESCE(SUM(n), 0) FROM ticket_tally_cells WHERE workspace_id = ? AND ") +
+            cells;
         f.quick_count_args = {ws};
         if (kind == ticket_list_kind::my_tickets) f.quick_count_args.emplace_back(viewer);
     }
@@ -162,23 +177,48 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& ws, const std::s
     sql_filter f;
     using k = ticket_list_kind;
     switch (kind) {
-        case k::my_tickets: f.add("t.assigned_agent_id = ?", viewer); break;
-        case k::participant_tickets: f.narrow(participant, viewer); break;
-        case k::fresh: f.add(std::string("t.assigned_agent_id IS NULL AND ") + active); break;
-        case k::open_status: f.add("t.system_status = 0"); break;
-        case k::active: f.add(active); break;
-        case k::all: break;
+        case k::my_tickets:
+            f.add("t.assigned_agent_id = ?", viewer);
+            break;
+        case k::participant_tickets:
+            f.narrow(participant, viewer);
+            break;
+        case k::fresh:
+            f.add(std::string("t.assigned_agent_id IS NULL AND ") + active);
+            break;
+        case k::open_status:
+            f.add("t.system_status = 0");
+            break;
+        case k::active:
+            f.add(active);
+            break;
+        case k::all:
+            break;
         case k::unread:
             f.unread_lead = true;
             f.add("u2.user_id = ? AND u2.workspace_id = ?", viewer, ws);
             break;
-        case k::recently: f.add("t.activity_at >= ?", now - week); break;
-        case k::pending: f.add(std::string("t.system_status IN (1, 2) AND ") + active); break;
-        case k::high: f.add(std::string("t.priority = 2 AND ") + active); break;
-        case k::urgent: f.add(std::string("t.priority = 3 AND ") + active); break;
-        case k::resolved: f.add("t.system_status = 3"); break;
-        case k::closed: f.add("t.system_status = 4"); break;
-        case k::waiting_customer: f.add("t.system_status = 2"); break;
+        case k::recently:
+            f.add("t.activity_at >= ?", now - week);
+            break;
+        case k::pending:
+            f.add(std::string("t.system_status IN (1, 2) AND ") + active);
+            break;
+        case k::high:
+            f.add(std::string("t.priority = 2 AND ") + active);
+            break;
+        case k::urgent:
+            f.add(std::string("t.priority = 3 AND ") + active);
+            break;
+        case k::resolved:
+            f.add("t.system_status = 3");
+            break;
+        case k::closed:
+            f.add("t.system_status = 4");
+            break;
+        case k::waiting_customer:
+            f.add("t.system_status = 2");
+            break;
     }
     // Without statistics the planner prefers the category range and sorts; the partial index of
     // active tickets is already in list order.
@@ -221,13 +261,17 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     if (q.system_status) f.add("t.system_status = ?", int64_t{*q.system_status});
     for (const auto& field : q.fields) {
         if (field.substring) {
-            f.add("EXISTS (SELECT 1 FROM ticket_field_values v WHERE v.ticket_id = t.id AND v.field_definition_id = ? "
-                  "AND v.value LIKE ? ESCAPE '\\')",
-                  field.field_definition_id, like_pattern(field.value));
+            f.add(
+                "EXISTS (SELECT 1 FROM ticket_field_values v WHERE v.ticket_id = t.id AND "
+                "v.field_definition_id = ? "
+                "AND v.value LIKE ? ESCAPE '\\')",
+                field.field_definition_id, like_pattern(field.value));
         } else {
-            f.add("EXISTS (SELECT 1 FROM ticket_field_values v WHERE v.ticket_id = t.id AND v.field_definition_id = ? "
-                  "AND v.value = ?)",
-                  field.field_definition_id, field.value);
+            f.add(
+                "EXISTS (SELECT 1 FROM ticket_field_values v WHERE v.ticket_id = t.id AND "
+                "v.field_definition_id = ? "
+                "AND v.value = ?)",
+                field.field_definition_id, field.value);
         }
     }
     if (q.participant_only) f.narrow(participant, viewer);
@@ -242,7 +286,8 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
 }
 
 const char* const ticket_columns =
-    "t.id, t.workspace_id, t.number, t.ticket_number, t.title, t.description, t.priority, t.status_id, s.name, "
+    "t.id, t.workspace_id, t.number, t.ticket_number, t.title, t.description, t.priority, t.status_id, "
+    "s.name, "
     "t.system_status, t.assigned_agent_id, "
     "COALESCE(NULLIF(TRIM(au.first_name || ' ' || au.last_name), ''), au.username), "
     "t.contact_id, c.display_name, t.customer_id, cu.display_name, cu.code, t.created_by, "
@@ -267,7 +312,8 @@ const char* const contact_joins =
 
 std::string count_sql(const sql_filter& filter) {
     if (!filter.quick_count.empty()) return filter.quick_count;
-    return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where;
+    return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") +
+           " WHERE " + filter.where;
 }
 
 std::string index_count_sql(const sql_filter& filter) {
@@ -281,21 +327,21 @@ void bind_hits_count(const sql_filter& filter, statement& s, int64_t bound) {
 }
 
 std::string bounded_count_sql(const sql_filter& filter) {
-    return "SELECT COUNT(*) FROM (SELECT 1 FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") +
-           " WHERE " + filter.where + " LIMIT ?)";
+    return "SELECT COUNT(*) FROM (SELECT 1 FROM " + filter.from() +
+           (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where + " LIMIT ?)";
 }
 
 // The page is chosen on ids alone and only its rows are joined to their names.
 std::string page_sql(const sql_filter& filter) {
     const char* total = filter.page_counts() ? ", COUNT(*) OVER () AS total" : ", 0 AS total";
     const std::string o = filter.order();
-    return std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, " + o + ".activity_at AS at, " +
-           o + ".number AS n" + total + " FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") +
-           " WHERE " + filter.where + " ORDER BY " + o + ".activity_at DESC, " + o +
+    return std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, " + o +
+           ".activity_at AS at, " + o + ".number AS n" + total + " FROM " + filter.from() +
+           (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where + " ORDER BY " + o +
+           ".activity_at DESC, " + o +
            ".number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" + ticket_joins +
            " ORDER BY pg.at DESC, pg.n DESC";
 }
-
 
 ticket_row read_ticket_row(const statement& s) {
     ticket_row r;
@@ -333,8 +379,8 @@ ticket_row read_ticket_row(const statement& s) {
     return r;
 }
 
-std::optional<ticket_row> load_ticket(connection& c, const std::string& workspace_id, const std::string& ticket_id,
-                                      const std::string& viewer) {
+std::optional<ticket_row> load_ticket(connection& c, const std::string& workspace_id,
+                                      const std::string& ticket_id, const std::string& viewer) {
     auto s = c.prepare(std::string("SELECT ") + ticket_columns + " FROM tickets t" + ticket_joins +
                        " WHERE t.id = ? AND t.workspace_id = ?");
     s.bind(1, viewer).bind(2, ticket_id).bind(3, workspace_id);
@@ -347,7 +393,8 @@ std::optional<ticket_row> load_ticket(connection& c, const std::string& workspac
 
 void append_event(connection& c, const std::string& workspace_id, const pending_event& event, int64_t now) {
     int64_t number = take_event_sequence(c, workspace_id);
-    auto s = c.prepare("INSERT INTO events (workspace_id, seq, type, data, created_at) VALUES (?, ?, ?, ?, ?)");
+    auto s =
+        c.prepare("INSERT INTO events (workspace_id, seq, type, data, created_at) VALUES (?, ?, ?, ?, ?)");
     s.bind(1, workspace_id).bind(2, number).bind(3, event.type).bind(4, event.data.dump()).bind(5, now).run();
 }
 
