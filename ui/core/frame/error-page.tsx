@@ -19,7 +19,7 @@ export function ErrorPage() {
   const { status, message } = describe(useRouteError())
   const notFound = status === 404
   return (
-    <Stack component="main" className="error-page" align="center" gap="sm">
+    <Stack className="error-page" align="center" gap="sm">
       <Text className="error-status" aria-hidden="true" fw={800} c="dimmed">
         {status}
       </Text>

@@ -1,5 +1,6 @@
 import { Badge, type MantineColor } from '@mantine/core'
 import { useT } from '../i18n/language'
+import { UserText } from '../i18n/user-text'
 
 const CHIP_STYLE = { flexShrink: 0, maxWidth: '100%', textTransform: 'none' } as const
 
@@ -7,7 +8,7 @@ const CHIP_STYLE = { flexShrink: 0, maxWidth: '100%', textTransform: 'none' } as
 export function Chip({ label, color = 'gray', title }: { label: string; color?: MantineColor; title?: string }) {
   return (
     <Badge variant="light" color={color} radius="sm" style={CHIP_STYLE} title={title ?? label} className="q-chip">
-      {label}
+      <UserText>{label}</UserText>
     </Badge>
   )
 }

@@ -6,7 +6,7 @@ import { setThemeMode, subscribeThemeMode, themeMode, THEME_KEY } from '../frame
 // in both schemes.
 export const theme = createTheme({
   primaryColor: 'indigo',
-  primaryShade: { light: 7, dark: 4 },
+  primaryShade: { light: 7, dark: 8 },
   autoContrast: true,
   luminanceThreshold: 0.4,
   fontFamily: 'system-ui, "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", sans-serif',

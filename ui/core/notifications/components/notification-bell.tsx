@@ -24,27 +24,27 @@ export function NotificationBell({ nickname }: { nickname: string }) {
   }
   return (
     <>
-      <Popover opened={open} onChange={setOpen} position="bottom-end" width={380} shadow="md" withinPortal trapFocus={false} closeOnEscape>
-        <Popover.Target>
-          <Indicator
-            label={cappedCount(unread, 9)}
-            disabled={unread === 0}
-            size={18}
-            color="red.8"
-            offset={4}
-            className="bell-indicator"
-            classNames={{ indicator: 'bell-badge' }}
-            withBorder
-          >
-            <ActionIcon variant="default" size="lg" aria-label={t('bell.label')} aria-expanded={open} onClick={toggle}>
+      <Indicator
+        label={cappedCount(unread, 9)}
+        disabled={unread === 0}
+        size={18}
+        color="red.8"
+        offset={4}
+        className="bell-indicator"
+        classNames={{ indicator: 'bell-badge' }}
+        withBorder
+      >
+        <Popover opened={open} onChange={setOpen} position="bottom-end" width={380} shadow="md" withinPortal trapFocus={false} closeOnEscape>
+          <Popover.Target>
+            <ActionIcon variant="default" size="lg" aria-label={t('bell.label')} onClick={toggle}>
               <IconBell size={18} aria-hidden="true" />
             </ActionIcon>
-          </Indicator>
-        </Popover.Target>
-        <Popover.Dropdown p={0}>
-          <NotificationList entries={entries} unread={unread} nickname={nickname} now={openedAt} onClose={() => setOpen(false)} />
-        </Popover.Dropdown>
-      </Popover>
+          </Popover.Target>
+          <Popover.Dropdown p={0}>
+            <NotificationList entries={entries} unread={unread} nickname={nickname} now={openedAt} onClose={() => setOpen(false)} />
+          </Popover.Dropdown>
+        </Popover>
+      </Indicator>
       <ToastStack toasts={toasts} nickname={nickname} />
     </>
   )

@@ -52,7 +52,7 @@ export function NotificationList({
 }) {
   const t = useT()
   return (
-    <section className="notification-list" role="dialog" aria-label={t('bell.title')}>
+    <section className="notification-list">
       <Group justify="space-between" wrap="nowrap" px="sm" py="xs" className="notification-head">
         <Title order={2} size="h5">
           {t('bell.title')}{' '}

@@ -52,10 +52,9 @@ function Card({ toast, nickname }: { toast: Toast; nickname: string }) {
 
 // Under the header's controls at the top right (top left in right-to-left), newest at the bottom.
 export function ToastStack({ toasts, nickname }: { toasts: readonly Toast[]; nickname: string }) {
-  const t = useT()
   if (typeof document === 'undefined') return null
   return createPortal(
-    <div className="toast-stack" aria-live="polite" aria-label={t('toast.region')}>
+    <div className="toast-stack" aria-live="polite">
       {toasts.map((toast) => (
         <Card key={toast.id} toast={toast} nickname={nickname} />
       ))}

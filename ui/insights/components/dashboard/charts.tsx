@@ -27,7 +27,7 @@ export function MonthlyChart({ months }: { months: NonNullable<Dashboard['monthl
               <Text size="xs">{formatNumber(m.count ?? 0)}</Text>
               <div className="dash-bar-fill" data-testid="month-bar" style={{ height: `${barHeight(m.count ?? 0, counts)}px` }} />
               <Text size="xs" c="dimmed" className="dash-bar-label">
-                {m.month}
+                <UserText>{m.month}</UserText>
               </Text>
             </li>
           ))}

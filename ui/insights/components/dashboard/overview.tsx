@@ -107,7 +107,9 @@ export function MyDashboard({ data }: { data: Dashboard }) {
             </Text>
             <Text size="sm">{percent}</Text>
           </Group>
-          <Progress value={Math.min(rate, 100)} aria-labelledby="completion-label" mt={4} />
+          <Progress.Root mt={4}>
+            <Progress.Section value={Math.min(rate, 100)} aria-labelledby="completion-label" />
+          </Progress.Root>
           <Text size="xs" c="dimmed" mt="xs">
             {t('mine.footnote')}
           </Text>

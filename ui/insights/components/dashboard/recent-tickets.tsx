@@ -92,6 +92,11 @@ export function RecentTickets({ tickets, nickname, onRefresh, refreshing = false
     setFilter((f) => ({ ...f, ...patch }))
     setPage(1)
   }
+  // The service sends the priority as an English word; known ones are shown in the user's language.
+  const priorityLabel = (priority: string | null | undefined) => {
+    const known = PRIORITY_CHOICES.find(([value]) => value !== 'all' && value === (priority ?? '').toLowerCase())
+    return known ? t(known[1]) : priority || '—'
+  }
   const columns: Column<DashboardTicket>[] = [
     {
       key: 'ticket',
@@ -137,7 +142,7 @@ export function RecentTickets({ tickets, nickname, onRefresh, refreshing = false
       header: t('recent.priority'),
       width: '7rem',
       hideBelow: 'sm',
-      cell: (row) => <Chip label={row.priority || '—'} color={TONE_COLOURS[priorityTone(row.priority)]} />,
+      cell: (row) => <Chip label={priorityLabel(row.priority)} color={TONE_COLOURS[priorityTone(row.priority)]} />,
     },
     { key: 'date', header: t('recent.date'), width: '8rem', hideBelow: 'md', cell: (row) => shortDate(row.created_at) },
   ]
