@@ -31,8 +31,10 @@ const char* const searched_short =
 const char* const searched_probe =
     "(EXISTS (SELECT 1 FROM ticket_search_docs d1 WHERE d1.ticket_id = t.id AND d1.id IN "
     "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?)) "
-    "OR t.contact_id IN (SELECT c4.id FROM contacts c4 WHERE c4.workspace_id = ? AND c4.display_name LIKE ? ESCAPE '\\') "
-    "OR t.customer_id IN (SELECT c5.id FROM contacts c5 WHERE c5.workspace_id = ? AND c5.display_name LIKE ? ESCAPE '\\'))";
+    "OR t.contact_id IN (SELECT c4.id FROM contacts c4 WHERE c4.workspace_id = ? AND c4.display_name LIKE ? "
+    "ESCAPE '\\') "
+    "OR t.customer_id IN (SELECT c5.id FROM contacts c5 WHERE c5.workspace_id = ? AND c5.display_name LIKE ? "
+    "ESCAPE '\\'))";
 // The index's matches in its own order, which stops as soon as enough tickets are found.
 const char* const searched_hits =
     "SELECT DISTINCT d2.ticket_id FROM ticket_search s2 JOIN ticket_search_docs d2 ON d2.id = s2.rowid "
