@@ -61,6 +61,20 @@ async function showWindow() {
   await desk.waitForVisibility(true);
 }
 
+// The first number of the dashboard's overview, the workspace's ticket total.
+const shownTotal = () => desk.session.execute(`
+  const tile = document.querySelector('[data-testid="overview-tiles"] a');
+  return tile ? Number(tile.innerText.replace(/\\D+/g, '')) : null;`);
+
+test('a ticket another agent creates through the API changes the dashboard total without a click', check(async () => {
+  await waitFor(async () => (await shownTotal()) !== null, { what: 'the dashboard figures' });
+  const before = await shownTotal();
+  await agent.ok('POST', '/api/tickets', { body: { title: 'Counted live on the dashboard', priority: 1 } });
+  const expected = (await agent.ok('GET', '/api/dashboard')).stats.total;
+  assert.equal(expected, before + 1);
+  await waitFor(async () => (await shownTotal()) === expected, { what: 'the total to follow the hub event' });
+}));
+
 test('a new ticket shows a toast; a status change also reaches the notification server', check(async () => {
   const ticket = await agent.ok('POST', '/api/tickets', { body: { title: 'Printer on fire', priority: 1 } });
   const toast = await waitFor(async () => (await toastTexts()).find((t) => t.includes('Printer on fire')),
