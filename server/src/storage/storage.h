@@ -6,7 +6,6 @@
 #include "storage/account_store.h"
 #include "storage/auth_store.h"
 #include "storage/channel_store.h"
-#include "storage/usage_store.h"
 #include "storage/chat_store.h"
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
@@ -14,6 +13,7 @@
 #include "storage/notification_store.h"
 #include "storage/team_store.h"
 #include "storage/ticket_store.h"
+#include "storage/usage_store.h"
 #include "storage/workflow_store.h"
 #include "storage/workspace_store.h"
 
