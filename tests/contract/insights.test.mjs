@@ -147,9 +147,30 @@ describe('insights', () => {
     assert.equal((await owner.get('/api/insights/agents', { from: '2026-03-30', to: '2026-03-01' })).status, 400);
   });
 
+  test('participants: who took part in the period, first-timers, and the most active', async () => {
+    const join = async (t) => {
+      const path = `/api/organizations/${owner.workspaceId}/tickets/${t.id}/participants`;
+      const list = await owner.ok('GET', path);
+      if (!(list.items ?? list).some?.((p) => p.type === 2)) await owner.ok('POST', path, { body: { user_id: me.id, type: 2 } });
+    };
+    const me = { id: (await owner.ok('GET', '/api/insights/agents')).agents[0].agent_id };
+    await join(await make('Before the window', { createdAt: '2026-05-09T12:00:00Z' }));
+    await join(await make('In the window', { createdAt: '2026-05-10T12:00:00Z' }));
+    const p = await owner.ok('GET', '/api/insights/participants', { query: { from: '2026-05-10', to: '2026-05-11' } });
+    assert.deepEqual(
+      [p.active, p.new_count, p.agent_count, p.requester_count, p.open_tickets, p.pending_tickets, p.closed_tickets, p.total_tickets],
+      [1, 0, 1, 0, 1, 0, 0, 1],
+    );
+    assert.deepEqual(p.trend.map((d) => [d.iso_date, d.active, d.new, d.returning]), [['2026-05-10', 1, 0, 1], ['2026-05-11', 0, 0, 0]]);
+    assert.deepEqual(p.top_participants.map((t) => [t.type, t.ticket_count, t.open_count]), [[2, 1, 1]]);
+    const wider = await owner.ok('GET', '/api/insights/participants', { query: { from: '2026-05-09', to: '2026-05-11' } });
+    assert.deepEqual([wider.active, wider.new_count, wider.trend[0].new, wider.trend[1].returning], [1, 1, 1, 1]);
+    assert.equal((await owner.get('/api/insights/participants', { from: '2026-05-11', to: '2026-05-10' })).status, 400);
+  });
+
   test('another workspace, or a member without insights, is refused', async () => {
     const agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
-    for (const path of ['/api/insights/tickets', '/api/insights/tickets/day', '/api/insights/tickets/range', '/api/insights/agents', '/api/insights/sla']) {
+    for (const path of ['/api/insights/tickets', '/api/insights/tickets/day', '/api/insights/tickets/range', '/api/insights/agents', '/api/insights/participants', '/api/insights/sla']) {
       const query = { range: '7d', date: '2026-03-29', from: '2026-03-28', to: '2026-03-30' };
       const foreign = await owner.withWorkspace(agent.workspaceId).get(path, query);
       assert.equal(foreign.status, 403, `${path} in another workspace`);

@@ -194,6 +194,46 @@ http::response agents(context& ctx) {
     return answer({{"agents", out}, {"from", p->iso_dates.front()}, {"to", p->iso_dates.back()}});
 }
 
+constexpr int top_participants = 10;
+
+http::response participants(context& ctx) {
+    if (!sees_whole_workspace(ctx)) return refused();
+    auto p = agent_period(ctx);
+    if (!p) return p.to_response();
+    auto f = ctx.svc.store.tickets().participant_figures(ctx.workspace->id, p->bounds, top_participants);
+    auto trend = json::array();
+    for (size_t i = 0; i < f.days.size(); ++i) {
+        trend.push_back({{"date", p->labels[i]},
+                         {"iso_date", p->iso_dates[i]},
+                         {"active", f.days[i].active},
+                         {"new", f.days[i].fresh},
+                         {"returning", f.days[i].active - f.days[i].fresh}});
+    }
+    auto top = json::array();
+    for (const auto& t : f.top) {
+        top.push_back({{"user_name", t.name},
+                       {"user_email", t.email},
+                       {"type", t.type},
+                       {"ticket_count", t.tickets},
+                       {"open_count", t.open},
+                       {"pending_count", t.pending},
+                       {"closed_count", t.closed}});
+    }
+    return answer({{"total", f.people},
+                   {"active", f.active},
+                   {"new_count", f.fresh},
+                   {"agent_count", f.agents},
+                   {"requester_count", f.requesters},
+                   {"open_tickets", f.open},
+                   {"pending_tickets", f.pending},
+                   {"closed_tickets", f.closed},
+                   {"total_tickets", f.open + f.pending + f.closed},
+                   {"trend", trend},
+                   {"top_participants", top},
+                   {"from", p->iso_dates.front()},
+                   {"to", p->iso_dates.back()}});
+}
+
 }  // namespace
 
 void register_period_routes(router& r) {
@@ -201,6 +241,7 @@ void register_period_routes(router& r) {
     r.get("/api/insights/tickets/day", guard::workspace, tickets_for_day);
     r.get("/api/insights/tickets/range", guard::workspace, tickets_for_window);
     r.get("/api/insights/agents", guard::workspace, agents);
+    r.get("/api/insights/participants", guard::workspace, participants);
     r.get("/api/insights/sla", guard::workspace, sla);
 }
 

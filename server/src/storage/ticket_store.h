@@ -287,6 +287,23 @@ struct agent_period_row {
     int64_t breached_now = 0;  // active tickets over a target now, whenever created
 };
 
+// People taking part in the tickets created in a period.
+struct participant_period {
+    int64_t people = 0;  // members plus requester contacts
+    int64_t active = 0, fresh = 0, agents = 0, requesters = 0;
+    int64_t open = 0, pending = 0, closed = 0;  // tickets with someone taking part: 0 / 1–2 / 3–4
+    struct day {
+        int64_t active = 0, fresh = 0;
+    };
+    std::vector<day> days;
+    struct person {
+        std::string name, email;
+        int type = 0;
+        int64_t tickets = 0, open = 0, pending = 0, closed = 0;
+    };
+    std::vector<person> top;
+};
+
 struct sla_breach_row {
     std::string ticket_number;
     std::optional<std::string> agent_name;
@@ -380,6 +397,9 @@ public:
     // Every member of the workspace, over the tickets created in [from, until), judged at `now`.
     virtual std::vector<agent_period_row> agent_figures(const std::string& workspace_id, int64_t from,
                                                         int64_t until, int64_t now) = 0;
+    // Day i is [bounds[i], bounds[i + 1]); "fresh" people took part in no earlier ticket.
+    virtual participant_period participant_figures(const std::string& workspace_id,
+                                                   const std::vector<int64_t>& bounds, int top) = 0;
     // The latest missed targets (response, else resolution) among the tickets created in [from, until).
     virtual std::vector<sla_breach_row> sla_breaches(const std::string& workspace_id, int64_t from,
                                                      int64_t until, int64_t now, bool resolution,

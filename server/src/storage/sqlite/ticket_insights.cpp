@@ -16,7 +16,84 @@ constexpr const char* response_missed =
 constexpr const char* resolution_missed =
     "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?4) > t.resolution_due_at)";
 
+// Who took part in the tickets created in [?2, ?3), once per person, with whether they took part
+// in an earlier ticket of the workspace.
+constexpr const char* period_people =
+    "SELECT tp.user_id AS who, MAX(tp.type) AS type, NOT EXISTS (SELECT 1 FROM ticket_participants p2 "
+    "JOIN tickets t2 ON t2.id = p2.ticket_id WHERE p2.user_id = tp.user_id AND t2.workspace_id = ?1 "
+    "AND t2.created_at < ?2) AS fresh FROM tickets t INDEXED BY tickets_created_figures "
+    "JOIN ticket_participants tp ON tp.ticket_id = t.id "
+    "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 GROUP BY tp.user_id";
+
+void read_people(connection& c, const std::string& ws, int64_t from, int64_t until, participant_period& out) {
+    auto s =
+        c.prepare(std::string("SELECT COUNT(*), COALESCE(SUM(fresh), 0), COALESCE(SUM(type = 2), 0) FROM (") +
+                  period_people + ")");
+    s.bind(1, ws).bind(2, from).bind(3, until);
+    if (s.step()) {
+        out.active = s.integer(0);
+        out.fresh = s.integer(1);
+        out.agents = s.integer(2);
+        out.requesters = out.active - out.agents;
+    }
+    auto t = c.prepare(
+        "SELECT COALESCE(SUM(system_status = 0), 0), COALESCE(SUM(system_status IN (1, 2)), 0), "
+        "COALESCE(SUM(system_status >= 3), 0) FROM tickets t INDEXED BY tickets_created_figures "
+        "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
+        "AND EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id)");
+    t.bind(1, ws).bind(2, from).bind(3, until);
+    if (t.step()) {
+        out.open = t.integer(0);
+        out.pending = t.integer(1);
+        out.closed = t.integer(2);
+    }
+}
+
+void read_top(connection& c, const std::string& ws, int64_t from, int64_t until, int limit,
+              participant_period& out) {
+    auto s = c.prepare(
+        "SELECT CASE WHEN MAX(tp.type) = 2 THEN COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), "
+        "''), "
+        "u.username) ELSE cn.display_name END, COALESCE(u.email, cn.email, ''), MAX(tp.type), COUNT(*), "
+        "SUM(t.system_status = 0), SUM(t.system_status IN (1, 2)), SUM(t.system_status >= 3) "
+        "FROM tickets t INDEXED BY tickets_created_figures JOIN ticket_participants tp ON tp.ticket_id = "
+        "t.id "
+        "LEFT JOIN users u ON tp.type = 2 AND u.id = tp.user_id "
+        "LEFT JOIN contacts cn ON tp.type = 0 AND cn.id = tp.user_id "
+        "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
+        "GROUP BY tp.user_id ORDER BY COUNT(*) DESC, tp.user_id LIMIT ?4");
+    s.bind(1, ws).bind(2, from).bind(3, until).bind(4, limit);
+    while (s.step()) {
+        out.top.push_back({s.optional_text(0).value_or(""), s.text(1), static_cast<int>(s.integer(2)),
+                           s.integer(3), s.integer(4), s.integer(5), s.integer(6)});
+    }
+}
+
 }  // namespace
+
+participant_period sqlite_ticket_store::participant_figures(const std::string& ws,
+                                                            const std::vector<int64_t>& bounds, int top) {
+    return m_db.read([&](connection& c) {
+        participant_period out;
+        auto people = c.prepare(
+            "SELECT (SELECT COUNT(*) FROM memberships WHERE workspace_id = ?1) + "
+            "(SELECT COUNT(*) FROM contacts WHERE workspace_id = ?1 AND type = 0)");
+        people.bind(1, ws);
+        if (people.step()) out.people = people.integer(0);
+        read_people(c, ws, bounds.front(), bounds.back(), out);
+        read_top(c, ws, bounds.front(), bounds.back(), top, out);
+        const std::string day_sql =
+            std::string("SELECT COUNT(*), COALESCE(SUM(fresh), 0) FROM (") + period_people + ")";
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+            auto day = c.prepare(day_sql);
+            day.bind(1, ws).bind(2, bounds[i]).bind(3, bounds[i + 1]);
+            participant_period::day d;
+            if (day.step()) d = {day.integer(0), day.integer(1)};
+            out.days.push_back(d);
+        }
+        return out;
+    });
+}
 
 std::vector<day_tally> sqlite_ticket_store::created_by_day(const std::string& ws,
                                                            const std::vector<int64_t>& bounds) {
