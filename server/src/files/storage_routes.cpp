@@ -105,15 +105,15 @@ struct byte_range {
 std::optional<byte_range> parse_range(const std::optional<std::string>& header, uint64_t size) {
     byte_range whole{0, size, false};
     if (!header || header->rfind("bytes=", 0) != 0 || header->find(',') != std::string::npos) return whole;
-    std::string_view spec = std::string_view(*header).substr(6);
-    auto dash = spec.find('-');
+    std::string_view bounds = std::string_view(*header).substr(6);
+    auto dash = bounds.find('-');
     if (dash == std::string_view::npos) return whole;
     auto number = [](std::string_view t, uint64_t& v) {
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         return !t.empty() && ec == std::errc() && end == t.data() + t.size();
     };
     uint64_t a = 0, b = 0;
-    auto left = spec.substr(0, dash), right = spec.substr(dash + 1);
+    auto left = bounds.substr(0, dash), right = bounds.substr(dash + 1);
     if (left.empty()) {
         if (!number(right, b) || b == 0) return std::nullopt;
         b = std::min(b, size);
