@@ -18,6 +18,7 @@
 #include "files/usage_routes.h"
 #include "http/pipeline.h"
 #include "http/server.h"
+#include "integrations/routes.h"
 #include "projects/link_watch.h"
 #include "settings.h"
 
@@ -44,12 +45,15 @@ int fail(const std::string& message) {
 
 // Requests whose bodies go to disk as they arrive: signed object addresses, then multipart uploads.
 quelt::http::stream_decider streamed_bodies(quelt::services& svc, quelt::local_object_store& objects) {
-    return [files = quelt::files::storage_streams(objects, svc.now),
-            uploads = quelt::chat::upload_streams(svc)](quelt::http::request& head) {
-        auto plan = files(head);
-        if (plan.sink || plan.refusal) return plan;
-        return uploads(head);
-    };
+    return
+        [files = quelt::files::storage_streams(objects, svc.now), uploads = quelt::chat::upload_streams(svc),
+         public_uploads = quelt::integrations::public_upload_streams(svc)](quelt::http::request& head) {
+            auto plan = files(head);
+            if (plan.sink || plan.refusal) return plan;
+            plan = public_uploads(head);
+            if (plan.sink || plan.refusal) return plan;
+            return uploads(head);
+        };
 }
 
 // One-off maintenance commands run against the data directory instead of serving.

@@ -252,6 +252,9 @@ const std::vector<option>& options() {
          [](settings& s, const std::string& v) { return parse_number(v, s.mail_retry_ms, int64_t{10}); },
          "first retry delay of a mail the relay did not take, in milliseconds; doubles up to a minute "
          "(default 1000)"},
+        {"api-rate-limit", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.api_rate_per_minute, int64_t{1}); },
+         "calls a minute each API token may make on /api/v1 (default 600)"},
         {"erp-url", true,
          [](settings& s, const std::string& v) {
              s.erp_url = v;

@@ -1,12 +1,12 @@
 import { IconSettings } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
-import { storageRoute, whatsappRoute, workspaceProfileRoute } from './routes/settings-routes'
+import { apiIntegrationRoute, storageRoute, whatsappRoute, workspaceProfileRoute } from './routes/settings-routes'
 
 // Settings leads to the account page; the admin sections it covers mark it active too.
 export const adminArea: Area = {
   name: 'admin',
-  workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute],
+  workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute, apiIntegrationRoute],
   rail: [
     {
       key: 'settings',
@@ -18,7 +18,7 @@ export const adminArea: Area = {
     },
   ],
   titles: {
-    settings: (rest) => (rest[0] === 'whatsapp' ? 'page.whatsapp' : 'page.workspaceProfile'),
+    settings: (rest) => (rest[0] === 'whatsapp' ? 'page.whatsapp' : rest[0] === 'api-integration' ? 'page.apiIntegration' : 'page.workspaceProfile'),
     storage: () => 'page.storage',
   },
 }

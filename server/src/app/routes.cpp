@@ -9,6 +9,7 @@
 #include "events/routes.h"
 #include "files/usage_routes.h"
 #include "insights/routes.h"
+#include "integrations/routes.h"
 #include "notifications/routes.h"
 #include "projects/routes.h"
 #include "team/routes.h"
@@ -33,6 +34,7 @@ void register_all_routes(router& r) {
     team::register_routes(r);
     projects::register_routes(r);
     chat::register_routes(r);
+    integrations::register_routes(r);
 }
 
 }  // namespace quelt

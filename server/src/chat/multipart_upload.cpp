@@ -250,19 +250,25 @@ http::stream_decider upload_streams(services& svc) {
         context ctx{req, no_params, svc, std::move(*who), std::nullopt, std::nullopt};
         auto access = chat_access(ctx, ticket);
         if (!access) return {nullptr, access.to_response()};
-        if (!svc.objects) return {nullptr, http::error_response(404, "Uploads are not available")};
-        auto boundary = boundary_of(req.header("Content-Type").value_or(""));
-        if (boundary.empty())
-            return {nullptr, http::error_response(400, "The upload must be multipart/form-data")};
-        auto length = req.header("Content-Length");
-        if (length && length->size() > 12)
-            return {nullptr, http::error_response(413, "The upload is larger than 500 MB")};
-        if (length && std::stoull(*length) > max_file_bytes + 1024 * 1024)
-            return {nullptr, http::error_response(413, "The upload is larger than 500 MB")};
-        return {std::make_unique<multipart_sink>(svc, std::move(*access), ctx.user->user_id,
-                                                 tickets::actor_name(ctx), std::move(boundary)),
-                std::nullopt};
+        return multipart_message_plan(svc, req, std::move(*access), ctx.user->user_id,
+                                      tickets::actor_name(ctx));
     };
+}
+
+http::stream_plan multipart_message_plan(services& svc, const http::request& req, ticket_access access,
+                                         std::string user_id, std::string user_name) {
+    if (!svc.objects) return {nullptr, http::error_response(404, "Uploads are not available")};
+    auto boundary = boundary_of(req.header("Content-Type").value_or(""));
+    if (boundary.empty())
+        return {nullptr, http::error_response(400, "The upload must be multipart/form-data")};
+    auto length = req.header("Content-Length");
+    if (length && length->size() > 12)
+        return {nullptr, http::error_response(413, "The upload is larger than 500 MB")};
+    if (length && std::stoull(*length) > max_file_bytes + 1024 * 1024)
+        return {nullptr, http::error_response(413, "The upload is larger than 500 MB")};
+    return {std::make_unique<multipart_sink>(svc, std::move(access), std::move(user_id), std::move(user_name),
+                                             std::move(boundary)),
+            std::nullopt};
 }
 
 }  // namespace quelt::chat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/router.h"
+#include "chat/chat_json.h"
 #include "http/streaming.h"
 
 namespace quelt::chat {
@@ -12,5 +13,8 @@ void register_saved_reply_routes(router& r);
 
 // The multipart upload `POST /api/chat/{ticket_id}/upload`, streamed to the object store.
 http::stream_decider upload_streams(services& svc);
+// The streamed form of one upload into a conversation the caller was already admitted to.
+http::stream_plan multipart_message_plan(services& svc, const http::request& req, ticket_access access,
+                                         std::string user_id, std::string user_name);
 
 }  // namespace quelt::chat

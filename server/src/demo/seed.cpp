@@ -55,6 +55,7 @@ void seed_core(services& svc, const std::string& hash) {
     // Areas with demo records add their seeder here.
     seed_demo_contacts(svc, ids);
     seed_demo_tickets(svc, ids);
+    seed_demo_knowledge(svc, ids);
 }
 
 }  // namespace

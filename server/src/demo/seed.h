@@ -25,5 +25,7 @@ void seed_demo(services& svc, const std::string& password);
 void seed_demo_contacts(services& svc, const demo_ids& ids);
 // Statuses in both workspaces; SLA policies and tickets with conversations in the demo one.
 void seed_demo_tickets(services& svc, const demo_ids& ids);
+// Products and a few articles, public and internal, English and Arabic, in the demo workspace.
+void seed_demo_knowledge(services& svc, const demo_ids& ids);
 
 }  // namespace quelt

@@ -10,6 +10,8 @@
 #include "storage/contact_store.h"
 #include "storage/event_store.h"
 #include "storage/field_store.h"
+#include "storage/integration_store.h"
+#include "storage/knowledge_store.h"
 #include "storage/notification_store.h"
 #include "storage/team_store.h"
 #include "storage/ticket_store.h"
@@ -37,6 +39,8 @@ public:
     virtual team_store& team() = 0;
     virtual chat_store& chat() = 0;
     virtual account_store& accounts() = 0;
+    virtual integration_store& integrations() = 0;
+    virtual knowledge_store& knowledge() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

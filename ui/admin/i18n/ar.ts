@@ -5,6 +5,7 @@ export const ar: Translation<typeof en> = {
   'rail.settings': 'الإعدادات',
   'page.whatsapp': 'واتساب',
   'page.workspaceProfile': 'ملف مساحة العمل',
+  'page.apiIntegration': 'التكامل عبر الواجهة البرمجية',
   'page.storage': 'التخزين',
 
   'whatsapp.title': 'واتساب',

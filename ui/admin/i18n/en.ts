@@ -3,6 +3,7 @@ export const en = {
   'rail.settings': 'Settings',
   'page.whatsapp': 'WhatsApp',
   'page.workspaceProfile': 'Workspace profile',
+  'page.apiIntegration': 'API Integration',
   'page.storage': 'Storage',
 
   'whatsapp.title': 'WhatsApp',

@@ -15,3 +15,8 @@ export const storageRoute: RouteObject = {
   path: 'storage',
   lazy: async () => ({ Component: (await import('../components/workspace/storage-page')).StoragePage }),
 }
+
+export const apiIntegrationRoute: RouteObject = {
+  path: 'settings/api-integration',
+  lazy: async () => ({ Component: (await import('../components/integration/api-integration-page')).ApiIntegrationPage }),
+}

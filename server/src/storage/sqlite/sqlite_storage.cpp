@@ -3,6 +3,8 @@
 #include "storage/sqlite/account_store.h"
 #include "storage/sqlite/channel_store.h"
 #include "storage/sqlite/chat_store.h"
+#include "storage/sqlite/integration_store.h"
+#include "storage/sqlite/knowledge_store.h"
 #include "storage/sqlite/migrations.h"
 #include "storage/sqlite/stores.h"
 #include "storage/sqlite/team_store.h"
@@ -29,7 +31,9 @@ public:
           m_usage(m_db),
           m_team(m_db),
           m_chat(m_db),
-          m_accounts(m_db) {
+          m_accounts(m_db),
+          m_integrations(m_db),
+          m_knowledge(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -45,6 +49,8 @@ public:
     team_store& team() override { return m_team; }
     chat_store& chat() override { return m_chat; }
     account_store& accounts() override { return m_accounts; }
+    integration_store& integrations() override { return m_integrations; }
+    knowledge_store& knowledge() override { return m_knowledge; }
 
 private:
     sqlite::database m_db;
@@ -61,6 +67,8 @@ private:
     sqlite::sqlite_team_store m_team;
     sqlite::sqlite_chat_store m_chat;
     sqlite::sqlite_account_store m_accounts;
+    sqlite::sqlite_integration_store m_integrations;
+    sqlite::sqlite_knowledge_store m_knowledge;
 };
 
 }  // namespace

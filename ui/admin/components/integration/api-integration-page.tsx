@@ -1,0 +1,24 @@
+import { Alert, Stack, Text, Title } from '@mantine/core'
+import { useParams } from 'react-router'
+import { useT, workspaceRecord } from '../../../core'
+import { PLACEHOLDER_BASE_URL } from '../../model/api-reference'
+import { ReferenceSection } from './reference-section'
+import { TokensSection } from './tokens-section'
+
+export function ApiIntegrationPage() {
+  const { nickname = '' } = useParams()
+  const t = useT('integrations')
+  const record = workspaceRecord(nickname)
+  if (!record?.id) return <Alert color="red">{t('tokens.loadFailed')}</Alert>
+  const name = record.name || record.nick_name || nickname
+  return (
+    <Stack gap="lg">
+      <div>
+        <Title order={2}>{t('page.title')}</Title>
+        <Text c="dimmed">{t('page.intro')}</Text>
+      </div>
+      <TokensSection nickname={nickname} workspaceName={name} />
+      <ReferenceSection baseUrl={record.server_url || PLACEHOLDER_BASE_URL} />
+    </Stack>
+  )
+}
