@@ -121,6 +121,13 @@ bool valid_projects_url(std::string& url) {
     return false;
 }
 
+// Tiles load in the user's window: http(s) only, and the three place holders must all be there.
+bool valid_tile_url(const std::string& url) {
+    if (!is_http_url(url) || url.find_first_of(" \r\n\"'<>") != std::string::npos) return false;
+    return url.find("{z}") != std::string::npos && url.find("{x}") != std::string::npos &&
+           url.find("{y}") != std::string::npos;
+}
+
 const std::vector<option>& options() {
     static const std::vector<option> all = {
         {"listen", true, parse_listen, "ADDR:PORT to listen on (default 127.0.0.1:8470; port 0 picks one)"},
@@ -270,6 +277,15 @@ const std::vector<option>& options() {
         {"erp-timeout-ms", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.erp_timeout_ms, int64_t{100}); },
          "longest wait for one answer of the ERP, in milliseconds (default 5000)"},
+        {"map-tile-url", true,
+         [](settings& s, const std::string& v) {
+             s.map_tile_url = v;
+             return valid_tile_url(v);
+         },
+         "raster map tiles for the address picker, with {z}, {x} and {y} (default the OpenStreetMap tiles)"},
+        {"map-attribution", true,
+         [](settings& s, const std::string& v) { return set_text(s.map_attribution, v); },
+         "attribution shown on the address picker's map"},
     };
     static const std::vector<option> with_whatsapp = [] {
         auto out = all;

@@ -56,6 +56,9 @@ struct settings {
     std::string erp_url;
     std::string erp_token;
     int64_t erp_timeout_ms = 5000;
+    // Raster map tiles the address map picker shows, addressed by {z}/{x}/{y}.
+    std::string map_tile_url = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+    std::string map_attribution = "&copy; OpenStreetMap contributors";
     int64_t sign_in_limit_account = 5;   // failed sign-ins per login before delays start
     int64_t sign_in_limit_address = 20;  // failed sign-ins per client address before delays start
     int64_t sign_in_max_delay = 300;     // seconds; delays double up to this and stop there

@@ -44,10 +44,17 @@ TEST(settings, flags_override_environment_twins_which_override_defaults) {
 TEST(settings, bad_values_are_refused_with_a_message) {
     fake_env.clear();
     const std::vector<std::vector<const char*>> rows = {
-        {"--listen", "nowhere"},      {"--listen", "127.0.0.1:70000"},
-        {"--access-token-ttl", "-1"}, {"--max-body", "0"},
-        {"--max-body", "12abc"},      {"--refresh-grace"},
-        {"--no-such-flag"},           {"stray"},
+        {"--listen", "nowhere"},
+        {"--listen", "127.0.0.1:70000"},
+        {"--access-token-ttl", "-1"},
+        {"--max-body", "0"},
+        {"--max-body", "12abc"},
+        {"--refresh-grace"},
+        {"--no-such-flag"},
+        {"stray"},
+        {"--map-tile-url", "ftp://tiles.test/{z}/{x}/{y}.png"},
+        {"--map-tile-url", "https://tiles.test/{z}/{x}.png"},
+        {"--map-tile-url", "https://tiles.test/{z}/{x}/{y}.png\" onerror=\"x"},
     };
     for (const auto& args : rows) {
         std::string error;

@@ -45,6 +45,13 @@ describe('contacts', () => {
   });
   after(() => server?.stop());
 
+  test('the address map takes its tiles from the service\'s setting, asked with a sign-in', async () => {
+    const map = await admin.ok('GET', '/api/map/settings');
+    assert.deepEqual(map, { tile_url: 'https://tile.openstreetmap.org/{z}/{x}/{y}.png', attribution: '&copy; OpenStreetMap contributors' });
+    const anonymous = await fetch(`${server.url}/api/map/settings`);
+    assert.equal(anonymous.status, 401);
+  });
+
   test('create, read, update and delete keep every field and entry as given', async () => {
     const made = await admin.ok('POST', '/api/contacts', { body: person() });
     assert.match(made.code, /^CONT-\d{5}$/);

@@ -5,14 +5,19 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
 import { APP_ID, getJson, startServer } from '../lib/server.mjs';
+import { startTiles } from '../lib/tiles.mjs';
 
 let ui;
 let server;
 let browser;
+let tiles;
 
 before(async () => {
   ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
-  server = await startServer({ flags: ['--web-origin', ui.url] });
+  // The tile server is down here: the picker has to say so and leave the typed coordinates in place.
+  tiles = await startTiles();
+  tiles.state.down = true;
+  server = await startServer({ flags: ['--web-origin', ui.url, '--map-tile-url', tiles.template] });
   browser = await launchBrowser();
 });
 
@@ -20,6 +25,7 @@ after(async () => {
   await browser?.close();
   await server?.stop();
   await ui?.stop();
+  await tiles?.stop();
 });
 
 // A 600 × 600 PNG drawn by the page itself, so the reducer has something to shrink.
@@ -60,6 +66,12 @@ test('create a contact, open a ticket from its page, then an organization with a
     await page.getByRole('textbox', { name: 'Line 1' }).fill('12 Harbour Road');
     await page.getByRole('textbox', { name: 'Latitude' }).fill('25.276987');
     await page.getByRole('textbox', { name: 'Longitude' }).fill('55.296249');
+    await page.getByRole('button', { name: 'Map' }).click();
+    await page.getByTestId('map-unavailable').waitFor();
+    assert.ok(tiles.state.requests.length > 0, 'the picker asked the configured tile server');
+    await page.getByText('Selected: 25.276987, 55.296249').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByTestId('map-picker').waitFor({ state: 'detached' });
     await page.getByRole('button', { name: 'Save Contact' }).click();
     await page.waitForURL(`${ui.url}/demo/contacts`);
 

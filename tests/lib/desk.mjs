@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { CleanupStack } from './cleanup.mjs';
 import { startLogind, startNotificationServer, startScreensaver, startTrayWatcher, x11RequestClose, x11Windows } from './peers.mjs';
 import { startProcess } from './process.mjs';
+import { APP_ID as SERVER_APP_ID, getJson, signIn } from './server.mjs';
 import { busNameOwnerPid, startSessionBus } from './session-bus.mjs';
 import { waitFor } from './wait.mjs';
 import { createSession, startWebDriver } from './webdriver.mjs';
@@ -184,6 +185,24 @@ export class DeskSession {
 
   describe() {
     return this.driver.process.describe();
+  }
+
+  // Signs the window into a workspace of `server` the way a finished sign-in leaves it, and opens `path`
+  // there (default its dashboard). Returns the workspace record and the tokens.
+  async signInTo(server, { login, password = server.demoPassword, nick = 'demo', path: page = 'dashboard' }) {
+    const tokens = await signIn(server.url, { login, password });
+    const list = await getJson(server.url, `/api/organization/app/${SERVER_APP_ID}`, tokens.access_token);
+    const workspace = list.body.data.find((w) => w.nick_name === nick);
+    if (!workspace) throw new Error(`${login} is not a member of ${nick}`);
+    await this.session.execute(`
+      const [access, refresh, nick, record] = arguments;
+      localStorage.clear();
+      localStorage.setItem('access_token', access);
+      localStorage.setItem('refresh_token', refresh);
+      localStorage.setItem(nick + '_organization', JSON.stringify(record));`,
+    [tokens.access_token, tokens.refresh_token, nick, workspace]);
+    await this.session.navigate(`${APP_ORIGIN}/${nick}/${page}`);
+    return { workspace, tokens };
   }
 }
 

@@ -101,6 +101,8 @@ export class Session {
     await this.command('DELETE', '/actions');
   }
   click(element) { return this.command('POST', `/element/${element}/click`, {}); }
+  // Types into the element as key presses; on a file input, `text` is the path of the file to choose.
+  type(element, text) { return this.command('POST', `/element/${element}/value`, { text }); }
 
   async delete() {
     try {

@@ -7,3 +7,4 @@ export { reduceImage, browserCodec, REDUCER, type ImageCodec } from './model/ima
 export { reducePicture } from './model/reduce-picture'
 export { LogoPicker } from './components/logo-picker'
 export { CustomFieldsEditor, optionValue, optionsOf } from './components/custom-fields-editor'
+export { CustomFieldInput } from './components/custom-field-input'

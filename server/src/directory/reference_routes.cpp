@@ -52,9 +52,19 @@ http::response currencies(context& ctx) {
     return http::json_response(200, {{"success", true}, {"data", std::move(items)}});
 }
 
+// Where the address picker's map takes its tiles from: a setting of the service, so a site can use its own.
+http::response map_settings(context& ctx) {
+    return http::json_response(
+        200,
+        {{"success", true},
+         {"data",
+          {{"tile_url", ctx.svc.config.map_tile_url}, {"attribution", ctx.svc.config.map_attribution}}}});
+}
+
 }  // namespace
 
 void register_reference_routes(router& r) {
+    r.get("/api/map/settings", guard::user, map_settings);
     r.get("/api/country/address_phone_filter", guard::user, countries);
     r.get("/api/country/validate_phone", guard::user, validate_phone);
     r.get("/api/currency/filter", guard::user, currencies);

@@ -52,3 +52,7 @@ export const erpSyncApi = {
   syncContacts: op({ method: 'POST', path: '/api/erp/sync/contacts', query: SCOPED }),
   syncQxContacts: op({ method: 'POST', path: '/api/erp/sync/qx-contacts', query: SCOPED }),
 }
+
+export const mapApi = {
+  settings: op({ method: 'GET', path: '/api/map/settings', query: SCOPED }),
+}

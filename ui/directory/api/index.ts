@@ -1,2 +1,2 @@
-export { contactsApi, associatedContactsApi, erpSyncApi } from './contacts-api'
+export { contactsApi, associatedContactsApi, erpSyncApi, mapApi } from './contacts-api'
 export { customFieldsApi, customFieldValuesApi, attributesApi, attributeTypesApi } from './custom-fields-api'

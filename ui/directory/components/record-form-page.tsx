@@ -1,14 +1,19 @@
 import { ActionIcon, Alert, Button, Card, Group, Radio, Select, SimpleGrid, Stack, Text, TextInput, Title } from '@mantine/core'
-import { IconPlus, IconTrash } from '@tabler/icons-react'
+import { IconMap2, IconPlus, IconTrash } from '@tabler/icons-react'
 import { useQuery, useQueryClient } from '@tanstack/react-query'
-import { useEffect, useState } from 'react'
+import { lazy, Suspense, useEffect, useState } from 'react'
 import { useNavigate, useParams } from 'react-router'
-import { attributeTypesApi, contactsApi } from '../api'
-import { countryApi, keyPrefix, notificationCentre, serviceData, serviceKey, useT, workspaceRecord } from '../../core'
+import { attributeTypesApi, contactsApi, customFieldValuesApi } from '../api'
+import { countryApi, keyPrefix, notificationCentre, SectionCard, serviceData, serviceKey, useT, workspaceRecord } from '../../core'
 import type { AddressEntry, ContactRecord, ContactType, EmailEntry, PhoneEntry } from '../model/contact'
 import { choosePrimary, removeEntry, withCountryPrefix } from '../model/directory-rules'
 import { AREA } from './directory-list-page'
+import { saveCustomValues } from '../model/custom-values'
+import { CustomValuesSection, currentValues, useActiveFields } from './custom-values-section'
 import { LogoPicker } from './logo-picker'
+
+// Leaflet loads only when someone opens the map.
+const MapPicker = lazy(async () => import('./map-picker'))
 
 const DEFAULT_LABEL = {
   email: '37e32dbd-0769-44c6-8a70-818f94c0daa9',
@@ -57,6 +62,24 @@ function useCountries(nickname: string) {
   })
 }
 
+function RemoveButton({ onClick }: { onClick: () => void }) {
+  const t = useT('directory')
+  return (
+    <ActionIcon variant="subtle" color="red" aria-label={t('action.remove')} onClick={onClick}>
+      <IconTrash size={16} />
+    </ActionIcon>
+  )
+}
+
+function AddButton({ onClick }: { onClick: () => void }) {
+  const t = useT('directory')
+  return (
+    <Button variant="light" leftSection={<IconPlus size={14} />} onClick={onClick}>
+      {t('action.add')}
+    </Button>
+  )
+}
+
 export function RecordFormPage({ kind }: { kind: ContactType }) {
   const { nickname = '', id } = useParams()
   const editing = id !== undefined && id !== 'new'
@@ -71,6 +94,9 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
   const [pendingLogo, setPendingLogo] = useState<File | null>(null)
   const [error, setError] = useState('')
   const [saving, setSaving] = useState(false)
+  const [mapRow, setMapRow] = useState<number | null>(null)
+  const [values, setValues] = useState<Record<string, string>>({})
+  const fields = useActiveFields(nickname, kind === 1 ? 'organization' : 'contact')
   const labels = [useLabels(nickname, 0), useLabels(nickname, 1), useLabels(nickname, 2)]
   const countries = useCountries(nickname)
   const countryChoices = (countries.data ?? []).map((c) => ({ value: c.id, label: c.name }))
@@ -142,6 +168,16 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
       if (!res.ok || answer.success !== true) {
         setError(answer.message || t('form.failed', { status: res.status }))
         return
+      }
+      const createdId = answer.data?.id
+      if (!editing && createdId) {
+        const why = await saveCustomValues(currentValues(fields, values), async (list) =>
+          customFieldValuesApi.update(nickname, { entity_type: kind === 1 ? 'organization' : 'contact', entity_id: createdId, body: list }),
+        )
+        if (why !== null) {
+          setError(t('values.notSaved', { entity: t(kind === 1 ? 'values.organization' : 'values.contact'), reason: why }))
+          return
+        }
       }
       if (!editing && pendingLogo && answer.data?.id) {
         const up = await contactsApi.uploadLogo(nickname, { contact_id: answer.data.id, body: pendingLogo })
@@ -252,18 +288,11 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
         </SimpleGrid>
       </Card>
 
-      <Card withBorder>
-        <Group justify="space-between" mb="sm">
-          <div>
-            <Title order={4}>{t('form.phones')}</Title>
-            <Text size="sm" c="dimmed">
-              {t('form.phonesText')}
-            </Text>
-          </div>
-          <Button variant="light" leftSection={<IconPlus size={14} />} onClick={() => setPhones((p) => [...p, newPhone(p.length === 0)])}>
-            {t('action.add')}
-          </Button>
-        </Group>
+      <SectionCard
+        title={t('form.phones')}
+        text={t('form.phonesText')}
+        action={<AddButton onClick={() => setPhones((p) => [...p, newPhone(p.length === 0)])} />}
+      >
         <Stack gap="xs">
           {phones.map((p, i) => (
             <Group key={i} wrap="nowrap" align="flex-end">
@@ -293,29 +322,18 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
                 onBlur={() => void validatePhone(i)}
                 onKeyDown={(e) => e.key === 'Enter' && setPhones((all) => [...all, newPhone(false)])}
               />
-              {phones.length > 1 ? (
-                <ActionIcon variant="subtle" color="red" aria-label={t('action.remove')} onClick={() => setPhones((all) => removeEntry(all, i))}>
-                  <IconTrash size={16} />
-                </ActionIcon>
-              ) : null}
+              {phones.length > 1 ? <RemoveButton onClick={() => setPhones((all) => removeEntry(all, i))} /> : null}
             </Group>
           ))}
         </Stack>
-      </Card>
+      </SectionCard>
 
       {kind === 0 || !editing ? (
-        <Card withBorder>
-          <Group justify="space-between" mb="sm">
-            <div>
-              <Title order={4}>{t('form.emails')}</Title>
-              <Text size="sm" c="dimmed">
-                {t('form.emailsText')}
-              </Text>
-            </div>
-            <Button variant="light" leftSection={<IconPlus size={14} />} onClick={() => setEmails((m) => [...m, newEmail(m.length === 0)])}>
-              {t('action.add')}
-            </Button>
-          </Group>
+        <SectionCard
+          title={t('form.emails')}
+          text={t('form.emailsText')}
+          action={<AddButton onClick={() => setEmails((m) => [...m, newEmail(m.length === 0)])} />}
+        >
           <Stack gap="xs">
             {emails.map((m, i) => (
               <Group key={i} wrap="nowrap" align="flex-end">
@@ -332,29 +350,18 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
                     setEmails((all) => all.map((x, j) => (j === i ? { ...x, email: v } : x)))
                   }}
                 />
-                {emails.length > 1 ? (
-                  <ActionIcon variant="subtle" color="red" aria-label={t('action.remove')} onClick={() => setEmails((all) => removeEntry(all, i))}>
-                    <IconTrash size={16} />
-                  </ActionIcon>
-                ) : null}
+                {emails.length > 1 ? <RemoveButton onClick={() => setEmails((all) => removeEntry(all, i))} /> : null}
               </Group>
             ))}
           </Stack>
-        </Card>
+        </SectionCard>
       ) : null}
 
-      <Card withBorder>
-        <Group justify="space-between" mb="sm">
-          <div>
-            <Title order={4}>{t('form.addresses')}</Title>
-            <Text size="sm" c="dimmed">
-              {t('form.addressesText')}
-            </Text>
-          </div>
-          <Button variant="light" leftSection={<IconPlus size={14} />} onClick={() => setAddresses((a) => [...a, newAddress()])}>
-            {t('action.add')}
-          </Button>
-        </Group>
+      <SectionCard
+        title={t('form.addresses')}
+        text={t('form.addressesText')}
+        action={<AddButton onClick={() => setAddresses((a) => [...a, newAddress()])} />}
+      >
         <Stack gap="md">
           {addresses.map((a, i) => {
             const country = countries.data?.find((c) => c.id === a.country_id)
@@ -382,16 +389,12 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
                       onChange={(v) => patch({ country_id: v ?? '', region: '', postal_code: '' })}
                       w={180}
                     />
-                    {addresses.length > 1 ? (
-                      <ActionIcon
-                        variant="subtle"
-                        color="red"
-                        aria-label={t('action.remove')}
-                        onClick={() => setAddresses((all) => all.filter((_, j) => j !== i))}
-                      >
-                        <IconTrash size={16} />
-                      </ActionIcon>
+                    {kind === 0 ? (
+                      <Button variant="default" leftSection={<IconMap2 size={14} />} onClick={() => setMapRow(i)}>
+                        {t('map.button')}
+                      </Button>
                     ) : null}
+                    {addresses.length > 1 ? <RemoveButton onClick={() => setAddresses((all) => all.filter((_, j) => j !== i))} /> : null}
                   </Group>
                 </Group>
                 <SimpleGrid cols={{ base: 1, sm: 2 }}>
@@ -411,7 +414,22 @@ export function RecordFormPage({ kind }: { kind: ContactType }) {
             )
           })}
         </Stack>
-      </Card>
+      </SectionCard>
+
+      {editing ? null : <CustomValuesSection fields={fields} values={values} onChange={(fid, v) => setValues((all) => ({ ...all, [fid]: v }))} />}
+
+      {mapRow !== null ? (
+        <Suspense fallback={null}>
+          <MapPicker
+            nickname={nickname}
+            opened
+            latitude={addresses[mapRow]?.latitude ?? ''}
+            longitude={addresses[mapRow]?.longitude ?? ''}
+            onClose={() => setMapRow(null)}
+            onPick={(point) => setAddresses((all) => all.map((x, j) => (j === mapRow ? { ...x, ...point } : x)))}
+          />
+        </Suspense>
+      ) : null}
 
       <Group justify="flex-end">
         <Button variant="default" onClick={() => navigate(-1)}>

@@ -6,6 +6,8 @@ import {
   initials,
   organizationColour,
   pageCount,
+  pickedPoint,
+  typedPoint,
   priorityName,
   removeEntry,
   withCountryPrefix,
@@ -128,5 +130,29 @@ describe('image reducer', () => {
   test('a name with nothing before its extension becomes avatar.jpg', () => {
     expect(jpegName('.png')).toBe('avatar.jpg')
     expect(jpegName('logo.final.webp')).toBe('logo.final.jpg')
+  })
+})
+
+describe('map points', () => {
+  test.each([
+    [25.2769871234, 55.2962494321, '25.276987', '55.296249'],
+    [-33.8688, 151.2093, '-33.868800', '151.209300'],
+    // A click on the world's copy east of the date line comes back to the real longitude.
+    [35.6762, 499.6503, '35.676200', '139.650300'],
+    [51.5, -360.1278, '51.500000', '-0.127800'],
+    [91, 180, '90.000000', '-180.000000'],
+  ])('a click at %f, %f keeps %s, %s', (lat, lng, latitude, longitude) => {
+    expect(pickedPoint(lat, lng)).toEqual({ latitude, longitude })
+  })
+
+  test.each([
+    ['25.276987', '55.296249', [25.276987, 55.296249]],
+    [' 0 ', '0', [0, 0]],
+    ['', '55.3', null],
+    ['north', '55.3', null],
+    ['95', '10', null],
+    ['10', '-181', null],
+  ])('typed %j, %j centres on %j', (latitude, longitude, at) => {
+    expect(typedPoint(latitude, longitude)).toEqual(at)
   })
 })

@@ -112,3 +112,20 @@ export function hasFilters(f: TicketFilters): boolean {
 export function coordinate(value: number): string {
   return value.toFixed(6)
 }
+
+/** A clicked map point as an address row keeps it: latitude clamped, longitude wrapped into −180…180. */
+export function pickedPoint(lat: number, lng: number): { latitude: string; longitude: string } {
+  const wrapped = ((((lng + 180) % 360) + 360) % 360) - 180
+  return { latitude: coordinate(Math.max(-90, Math.min(90, lat))), longitude: coordinate(wrapped) }
+}
+
+/** Typed coordinates the map can centre on, or null when either is blank, not a number or out of range. */
+export function typedPoint(latitude: string | undefined, longitude: string | undefined): [number, number] | null {
+  const lat = (latitude ?? '').trim()
+  const lng = (longitude ?? '').trim()
+  if (!lat || !lng) return null
+  const a = Number(lat)
+  const b = Number(lng)
+  if (!Number.isFinite(a) || !Number.isFinite(b) || Math.abs(a) > 90 || Math.abs(b) > 180) return null
+  return [a, b]
+}

@@ -59,10 +59,9 @@ std::string like_pattern(const std::string& text) {
     return out + "%";
 }
 
-struct search_sql {
-    std::string from;  // FROM ... WHERE, ending with the workspace and type conditions
-    std::string term;
-};
+}  // namespace
+
+namespace contact_sql {
 
 // Three or more characters go through the trigram index; shorter text is matched on names and
 // codes only.
@@ -82,7 +81,7 @@ search_sql search_plan(const std::string& text) {
         like_pattern(text)};
 }
 
-}  // namespace
+}  // namespace contact_sql
 
 int64_t sqlite_contact_store::visit_contacts(const std::string& workspace_id, const std::vector<int>& types,
                                              std::string_view search, int page, int limit,
@@ -91,7 +90,7 @@ int64_t sqlite_contact_store::visit_contacts(const std::string& workspace_id, co
     int64_t mask = 0;
     for (int t : types) mask |= int64_t{1} << t;
     if (types.empty()) mask = 7;
-    auto plan = search_plan(trimmed(search));
+    auto plan = sql::search_plan(trimmed(search));
     return m_db.read([&](connection& c) {
         auto bind_scope = [&](statement& s) {
             int i = 1;

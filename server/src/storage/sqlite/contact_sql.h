@@ -25,4 +25,12 @@ void write_entries(connection& c, const contact_record& r);
 void index_search(connection& c, const contact_record& r);
 std::string digits_of(const std::string& number);
 
+// The FROM ... WHERE of a list or search, ending with the workspace (?) and type mask (?) conditions;
+// `term`, when not empty, is bound first.
+struct search_sql {
+    std::string from;
+    std::string term;
+};
+search_sql search_plan(const std::string& text);
+
 }  // namespace quelt::sqlite::contact_sql

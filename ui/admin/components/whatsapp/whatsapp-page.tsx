@@ -1,8 +1,8 @@
-import { Alert, Badge, Button, Card, Group, List, Loader, Skeleton, Stack, Table, Text, Title, Tooltip } from '@mantine/core'
+import { Alert, Badge, Button, Group, List, Loader, Skeleton, Stack, Table, Text, Title, Tooltip } from '@mantine/core'
 import { IconCheck, IconRefresh } from '@tabler/icons-react'
 import { Trans } from 'react-i18next'
 import { useParams } from 'react-router'
-import { confirm, formatDateTime, notificationCentre, useT } from '../../../core'
+import { confirm, formatDateTime, notificationCentre, SectionCard, useT } from '../../../core'
 import { deliversHere, replyStatusLabel, subscribeLine, type Failure, type Label } from '../../model/whatsapp'
 import type { IncomingMessage, WebhookStatus } from '../../model/integration'
 import { useRecentMessages, useWebhookStatus } from './use-whatsapp'
@@ -82,18 +82,16 @@ function Subscription({ nickname, t }: { nickname: string; t: Translate }) {
     }
   }
   return (
-    <Card withBorder>
-      <Group justify="space-between" mb="xs">
-        <div>
-          <Title order={3}>{t('whatsapp.subscription')}</Title>
-          <Text size="sm" c="dimmed">
-            <Trans t={t} i18nKey="whatsapp.subscriptionIntro" components={{ code1: <code />, code2: <code /> }} />
-          </Text>
-        </div>
+    <SectionCard
+      order={3}
+      title={t('whatsapp.subscription')}
+      text={<Trans t={t} i18nKey="whatsapp.subscriptionIntro" components={{ code1: <code />, code2: <code /> }} />}
+      action={
         <Button variant="default" leftSection={loading ? <Loader size={14} /> : <IconRefresh size={14} />} disabled={loading} onClick={refresh}>
           {t('whatsapp.refresh')}
         </Button>
-      </Group>
+      }
+    >
       <Stack gap="sm">
         {!status && loading ? <Skeleton height={160} /> : null}
         {failure ? <Alert color="red">{labelText(t, failure.label)}</Alert> : null}
@@ -116,7 +114,7 @@ function Subscription({ nickname, t }: { nickname: string; t: Translate }) {
           </Text>
         </Group>
       </Stack>
-    </Card>
+    </SectionCard>
   )
 }
 
@@ -155,18 +153,16 @@ function MessagesTable({ messages, t }: { messages: IncomingMessage[]; t: Transl
 function RecentMessages({ nickname, target, t }: { nickname: string; target: string | null; t: Translate }) {
   const { messages, failure, checkedAt, refresh, loading } = useRecentMessages(nickname)
   return (
-    <Card withBorder>
-      <Group justify="space-between" mb="xs">
-        <div>
-          <Title order={3}>{t('whatsapp.recent')}</Title>
-          <Text size="sm" c="dimmed">
-            {t('whatsapp.recentIntro')}
-          </Text>
-        </div>
+    <SectionCard
+      order={3}
+      title={t('whatsapp.recent')}
+      text={t('whatsapp.recentIntro')}
+      action={
         <Button variant="default" leftSection={<IconRefresh size={14} />} disabled={loading} onClick={refresh}>
           {t('whatsapp.refresh')}
         </Button>
-      </Group>
+      }
+    >
       {failure ? (
         <Alert color="red">{'text' in failure.label && !failure.label.text ? t('whatsapp.loadFailed') : labelText(t, failure.label)}</Alert>
       ) : null}
@@ -184,7 +180,7 @@ function RecentMessages({ nickname, target, t }: { nickname: string; target: str
       ) : (
         <MessagesTable messages={messages} t={t} />
       )}
-    </Card>
+    </SectionCard>
   )
 }
 

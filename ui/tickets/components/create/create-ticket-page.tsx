@@ -20,11 +20,10 @@ import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { useRef, useState } from 'react'
 import { useNavigate, useParams } from 'react-router'
 import { serviceKey, UserText, useT } from '../../../core'
-import { contactsApi, customFieldValuesApi } from '../../../directory'
+import { contactsApi, CustomFieldInput, customFieldValuesApi } from '../../../directory'
 import { participantsApi, ticketsApi } from '../../api'
 import { AREA, countsKey, inboxPrefix } from '../../api/queries'
 import { createBody, filledValues, nextNumberOf, sizeText } from '../../model/ticket-forms'
-import { FieldInput } from '../detail/edit-dialog'
 import {
   agentName,
   contactLabel,
@@ -372,7 +371,7 @@ export function CreateTicketPage() {
             <Stack gap="xs">
               <Text fw={500}>{t('create.fields')}</Text>
               {fields.map((f) => (
-                <FieldInput key={f.id} field={f} value={valueOf(f.id)} onChange={(v) => setValues((all) => ({ ...all, [f.id]: v }))} />
+                <CustomFieldInput key={f.id} field={f} value={valueOf(f.id)} onChange={(v) => setValues((all) => ({ ...all, [f.id]: v }))} />
               ))}
             </Stack>
           ) : null}
