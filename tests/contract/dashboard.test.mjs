@@ -1,8 +1,11 @@
 // The dashboard's figures, computed by the service from the stored tickets.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startServer } from '../lib/server.mjs';
 import { statusIds, workspaceClient } from '../lib/tickets.mjs';
+import { waitFor } from '../lib/wait.mjs';
 
 describe('dashboard', () => {
   let server;
@@ -68,5 +71,24 @@ describe('dashboard', () => {
     assert.equal(whole.decision.active, (await admin.ok('GET', '/api/tickets/counts')).all_active);
     assert.ok(whole.decision.sla_breached > 0, 'the demo data has breaches to explain');
     assert.equal(whole.decision.reasons.reduce((n, r) => n + r.count, 0), whole.decision.sla_breached);
+  });
+
+  // The answer is kept between requests: every write, and every clock passing its target, must show.
+  test('a kept answer gives way to a write at once and to a clock that runs out', async () => {
+    const before = await owner.ok('GET', '/api/dashboard');
+    const t = await owner.ok('POST', '/api/tickets', { body: { title: 'Runs out soon', priority: 0 } });
+    const after = await owner.ok('GET', '/api/dashboard');
+    assert.equal(after.stats.total, before.stats.total + 1, 'the new ticket counts on the next request');
+    // The response target moves to two seconds from now, straight in the file; the next write retires
+    // whatever was kept before it.
+    const due = Math.floor(Date.now() / 1000) + 2;
+    execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(server.dataDir, 'quelt.db'),
+      `UPDATE tickets SET response_due_at = ${due}, responded_at = NULL WHERE id = '${t.id}'`]);
+    await owner.ok('POST', '/api/tickets', { body: { title: 'Moves the change count', priority: 0 } });
+    const running = await owner.ok('GET', '/api/dashboard');
+    assert.ok(!running.decision.worst.some((w) => w.id === t.id), 'not breached yet');
+    await waitFor(async () => (await owner.ok('GET', '/api/dashboard')).decision.worst.some((w) => w.id === t.id),
+      { what: 'the breach on the dashboard', timeout: 8000 });
+    assert.ok(Date.now() / 1000 >= due, 'not before the target passed');
   });
 });

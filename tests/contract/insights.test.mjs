@@ -168,6 +168,42 @@ describe('insights', () => {
     assert.equal((await owner.get('/api/insights/participants', { from: '2026-05-11', to: '2026-05-10' })).status, 400);
   });
 
+  test('the participant report pages who took part where, and narrows by type and name', async () => {
+    const me = (await owner.ok('GET', '/api/insights/agents')).agents[0].agent_id;
+    const buyer = await owner.ok('POST', '/api/contacts', { body: { type: 0, first_name: 'Priya', last_name: 'Raman', company_name: 'Raman Retail', code: '', emails: [], phone_numbers: [], addresses: [] } });
+    const add = (t, body) => owner.ok('POST', `/api/organizations/${owner.workspaceId}/tickets/${t.id}/participants`, { body });
+    const made = [];
+    for (let i = 1; i <= 5; i++) {
+      const t = await make(`Report ticket ${i}`, { createdAt: `2026-06-0${i}T09:00:00Z`, status: i === 5 ? 'Closed' : undefined });
+      const listed = await owner.ok('GET', `/api/organizations/${owner.workspaceId}/tickets/${t.id}/participants`);
+      if (!(listed.items ?? listed).some?.((p) => p.type === 2 && p.user_id === me)) await add(t, { user_id: me, type: 2 });
+      if (i >= 4) await add(t, { user_id: buyer.id, type: 0 });
+      made.push(t);
+    }
+    const window = { from: '2026-06-01', to: '2026-06-05' };
+    const pages = [];
+    for (let page = 1; page <= 4; page++) pages.push(await owner.ok('GET', '/api/insights/participants', { query: { ...window, page: String(page), limit: '2' } }));
+    assert.deepEqual(pages.map((p) => [p.ticket_rows.length, p.ticket_total, p.total_pages]), [[2, 7, 4], [2, 7, 4], [2, 7, 4], [1, 7, 4]]);
+    const rows = pages.flatMap((p) => p.ticket_rows);
+    assert.equal(new Set(rows.map((r) => `${r.ticket_number}/${r.user_id}`)).size, 7, 'no row twice, none left out');
+    assert.equal(rows[0].ticket_title, 'Report ticket 5', 'newest tickets first');
+    assert.deepEqual([rows[0].system_status, rows[0].ticket_status], [4, 'Closed']);
+    assert.ok(rows.every((r) => r.type_name === (r.type === 2 ? 'Agent' : 'Requester') && r.joined_at));
+    assert.deepEqual(pages[0].breakdown.map((b) => [b.ticket_title, b.agent_count, b.requester_count, b.total_count]), [['Report ticket 5', 1, 1, 2]]);
+    assert.deepEqual(pages[0].user_history.map((u) => [u.type, u.ticket_count, u.open_count, u.closed_count]), [[2, 5, 4, 1], [0, 2, 1, 1]]);
+
+    const requesters = await owner.ok('GET', '/api/insights/participants', { query: { ...window, page: '1', type: '0' } });
+    assert.deepEqual(requesters.ticket_rows.map((r) => [r.user_id, r.ticket_title]), [[buyer.id, 'Report ticket 5'], [buyer.id, 'Report ticket 4']]);
+    const named = await owner.ok('GET', '/api/insights/participants', { query: { ...window, page: '1', search: 'raman' } });
+    assert.equal(named.ticket_total, 2);
+    const insightsOnly = await owner.ok('GET', '/api/insights/participants', { query: window });
+    assert.equal(insightsOnly.ticket_rows, undefined, 'the insights tab does not pay for the rows');
+
+    for (const bad of [{ page: '0' }, { page: '1', limit: '500' }, { page: '1', type: '1' }, { page: '1', search: 'x'.repeat(101) }]) {
+      assert.equal((await owner.get('/api/insights/participants', { ...window, ...bad })).status, 400, JSON.stringify(bad));
+    }
+  });
+
   test('another workspace, or a member without insights, is refused', async () => {
     const agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
     for (const path of ['/api/insights/tickets', '/api/insights/tickets/day', '/api/insights/tickets/range', '/api/insights/agents', '/api/insights/participants', '/api/insights/sla']) {

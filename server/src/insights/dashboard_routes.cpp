@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "insights/access.h"
+#include "insights/answer_cache.h"
 #include "insights/decision_report.h"
 #include "insights/report_rows.h"
 #include "insights/routes.h"
@@ -13,6 +14,9 @@ using nlohmann::json;
 
 constexpr int months_shown = 6;
 constexpr int recent_count = 50;
+// Time-driven figures (ages, minutes over) are at most this many seconds old; data changes and SLA
+// state changes are seen at once.
+constexpr int64_t longest_kept = 5;
 
 std::tm utc(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -60,8 +64,7 @@ json recent_tickets(context& ctx, int64_t now) {
     return out;
 }
 
-http::response dashboard(context& ctx) {
-    int64_t now = ctx.now();
+http::response fresh_dashboard(context& ctx, int64_t now, int64_t& valid_until) {
     auto today = utc(now);
     int64_t day_start = utc_seconds(today.tm_year + 1900, today.tm_mon, today.tm_mday);
     auto months = recent_months(now, months_shown);
@@ -99,7 +102,24 @@ http::response dashboard(context& ctx) {
           {"completion_rate", rate}}},
         {"recent_tickets", recent_tickets(ctx, now)},
         {"decision", decision_report(clocks, whole, now)}};
+    valid_until = next_clock_change(clocks, now, now + longest_kept);
     return http::json_response(200, {{"success", true}, {"data", data}});
+}
+
+// Reading every active ticket's clocks on each request made this the slowest route; the answer is
+// kept per member until storage changes, a clock passes a target, or a few seconds pass.
+http::response dashboard(context& ctx) {
+    static answer_cache kept;
+    int64_t now = ctx.now();
+    // Read before computing: a write landing meanwhile moves the count and retires this answer.
+    uint64_t changes = ctx.svc.store.change_count();
+    std::string key =
+        ctx.workspace->id + '/' + ctx.user->user_id + '/' + (sees_whole_workspace(ctx) ? "w" : "p");
+    if (auto answer = kept.find(key, changes, now)) return std::move(*answer);
+    int64_t until = now + longest_kept;
+    auto answer = fresh_dashboard(ctx, now, until);
+    kept.keep(key, changes, now, until, answer);
+    return answer;
 }
 
 }  // namespace

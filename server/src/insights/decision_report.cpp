@@ -165,4 +165,20 @@ json decision_report(const std::vector<clock_row>& active, bool organization_sco
             {"worst", worst}};
 }
 
+int64_t next_clock_change(const std::vector<clock_row>& active, int64_t now, int64_t limit) {
+    int64_t next = limit;
+    auto consider = [&](std::optional<int64_t> due, std::optional<int64_t> stopped) {
+        if (!due || stopped) return;
+        // Nearing starts an hour before the target, counted in whole minutes: a minute early is safe.
+        for (int64_t at : {*due - 3660, *due + 1}) {
+            if (at > now && at < next) next = at;
+        }
+    };
+    for (const auto& r : active) {
+        consider(r.response_due_at, r.responded_at);
+        consider(r.resolution_due_at, r.resolved_at);
+    }
+    return next;
+}
+
 }  // namespace quelt::insights

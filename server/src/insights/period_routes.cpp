@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/paging.h"
 #include "insights/access.h"
 #include "insights/period.h"
 #include "insights/report_rows.h"
 #include "insights/routes.h"
 #include "storage/storage.h"
+#include "tickets/wire_values.h"
 
 namespace quelt::insights {
 namespace {
@@ -195,11 +197,76 @@ http::response agents(context& ctx) {
 }
 
 constexpr int top_participants = 10;
+constexpr int listed_people = 200;
+constexpr size_t longest_search = 100;
+
+const char* type_name(int type) { return type == 2 ? "Agent" : "Requester"; }
+
+json iso_or_null(std::optional<int64_t> at) { return at ? json(tickets::iso_time(*at)) : json(); }
+
+// The report's page of who took part where, asked for by `page`; the insights tab leaves it out.
+http::outcome<json> report_part(context& ctx, const period& p) {
+    auto paged = read_paging(ctx.req, 20);
+    if (!paged) return paged.error();
+    participant_report_query q{p.from(),     p.until(),
+                               std::nullopt, ctx.req.query_value("search").value_or(""),
+                               paged->page,  paged->limit};
+    if (auto type = ctx.req.query_value("type"); type && !type->empty()) {
+        if (*type != "0" && *type != "2")
+            return http::http_error{400, "type must be 0 (requesters) or 2 (agents)"};
+        q.type = *type == "2" ? 2 : 0;
+    }
+    if (q.search.size() > longest_search)
+        return http::http_error{400, "search must be at most 100 characters"};
+    auto r = ctx.svc.store.tickets().participant_rows(ctx.workspace->id, q, listed_people);
+    auto rows = json::array(), people = json::array(), breakdown = json::array();
+    for (const auto& x : r.rows) {
+        rows.push_back({{"ticket_number", x.ticket_number},
+                        {"ticket_title", x.ticket_title},
+                        {"system_status", x.system_status},
+                        {"ticket_status", x.ticket_status},
+                        {"user_id", x.user_id},
+                        {"user_name", x.user_name},
+                        {"user_email", x.user_email},
+                        {"type", x.type},
+                        {"type_name", type_name(x.type)},
+                        {"joined_at", tickets::iso_time(x.joined_at)},
+                        {"last_read_at", iso_or_null(x.last_read_at)}});
+    }
+    for (const auto& x : r.people) {
+        people.push_back({{"user_id", x.user_id},
+                          {"user_name", x.name},
+                          {"user_email", x.email},
+                          {"type", x.type},
+                          {"type_name", type_name(x.type)},
+                          {"open_count", x.open},
+                          {"pending_count", x.pending},
+                          {"closed_count", x.closed},
+                          {"ticket_count", x.tickets}});
+    }
+    for (const auto& x : r.breakdown) {
+        breakdown.push_back({{"ticket_number", x.ticket_number},
+                             {"ticket_title", x.ticket_title},
+                             {"agent_count", x.agents},
+                             {"requester_count", x.requesters},
+                             {"total_count", x.agents + x.requesters}});
+    }
+    int64_t pages = std::max<int64_t>(1, (r.row_total + paged->limit - 1) / paged->limit);
+    return json{{"ticket_rows", rows},        {"user_history", people}, {"breakdown", breakdown},
+                {"page", paged->page},        {"limit", paged->limit},  {"total_pages", pages},
+                {"ticket_total", r.row_total}};
+}
 
 http::response participants(context& ctx) {
     if (!sees_whole_workspace(ctx)) return refused();
     auto p = agent_period(ctx);
     if (!p) return p.to_response();
+    json report = json::object();
+    if (ctx.req.query_value("page")) {
+        auto part = report_part(ctx, *p);
+        if (!part) return part.to_response();
+        report = std::move(*part);
+    }
     auto f = ctx.svc.store.tickets().participant_figures(ctx.workspace->id, p->bounds, top_participants);
     auto trend = json::array();
     for (size_t i = 0; i < f.days.size(); ++i) {
@@ -219,19 +286,21 @@ http::response participants(context& ctx) {
                        {"pending_count", t.pending},
                        {"closed_count", t.closed}});
     }
-    return answer({{"total", f.people},
-                   {"active", f.active},
-                   {"new_count", f.fresh},
-                   {"agent_count", f.agents},
-                   {"requester_count", f.requesters},
-                   {"open_tickets", f.open},
-                   {"pending_tickets", f.pending},
-                   {"closed_tickets", f.closed},
-                   {"total_tickets", f.open + f.pending + f.closed},
-                   {"trend", trend},
-                   {"top_participants", top},
-                   {"from", p->iso_dates.front()},
-                   {"to", p->iso_dates.back()}});
+    json data = {{"total", f.people},
+                 {"active", f.active},
+                 {"new_count", f.fresh},
+                 {"agent_count", f.agents},
+                 {"requester_count", f.requesters},
+                 {"open_tickets", f.open},
+                 {"pending_tickets", f.pending},
+                 {"closed_tickets", f.closed},
+                 {"total_tickets", f.open + f.pending + f.closed},
+                 {"trend", trend},
+                 {"top_participants", top},
+                 {"from", p->iso_dates.front()},
+                 {"to", p->iso_dates.back()}};
+    data.update(report);
+    return answer(std::move(data));
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ public:
     virtual account_store& accounts() = 0;
     virtual integration_store& integrations() = 0;
     virtual knowledge_store& knowledge() = 0;
+    // Rises with every committed write to any store; answers cached at one value stay current while
+    // it does not move.
+    virtual uint64_t change_count() const = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

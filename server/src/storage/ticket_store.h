@@ -304,6 +304,38 @@ struct participant_period {
     std::vector<person> top;
 };
 
+// One page of who took part in which ticket, among the tickets created in a period.
+struct participant_report_query {
+    int64_t from = 0, until = 0;
+    std::optional<int> type;  // 2 agents, 0 requesters; none: both
+    std::string search;       // in names and e-mails; empty: everyone
+    int page = 1, limit = 20;
+};
+
+struct participant_report {
+    struct row {
+        std::string ticket_number, ticket_title, ticket_status;
+        int system_status = 0;
+        std::string user_id, user_name, user_email;
+        int type = 0;
+        int64_t joined_at = 0;
+        std::optional<int64_t> last_read_at;
+    };
+    struct person {
+        std::string user_id, name, email;
+        int type = 0;
+        int64_t tickets = 0, open = 0, pending = 0, closed = 0;
+    };
+    struct ticket {
+        std::string ticket_number, ticket_title;
+        int64_t agents = 0, requesters = 0;
+    };
+    std::vector<row> rows;  // the page asked for, newest tickets first
+    int64_t row_total = 0;
+    std::vector<person> people;     // everyone matching, most tickets first, at most `people_limit`
+    std::vector<ticket> breakdown;  // the tickets of the page's rows
+};
+
 struct sla_breach_row {
     std::string ticket_number;
     std::optional<std::string> agent_name;
@@ -400,6 +432,8 @@ public:
     // Day i is [bounds[i], bounds[i + 1]); "fresh" people took part in no earlier ticket.
     virtual participant_period participant_figures(const std::string& workspace_id,
                                                    const std::vector<int64_t>& bounds, int top) = 0;
+    virtual participant_report participant_rows(const std::string& workspace_id,
+                                                const participant_report_query& q, int people_limit) = 0;
     // The latest missed targets (response, else resolution) among the tickets created in [from, until).
     virtual std::vector<sla_breach_row> sla_breaches(const std::string& workspace_id, int64_t from,
                                                      int64_t until, int64_t now, bool resolution,

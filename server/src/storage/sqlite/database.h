@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -125,6 +126,10 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
 
+    // Rises with every committed write: an answer computed at one value is still current while it
+    // holds.
+    uint64_t commits() const { return m_commits.load(std::memory_order_acquire); }
+
     // Called on the writing thread after every committed write, so readers of new rows (the live
     // event hub) need not poll; it must not throw. Setting it waits for calls still running, so once
     // it is cleared the old listener is never entered again.
@@ -140,10 +145,12 @@ private:
     void run_write(const std::function<void(connection&)>& work);
     void give_back(std::unique_ptr<connection> conn);
     void committed() const {
+        m_commits.fetch_add(1, std::memory_order_acq_rel);
         std::shared_lock lock(m_listener_mutex);
         if (m_on_commit) m_on_commit();
     }
 
+    mutable std::atomic<uint64_t> m_commits{0};
     mutable std::shared_mutex m_listener_mutex;
     std::function<void()> m_on_commit;
 

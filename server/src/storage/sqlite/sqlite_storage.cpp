@@ -51,6 +51,7 @@ public:
     account_store& accounts() override { return m_accounts; }
     integration_store& integrations() override { return m_integrations; }
     knowledge_store& knowledge() override { return m_knowledge; }
+    uint64_t change_count() const override { return m_db.commits(); }
 
 private:
     sqlite::database m_db;

@@ -60,6 +60,8 @@ public:
                                                   int64_t until, int64_t now) override;
     std::vector<agent_period_row> agent_figures(const std::string& workspace_id, int64_t from, int64_t until,
                                                 int64_t now) override;
+    participant_report participant_rows(const std::string& workspace_id, const participant_report_query& q,
+                                        int people_limit) override;
     participant_period participant_figures(const std::string& workspace_id,
                                            const std::vector<int64_t>& bounds, int top) override;
     std::vector<sla_breach_row> sla_breaches(const std::string& workspace_id, int64_t from, int64_t until,
