@@ -69,6 +69,8 @@ std::span<const permission_row> main_window_permissions() {
         {"web-auth", {"authenticate"}, {}},
         // The unread figure in the window title and the tray tooltip; nothing else of either.
         {"badge", {"set_unread_count"}, {}},
+        // Writes only into the download folder, never over an existing file.
+        {"download", {"save"}, {}},
     };
     return rows;
 }

@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "context.h"
 #include "deep_link.h"
+#include "downloads.h"
 #include "main_window.h"
 #include "plugins/push/push.h"
 #include "plugins/web-auth/web_auth.h"
@@ -110,6 +111,7 @@ shell::result<void> setup(shell::application& app, const app_context& context, h
     if (auto added = app.add_plugin(std::move(updater.value())); !added) return added;
     if (auto added = app.add_plugin(shell::make_process_plugin()); !added) return added;
     if (auto added = app.add_plugin(shell::make_presence_plugin(app, app.bus())); !added) return added;
+    if (auto added = app.add_plugin(make_downloads_plugin(app.bus())); !added) return added;
     return {};
 }
 

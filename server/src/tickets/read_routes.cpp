@@ -1,4 +1,5 @@
 #include "app/paging.h"
+#include "storage/storage.h"
 #include "tickets/list_query.h"
 #include "tickets/route_helpers.h"
 #include "tickets/routes.h"
@@ -84,15 +85,55 @@ http::response directory_tickets(context& ctx, const char* param, bool customer)
     return run_list(ctx, query, 20);
 }
 
+// A stored value as the report shows it: option values by their labels.
+std::string display_value(const field_definition& d, const std::string& value) {
+    if (d.options.empty()) return value;
+    std::string out;
+    size_t start = 0;
+    while (start <= value.size()) {
+        auto end = d.field_type == "multi_select" ? value.find(',', start) : std::string::npos;
+        auto part = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        auto shown = part;
+        for (const auto& o : d.options)
+            if (o.value == part) shown = o.label;
+        out += (out.empty() ? "" : ", ") + shown;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+nlohmann::json field_values_of(context& ctx, const std::vector<field_definition>& fields, const std::string& id) {
+    auto out = nlohmann::json::array();
+    auto values = ctx.svc.store.fields().values(ws(ctx), "ticket", id);
+    if (!values) return out;
+    for (const auto& v : *values) {
+        for (const auto& d : fields) {
+            if (d.id != v.field_definition_id) continue;
+            out.push_back({{"field_label", d.label.empty() ? d.name : d.label},
+                           {"display_value", display_value(d, v.value)}});
+        }
+    }
+    return out;
+}
+
+// Reports read every page of a period: up to 200 tickets a page.
+constexpr int max_report_limit = 200;
+
 http::response report(context& ctx) {
     auto query = read_report_query(ctx.req);
     if (!query) return query.to_response();
-    auto paging = read_paging(ctx.req, 100);
+    auto paging = read_paging(ctx.req, 100, max_report_limit);
     if (!paging) return paging.to_response();
     auto now = ctx.now();
     auto page = store(ctx).list_tickets(ws(ctx), me(ctx), *query, paging->page, paging->limit, now);
+    auto fields = ctx.svc.store.fields().definitions(ws(ctx), "ticket", false);
     auto items = nlohmann::json::array();
-    for (const auto& row : page.items) items.push_back(report_json(row, now));
+    for (const auto& row : page.items) {
+        auto item = report_json(row, now);
+        if (!fields.empty()) item["custom_field_values"] = field_values_of(ctx, fields, row.id);
+        items.push_back(std::move(item));
+    }
     return http::json_response(200, list_envelope(std::move(items), *paging, page.total));
 }
 

@@ -8,3 +8,4 @@ export { hostVersion, applicationVersion, FALLBACK_VERSION, type ApplicationVers
 export { installHostBridge, removeHostBridge } from './testing'
 export { setUnreadCount, UNREAD_BADGE_COMMAND } from './unread-badge'
 export { desktopPresence, onPresenceChange, PRESENCE_EVENT, type DesktopPresence, type PresenceChange, type PresenceCause } from './presence'
+export { saveFile, SAVE_FILE_COMMAND, type SavedFile } from './save-file'
