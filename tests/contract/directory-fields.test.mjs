@@ -39,6 +39,27 @@ describe('custom fields', () => {
   });
   after(() => server?.stop());
 
+  test('the ticket report shows each ticket\'s values by their labels, up to 200 tickets a page', async () => {
+    const shown = await admin.ok('POST', '/api/tickets', { body: { title: 'Report values', priority: 2 } });
+    await admin.ok('PUT', `/api/custom-field-values/ticket/${shown.id}`, {
+      body: [
+        { field_definition_id: defs.tier.id, value: 'very_high' },
+        { field_definition_id: defs.areas.id, value: 'login,billing' },
+        { field_definition_id: defs.notes.id, value: '=cmd|calc' },
+      ],
+    });
+    const report = await admin.ok('GET', '/api/tickets/report', { query: { page: '1', limit: '200', filter_type: 'all' } });
+    const row = report.items.find((t) => t.id === shown.id);
+    assert.deepEqual(
+      row.custom_field_values.map((v) => [v.field_label, v.display_value]).sort(),
+      [['areas', 'Login, Billing'], ['notes', '=cmd|calc'], ['tier', 'Very High']],
+    );
+    assert.equal((await admin.get('/api/tickets/report', { page: '1', limit: '201' })).status, 400);
+    // Emptied again, so the value filters below see only their own tickets.
+    const cleared = [defs.tier, defs.areas, defs.notes].map((d) => ({ field_definition_id: d.id, value: '' }));
+    await admin.ok('PUT', `/api/custom-field-values/ticket/${shown.id}`, { body: cleared });
+  });
+
   test('definitions keep their options with derived values, order and activity', async () => {
     assert.deepEqual(defs.tier.options, [
       { label: 'Very High', value: 'very_high', color: '#ff0000', is_active: true },

@@ -103,7 +103,8 @@ std::string display_value(const field_definition& d, const std::string& value) {
     return out;
 }
 
-nlohmann::json field_values_of(context& ctx, const std::vector<field_definition>& fields, const std::string& id) {
+nlohmann::json field_values_of(context& ctx, const std::vector<field_definition>& fields,
+                               const std::string& id) {
     auto out = nlohmann::json::array();
     auto values = ctx.svc.store.fields().values(ws(ctx), "ticket", id);
     if (!values) return out;
