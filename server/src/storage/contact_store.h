@@ -221,15 +221,16 @@ inline contact_page contact_store::list_contacts(const std::string& workspace_id
     contact_page out;
     auto owned = [](std::string_view text) { return std::string(text); };
     out.total = visit_contacts(workspace_id, types, page, limit, [&](const contact_view& c) {
-        contact_record r{owned(c.id),
-                         workspace_id,
-                         c.type,
-                         owned(c.code),
-                         owned(c.name),
-                         owned(c.display_name),
-                         owned(c.email),
-                         owned(c.phone),
-                         c.parent_id ? std::optional<std::string>(*c.parent_id) : std::nullopt};
+        contact_record r;
+        r.id = owned(c.id);
+        r.workspace_id = workspace_id;
+        r.type = c.type;
+        r.code = owned(c.code);
+        r.name = owned(c.name);
+        r.display_name = owned(c.display_name);
+        r.email = owned(c.email);
+        r.phone = owned(c.phone);
+        if (c.parent_id) r.parent_id = std::string(*c.parent_id);
         r.first_name = owned(c.first_name);
         r.last_name = owned(c.last_name);
         r.company_name = owned(c.company_name);
