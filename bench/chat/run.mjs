@@ -105,8 +105,12 @@ async function historyAt100k(admin, server) {
     login: "admin@demo.test",
     nick: "demo",
   });
+  // Older pages as the interface reads them: the 50 before a seq, at depths across the whole history.
   for (let i = 0; i < 200; i++) {
-    await client.get(path, { page: String(1 + (i % 20) * 50), limit: "50" });
+    await client.get(path, {
+      before_seq: String(100001 - (i % 20) * 5000),
+      limit: "50",
+    });
     await client.get("/api/health");
   }
   const pages = serverTimes(again.proc, path);

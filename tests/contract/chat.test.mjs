@@ -187,6 +187,36 @@ describe("ticket conversation", () => {
     );
   });
 
+  test("older pages by seq: 50 before the oldest held, the total kept through deletes, bad cursors refused", async () => {
+    const ticket = await newTicket();
+    const a = await chat(admin, ticket);
+    for (let i = 0; i < 60; i++)
+      a.send({ content: `k${i}`, type: 1, client_id: `k${i}` });
+    const last = await a.waitFor((f) => f.client_id === "k59", "the 60th echo");
+    const page = (query) =>
+      admin.get(`/api/chat/${ticket}/messages`, { limit: "50", ...query });
+    const newest = (await page({})).body.data;
+    assert.equal(newest.pagination.total, 60);
+    const oldestSeq = newest.items.at(-1).seq;
+    const older = (await page({ before_seq: String(oldestSeq) })).body.data;
+    assert.deepEqual(
+      older.items.map((m) => m.content),
+      Array.from({ length: 10 }, (_, i) => `k${9 - i}`),
+    );
+    assert.deepEqual(
+      (await page({ before_seq: String(older.items.at(-1).seq) })).body.data
+        .items,
+      [],
+    );
+    await admin.ok(
+      "DELETE",
+      `/api/organizations/${admin.workspaceId}/tickets/${ticket}/messages/${last.id}`,
+    );
+    assert.equal((await page({})).body.data.pagination.total, 59);
+    for (const bad of ["0", "-1", "x", "1.5"])
+      assert.equal((await page({ before_seq: bad })).status, 400, bad);
+  });
+
   test("bad frames are refused with a reason and store nothing", async () => {
     const ticket = await newTicket();
     const other = await newTicket();

@@ -27,6 +27,9 @@ struct services {
     std::shared_ptr<auth::sign_in_guard> sign_in = std::make_shared<auth::sign_in_guard>();
     // Tells the mail sender a message was queued; empty where no sender runs (it then waits for its poll).
     std::function<void()> wake_mailer;
+    // Closes every live socket (ticket hub and chat) the user holds in the workspace: whatever ends a
+    // membership calls it. Empty where no sockets run.
+    std::function<void(const std::string& workspace_id, const std::string& user_id)> close_member_sockets;
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chat/chat_json.h"
+#include "events/hub.h"
 
 namespace quelt::chat {
 namespace {
@@ -21,18 +22,23 @@ void send_frame(http::websocket_peer& peer, const std::string& text) {
     }
 }
 
-chat_feed::chat_feed(services& svc)
+// The periodic run is what closes sockets at their token's expiry and after a membership ended.
+chat_feed::chat_feed(services& svc, std::chrono::milliseconds period)
     : m_svc(svc),
       m_worker(
-          "chat-feed", [this] { run(); }, std::chrono::seconds(5)) {}
+          "chat-feed", [this] { run(); }, period) {}
 
 chat_feed::~chat_feed() = default;
 
 std::shared_ptr<room_member> chat_feed::join(std::string workspace_id, std::string ticket_id,
-                                             std::string user_id,
-                                             std::shared_ptr<http::websocket_peer> peer) {
-    auto member = std::make_shared<room_member>(
-        room_member{std::move(workspace_id), std::move(ticket_id), std::move(user_id), std::move(peer)});
+                                             std::string user_id, std::shared_ptr<http::websocket_peer> peer,
+                                             std::optional<std::chrono::steady_clock::time_point> expires) {
+    auto member = std::make_shared<room_member>();
+    member->workspace_id = std::move(workspace_id);
+    member->ticket_id = std::move(ticket_id);
+    member->user_id = std::move(user_id);
+    member->peer = std::move(peer);
+    member->expires = expires;
     std::lock_guard lock(m_mutex);
     auto [it, fresh] = m_workspaces.try_emplace(member->workspace_id);
     // Only changes from now on: what came before, the client reads from the history.
@@ -62,7 +68,59 @@ size_t chat_feed::socket_count() const {
     return n;
 }
 
+std::vector<std::shared_ptr<room_member>> chat_feed::members_where(
+    const std::function<bool(const room_member&)>& pick) const {
+    std::vector<std::shared_ptr<room_member>> out;
+    std::lock_guard lock(m_mutex);
+    for (const auto& [id, ws] : m_workspaces) {
+        for (const auto& [ticket, list] : ws.rooms) {
+            for (const auto& m : list) {
+                if (!m->closing && pick(*m)) out.push_back(m);
+            }
+        }
+    }
+    return out;
+}
+
+// The socket's own close handler takes it out of its room.
+void chat_feed::close(const std::vector<std::shared_ptr<room_member>>& members, uint16_t code,
+                      const char* reason) {
+    for (const auto& m : members) {
+        if (!m->closing.exchange(true)) m->peer->close(code, reason);
+    }
+}
+
+size_t chat_feed::close_member(const std::string& workspace_id, const std::string& user_id) {
+    auto leaving = members_where(
+        [&](const room_member& m) { return m.workspace_id == workspace_id && m.user_id == user_id; });
+    close(leaving, events::close_membership_ended, "membership ended");
+    return leaving.size();
+}
+
+void chat_feed::close_expired() {
+    auto now = std::chrono::steady_clock::now();
+    close(members_where([&](const room_member& m) { return m.expires && now >= *m.expires; }),
+          events::close_token_expired, "token expired");
+}
+
+// Whatever ended a membership, and whether or not it said so, the member's sockets close here
+// within a run or two.
+void chat_feed::close_former_members() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_last_member_check < std::chrono::milliseconds(400)) return;
+    m_last_member_check = now;
+    std::map<std::pair<std::string, std::string>, bool> checked;
+    for (const auto& m : members_where([](const room_member&) { return true; })) {
+        auto key = std::make_pair(m->workspace_id, m->user_id);
+        auto [it, fresh] = checked.try_emplace(key, true);
+        if (fresh) it->second = m_svc.store.workspaces().find_membership(key.first, key.second).has_value();
+        if (!it->second) close({m}, events::close_membership_ended, "membership ended");
+    }
+}
+
 void chat_feed::run() {
+    close_expired();
+    close_former_members();
     std::vector<std::string> ids;
     {
         std::lock_guard lock(m_mutex);

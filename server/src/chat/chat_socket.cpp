@@ -5,6 +5,7 @@
 #include "app/guards.h"
 #include "auth/crypto.h"
 #include "chat/chat_json.h"
+#include "events/hub_endpoint.h"
 #include "tickets/route_helpers.h"
 
 namespace quelt::chat {
@@ -50,16 +51,17 @@ std::optional<refusal> check_frame(const json& f, const std::string& ticket_id, 
 class chat_socket final : public http::websocket_handler {
 public:
     chat_socket(services& svc, chat_feed& feed, ticket_access access, std::string user_id,
-                std::string user_name)
+                std::string user_name, std::optional<std::chrono::steady_clock::time_point> expires)
         : m_svc(svc),
           m_feed(feed),
           m_access(std::move(access)),
           m_user_id(std::move(user_id)),
-          m_user_name(std::move(user_name)) {}
+          m_user_name(std::move(user_name)),
+          m_expires(expires) {}
 
     void on_open(const std::shared_ptr<http::websocket_peer>& peer) override {
         m_peer = peer;
-        m_member = m_feed.join(m_access.workspace_id, m_access.ticket_id, m_user_id, peer);
+        m_member = m_feed.join(m_access.workspace_id, m_access.ticket_id, m_user_id, peer, m_expires);
     }
     void on_text(std::string_view text) override {
         auto f = json::parse(text, nullptr, false);
@@ -98,6 +100,7 @@ private:
     ticket_access m_access;
     std::string m_user_id;
     std::string m_user_name;
+    std::optional<std::chrono::steady_clock::time_point> m_expires;
     std::shared_ptr<http::websocket_peer> m_peer;
     std::shared_ptr<room_member> m_member;
 };
@@ -124,7 +127,8 @@ http::upgrade_answer chat_upgrade(http::request& req, services& svc, chat_feed& 
     auto access = chat_access(ctx, chat_socket_ticket(req.path));
     if (!access) return {nullptr, access.to_response()};
     auto name = tickets::actor_name(ctx);
-    return {std::make_shared<chat_socket>(svc, feed, std::move(*access), ctx.user->user_id, std::move(name)),
+    return {std::make_shared<chat_socket>(svc, feed, std::move(*access), ctx.user->user_id, std::move(name),
+                                          events::socket_token_expiry(req, svc)),
             {}};
 }
 

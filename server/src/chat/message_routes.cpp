@@ -1,3 +1,5 @@
+#include <charconv>
+
 #include "app/paging.h"
 #include "chat/chat_json.h"
 #include "chat/chat_socket.h"
@@ -26,7 +28,15 @@ http::response history(context& ctx) {
     if (!access) return access.to_response();
     auto p = read_paging(ctx.req, 50);
     if (!p) return p.to_response();
-    auto page = ctx.svc.store.chat().history(access->ticket_id, p->page, p->limit);
+    std::optional<int64_t> before;
+    if (auto given = ctx.req.query_value("before_seq")) {
+        int64_t v = 0;
+        auto [end, ec] = std::from_chars(given->data(), given->data() + given->size(), v);
+        if (ec != std::errc() || end != given->data() + given->size() || v < 1)
+            return http::error_response(400, "before_seq must be a positive whole number");
+        before = v;
+    }
+    auto page = ctx.svc.store.chat().history(access->ticket_id, p->page, p->limit, before);
     auto items = json::array();
     for (const auto& m : page.items) items.push_back(message_json(m, ctx.svc));
     auto body = list_envelope(std::move(items), *p, page.total);

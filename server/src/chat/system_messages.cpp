@@ -19,25 +19,27 @@ std::vector<std::string> change_sentences(const ticket_row& before, const ticket
     return out;
 }
 
-event_builder noting_changes(event_builder inner, std::vector<std::string>& out) {
-    return [inner = std::move(inner), &out](const ticket_row* before, const ticket_row& after) {
-        if (before) out = change_sentences(*before, after);
-        return inner ? inner(before, after) : std::vector<pending_event>{};
+event_builder with_system_messages(event_builder inner, std::string actor_name) {
+    return [inner = std::move(inner), actor_name = std::move(actor_name)](const ticket_row* before,
+                                                                          const ticket_row& after) {
+        auto out = inner ? inner(before, after) : std::vector<pending_event>{};
+        if (!before) return out;
+        for (const auto& text : change_sentences(*before, after)) {
+            new_message m;
+            m.id = new_uuid();
+            m.ticket_id = after.id;
+            // No sender user: a system event is not an agent's reply, so no customer channel takes it.
+            m.sender_name = actor_name;
+            m.content = text;
+            m.type = 5;
+            auto events = conversation_events(m, 0)(before, after);
+            for (auto& e : events) {
+                e.message = m;
+                out.push_back(std::move(e));
+            }
+        }
+        return out;
     };
-}
-
-void post_system_messages(services& svc, const std::string& ws, const std::string& ticket_id,
-                          const std::string& actor_name, const std::vector<std::string>& sentences) {
-    for (const auto& text : sentences) {
-        new_chat_message m;
-        m.base.id = new_uuid();
-        m.base.ticket_id = ticket_id;
-        // No sender user: a system event is not an agent's reply, so no customer channel takes it.
-        m.base.sender_name = actor_name;
-        m.base.content = text;
-        m.base.type = 5;
-        svc.store.chat().post(ws, m, svc.now(), conversation_events(m.base, svc.now()));
-    }
 }
 
 }  // namespace quelt::chat

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/services.h"
 #include "storage/ticket_store.h"
 
 namespace quelt::chat {
@@ -11,10 +10,9 @@ namespace quelt::chat {
 // The conversation's record of a ticket change: "Status changed from A to B", "Ticket reassigned
 // from A to B", "Ticket assigned to B".
 std::vector<std::string> change_sentences(const ticket_row& before, const ticket_row& after);
-// Wraps a change's event builder so that the change's sentences are collected into `out`.
-event_builder noting_changes(event_builder inner, std::vector<std::string>& out);
-// Adds each sentence as a system message (type 5) by `actor_name`; it is never sent to a customer.
-void post_system_messages(services& svc, const std::string& workspace_id, const std::string& ticket_id,
-                          const std::string& actor_name, const std::vector<std::string>& sentences);
+// Wraps a change's event builder so that each of the change's sentences is also stored as a system
+// message (type 5) by `actor_name`, in the change's own transaction: the change and its record in the
+// conversation are kept or lost together. A system message is never sent to a customer.
+event_builder with_system_messages(event_builder inner, std::string actor_name);
 
 }  // namespace quelt::chat

@@ -44,18 +44,6 @@ private:
     std::shared_ptr<subscription> m_sub;
 };
 
-// The token's exp on the steady clock, so the socket closes when the token would be refused.
-std::optional<std::chrono::steady_clock::time_point> token_expiry(const http::request& req, services& svc) {
-    auto header = req.header("Authorization").value_or("");
-    if (header.rfind("Bearer ", 0) != 0) return std::nullopt;
-    auto now = svc.now();
-    auto checked = svc.signer.verify(header.substr(7), now);
-    auto exp = checked.claims.find("exp");
-    if (!checked.ok() || exp == checked.claims.end() || !exp->is_number_integer()) return std::nullopt;
-    return std::chrono::steady_clock::now() +
-           std::chrono::seconds(std::max<int64_t>(0, exp->get<int64_t>() - now));
-}
-
 http::upgrade_answer refuse(int status, std::string_view message) {
     return {nullptr, http::error_response(status, message)};
 }
@@ -68,6 +56,19 @@ std::optional<int64_t> parse_seq(const std::string& text) {
 }
 
 }  // namespace
+
+// The token's exp on the steady clock, so the socket closes when the token would be refused.
+std::optional<std::chrono::steady_clock::time_point> socket_token_expiry(const http::request& req,
+                                                                         services& svc) {
+    auto header = req.header("Authorization").value_or("");
+    if (header.rfind("Bearer ", 0) != 0) return std::nullopt;
+    auto now = svc.now();
+    auto checked = svc.signer.verify(header.substr(7), now);
+    auto exp = checked.claims.find("exp");
+    if (!checked.ok() || exp == checked.claims.end() || !exp->is_number_integer()) return std::nullopt;
+    return std::chrono::steady_clock::now() +
+           std::chrono::seconds(std::max<int64_t>(0, exp->get<int64_t>() - now));
+}
 
 http::upgrade_answer ticket_hub_upgrade(http::request& req, services& svc, hub& feed) {
     if (auto token = req.query_value("token"); token && !token->empty()) {
@@ -92,7 +93,7 @@ http::upgrade_answer ticket_hub_upgrade(http::request& req, services& svc, hub& 
         after = resync ? head : *seq;
     }
     return {std::make_shared<hub_socket>(feed, workspace_id, ctx.user->user_id, after, resync,
-                                         token_expiry(req, svc)),
+                                         socket_token_expiry(req, svc)),
             {}};
 }
 

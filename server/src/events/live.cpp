@@ -18,13 +18,21 @@ live_services::live_services(services& svc)
         m_channel.poke();
         m_chat.poke();
     });
+    m_svc.close_member_sockets = [this](const std::string& ws, const std::string& user) {
+        close_member(ws, user);
+    };
     // Events recorded before this start (or while it was down) become notifications now.
     m_feeder.poke();
+}
+
+size_t live_services::close_member(const std::string& workspace_id, const std::string& user_id) {
+    return m_hub.close_member(workspace_id, user_id) + m_chat.close_member(workspace_id, user_id);
 }
 
 // The feeder commits on its own thread and every commit calls the listener: both threads stop
 // first, then the listener goes (waiting for any call another writer is still making).
 live_services::~live_services() {
+    m_svc.close_member_sockets = {};
     m_feeder.stop();
     m_hub.stop();
     m_svc.store.events().set_commit_listener({});

@@ -23,6 +23,8 @@ public:
     // Socket upgrades by path: the ticket hub; anything else is not found.
     http::upgrade_handler upgrade_handler();
     hub& ticket_hub() { return m_hub; }
+    // Every hub and chat socket of the member, at once (also reachable as svc.close_member_sockets).
+    size_t close_member(const std::string& workspace_id, const std::string& user_id);
 
 private:
     services& m_svc;

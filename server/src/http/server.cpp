@@ -243,7 +243,8 @@ asio::awaitable<bool> server::impl::stream_body(beast::tcp_stream& stream, beast
                                                 bool keep_alive) {
     // The head's parser is left behind: the body is counted off the connection here, so no piece of
     // it is ever held beyond one read.
-    std::vector<char> chunk(256 * 1024);
+    // Pieces of 1 MiB: the sink (a file, mostly) sees few large writes rather than one per socket read.
+    std::vector<char> chunk(1024 * 1024);
     uint64_t left = length;
     while (left > 0) {
         std::string_view piece;
@@ -251,13 +252,16 @@ asio::awaitable<bool> server::impl::stream_body(beast::tcp_stream& stream, beast
         if (from_buffer > 0) {
             piece = std::string_view(static_cast<const char*>(buffer.data().data()), from_buffer);
         } else {
-            boost::system::error_code ec;
-            stream.expires_after(idle_timeout);
             size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), left));
-            size_t n = co_await stream.async_read_some(asio::buffer(chunk.data(), want),
+            size_t got = 0;
+            while (got < want) {
+                boost::system::error_code ec;
+                stream.expires_after(idle_timeout);
+                got += co_await stream.async_read_some(asio::buffer(chunk.data() + got, want - got),
                                                        asio::redirect_error(asio::use_awaitable, ec));
-            if (ec) co_return false;  // the client went away: the sink discards what it has
-            piece = std::string_view(chunk.data(), n);
+                if (ec) co_return false;  // the client went away: the sink discards what it has
+            }
+            piece = std::string_view(chunk.data(), got);
         }
         bool taken = sink.write(piece);
         if (from_buffer > 0) buffer.consume(from_buffer);

@@ -78,7 +78,10 @@ public:
     // Stores a message unless its sender already stored one with the same client id.
     virtual chat_post post(const std::string& workspace_id, const new_chat_message& message, int64_t now,
                            const event_builder& events) = 0;
-    virtual chat_page history(const std::string& ticket_id, int page, int limit) = 0;
+    // Newest first: the page-th run of `limit`, or with `before_seq` the `limit` messages before that
+    // seq (keyset paging: every page costs the same however deep it lies).
+    virtual chat_page history(const std::string& ticket_id, int page, int limit,
+                              std::optional<int64_t> before_seq = std::nullopt) = 0;
     virtual std::optional<chat_message> find_message(const std::string& ticket_id,
                                                      const std::string& message_id) = 0;
     // Only the sender's own ordinary messages; `out` is the message after the change (for a removal,

@@ -149,10 +149,24 @@ enum class ticket_write_error {
     unknown_agent,
 };
 
-// A change's live event; the store numbers it inside the change's own transaction.
+struct new_message {
+    std::string id;
+    std::string ticket_id;
+    std::optional<std::string> sender_user_id;
+    std::optional<std::string> sender_contact_id;
+    std::string sender_name;
+    std::string content;
+    bool is_internal = false;
+    int type = 1;  // 1 message, 5 system event (no unread count, no clock)
+    std::optional<std::string> client_id;
+};
+
+// A change's live event; the store numbers it inside the change's own transaction. With `message`,
+// that conversation message (a system message of the change) is stored first, in the same transaction.
 struct pending_event {
     std::string type;
     nlohmann::json data;
+    std::optional<new_message> message;
 };
 // Given the ticket before (empty on creation) and after the change, the events to record.
 using event_builder =
@@ -180,18 +194,6 @@ struct status_history_row {
 struct status_page {
     std::vector<ticket_status_record> items;
     int64_t total = 0;
-};
-
-struct new_message {
-    std::string id;
-    std::string ticket_id;
-    std::optional<std::string> sender_user_id;
-    std::optional<std::string> sender_contact_id;
-    std::string sender_name;
-    std::string content;
-    bool is_internal = false;
-    int type = 1;  // 1 message, 5 system event (no unread count, no clock)
-    std::optional<std::string> client_id;
 };
 
 // Figures over a workspace's tickets, for the dashboard.

@@ -19,14 +19,10 @@ std::optional<http::response> locked(context& ctx, const std::string& ticket_id)
     return http::error_response(409, "The ticket is on hold while " + *ref + " is open in QueltProjects");
 }
 
-// A change's events, with its status and assignment sentences noted for the conversation.
-event_builder noted_events(context& ctx, std::vector<std::string>& notes) {
-    return chat::noting_changes(change_events(ctx.user->user_id, actor_name(ctx), ctx.now()), notes);
-}
-
-void post_notes(context& ctx, const ticket_write& w, const std::vector<std::string>& notes) {
-    if (w.row && !notes.empty())
-        chat::post_system_messages(ctx.svc, ws(ctx), w.row->id, actor_name(ctx), notes);
+// A change's events, with its status and assignment sentences stored in the conversation.
+event_builder noted_events(context& ctx) {
+    return chat::with_system_messages(change_events(ctx.user->user_id, actor_name(ctx), ctx.now()),
+                                      actor_name(ctx));
 }
 
 http::response answer(context& ctx, const ticket_write& w, const char* message) {
@@ -74,9 +70,7 @@ http::response update_ticket(context& ctx) {
     if (patch->status_id) {
         if (auto no = locked(ctx, *id)) return *no;
     }
-    std::vector<std::string> notes;
-    auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), noted_events(ctx, notes));
-    post_notes(ctx, w, notes);
+    auto w = store(ctx).update_ticket(ws(ctx), *id, *patch, me(ctx), ctx.now(), noted_events(ctx));
     return answer(ctx, w, "Ticket updated");
 }
 
@@ -88,9 +82,7 @@ http::response update_status(context& ctx) {
     if (auto no = locked(ctx, *id)) return *no;
     ticket_patch patch;
     patch.status_id = *status;
-    std::vector<std::string> notes;
-    auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), noted_events(ctx, notes));
-    post_notes(ctx, w, notes);
+    auto w = store(ctx).update_ticket(ws(ctx), *id, patch, me(ctx), ctx.now(), noted_events(ctx));
     if (w.error == ticket_write_error::unknown_status)
         return http::error_response(404, "Ticket status not found");
     return answer(ctx, w, "Status updated");
@@ -99,9 +91,7 @@ http::response update_status(context& ctx) {
 http::response assign_to(context& ctx, const std::string& agent) {
     auto id = id_param(ctx, "ticket_id", "ticket");
     if (!id) return id.to_response();
-    std::vector<std::string> notes;
-    auto w = store(ctx).assign_ticket(ws(ctx), *id, agent, me(ctx), ctx.now(), noted_events(ctx, notes));
-    post_notes(ctx, w, notes);
+    auto w = store(ctx).assign_ticket(ws(ctx), *id, agent, me(ctx), ctx.now(), noted_events(ctx));
     if (w.error == ticket_write_error::unknown_agent) return http::error_response(404, "Agent not found");
     return answer(ctx, w, "Ticket assigned");
 }

@@ -10,6 +10,7 @@ export const chatApi = {
     query: [
       { key: 'page', default: 1 },
       { key: 'limit', default: 50 },
+      { key: 'before_seq', optional: 'empty' },
     ],
   }),
   upload: op({ method: 'POST', path: '/api/chat/{ticket_id}/upload', body: form, direct: 'upload' }),

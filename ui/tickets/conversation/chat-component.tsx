@@ -11,6 +11,7 @@ import { loadDraft, loadOutbox, newClientId, saveDraft, saveOutbox } from './mod
 import { ConversationSession, PAGE_SIZE, type HistoryPage } from './model/session'
 import { MAX_FILE_BYTES, sizeText, uploadFiles } from './model/upload'
 import { useRecorder } from './use-recorder'
+import { socketTokenForConnect } from '../hub/socket-token-renewal'
 import './conversation.css'
 
 export interface ChatComponentProps {
@@ -42,9 +43,9 @@ function signedInUserId(token: string): string {
   return String(claims.user_id ?? claims.id ?? claims.sub ?? '')
 }
 
-async function historyPage(nick: string, ticketId: string, page: number): Promise<HistoryPage | null> {
+async function historyPage(nick: string, ticketId: string, beforeSeq?: number): Promise<HistoryPage | null> {
   try {
-    const res = await chatApi.messages(nick, { ticket_id: ticketId, page, limit: PAGE_SIZE })
+    const res = await chatApi.messages(nick, { ticket_id: ticketId, limit: PAGE_SIZE, before_seq: beforeSeq ?? null })
     if (!res.ok) return null
     const body = (await res.json()) as {
       data?: { items?: ChatMessage[]; pagination?: { total?: number }; reads?: HistoryPage['reads'] } | ChatMessage[]
@@ -64,19 +65,32 @@ export function ChatComponent(props: ChatComponentProps) {
   const nick = props.nickname ?? params.nickname ?? currentWorkspaceNickname() ?? ''
   const token = props.token || socketToken()
   // A new ticket or token is a new conversation: everything starts over.
-  return <Conversation key={`${nick}/${props.ticketId}/${token}`} {...props} nickname={nick} token={token} />
+  return <Conversation key={`${nick}/${props.ticketId}/${token}`} {...props} nickname={nick} token={token} explicitToken={props.token ?? ''} />
 }
 
-function Conversation({ ticketId, token = '', currentUserId, refreshTrigger = 0, nickname: nick = '', customerName = '' }: ChatComponentProps) {
+function Conversation({
+  ticketId,
+  token = '',
+  explicitToken = '',
+  currentUserId,
+  refreshTrigger = 0,
+  nickname: nick = '',
+  customerName = '',
+}: ChatComponentProps & { explicitToken?: string }) {
   const t = useT('tickets')
   const serverUrl = workspaceRecord(nick)?.server_url ?? ''
   const me = currentUserId || signedInUserId(token)
   const session = useMemo(
     () =>
       new ConversationSession({
-        socketUrl: () => (serverUrl && token ? chatSocketUrl(serverUrl, ticketId, token) : null),
+        // A given token is used as is; the signed-in one is renewed first when it has run out.
+        socketUrl: () => {
+          if (!serverUrl) return null
+          if (explicitToken) return chatSocketUrl(serverUrl, ticketId, explicitToken)
+          return Promise.resolve(socketTokenForConnect()).then((fresh) => (fresh ? chatSocketUrl(serverUrl, ticketId, fresh) : null))
+        },
         openSocket: (url) => new WebSocket(url),
-        fetchPage: (page) => historyPage(nick, ticketId, page),
+        fetchPage: (beforeSeq) => historyPage(nick, ticketId, beforeSeq),
         loadOutbox: () => loadOutbox(nick, ticketId),
         saveOutbox: (entries) => saveOutbox(nick, ticketId, entries),
         newClientId,
@@ -86,7 +100,7 @@ function Conversation({ ticketId, token = '', currentUserId, refreshTrigger = 0,
         log: (...args) => console.log(...args),
         onRefusal: (message, content) => onRefusal.current(message, content),
       }),
-    [nick, ticketId, token, serverUrl],
+    [nick, ticketId, explicitToken, serverUrl],
   )
   const state = useSyncExternalStore(
     useCallback((l) => session.subscribe(l), [session]),
@@ -352,7 +366,12 @@ function Conversation({ ticketId, token = '', currentUserId, refreshTrigger = 0,
         listRef={list}
         onScroll={onScroll}
       />
-      {!state.connected && !state.loading && (
+      {state.ended && (
+        <Alert color="red" py={4} className="chat-banner" data-testid="chat-ended">
+          {t('chat.endedBanner')}
+        </Alert>
+      )}
+      {!state.connected && !state.loading && !state.ended && (
         <Alert color="yellow" py={4} className="chat-banner" data-testid="chat-reconnecting">
           {t('chat.reconnectingBanner')}
         </Alert>

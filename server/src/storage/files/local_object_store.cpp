@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,14 @@ std::optional<int64_t> parse_number(const std::string& text) {
     return v;
 }
 
+// The content type travels with the file as an extended attribute, so one fsync makes both durable;
+// file systems without user attributes keep it in a file under .meta instead.
+constexpr const char* type_attribute = "user.quelt.content_type";
+
+// Dirty pages are handed to the disk every this many bytes while the upload is still arriving, so
+// the fsync at the end waits for the last stretch only, not the whole file.
+constexpr uint64_t writeback_stride = 8 * 1024 * 1024;
+
 // Written to a private partial file, moved under its key only on commit.
 class local_upload final : public object_upload {
 public:
@@ -57,19 +66,30 @@ public:
     bool write(std::string_view bytes) override {
         if (m_fd < 0 || !write_all(m_fd, bytes)) return false;
         m_written += bytes.size();
+        if (m_written - m_flushed >= writeback_stride) {
+            // Only a start of writeback, never a wait: durability still comes from commit's fsync.
+            ::sync_file_range(m_fd, static_cast<off_t>(m_flushed), static_cast<off_t>(m_written - m_flushed),
+                              SYNC_FILE_RANGE_WRITE);
+            m_flushed = m_written;
+        }
         return true;
     }
     uint64_t written() const override { return m_written; }
+    // One fsync of the file (bytes and type together) and one of the directory it is renamed into.
     bool commit() override {
         if (m_fd < 0 || m_committed) return false;
+        bool in_attribute = ::fsetxattr(m_fd, type_attribute, m_type.data(), m_type.size(), 0) == 0;
         bool ok = ::fsync(m_fd) == 0;
         ok = ::close(m_fd) == 0 && ok;
         m_fd = -1;
         if (!ok) return false;
         std::error_code ec;
         fs::create_directories(m_data.parent_path(), ec);
-        fs::create_directories(m_meta.parent_path(), ec);
-        if (!write_meta()) return false;
+        if (in_attribute) {
+            fs::remove(m_meta, ec);  // a type kept by an older version of this object
+        } else if (!write_meta()) {
+            return false;
+        }
         if (::rename(m_partial.c_str(), m_data.c_str()) != 0) return false;
         m_committed = true;
         return fsync_dir(m_data.parent_path());
@@ -77,6 +97,8 @@ public:
 
 private:
     bool write_meta() {
+        std::error_code ec;
+        fs::create_directories(m_meta.parent_path(), ec);
         auto tmp = m_partial;
         tmp += ".type";
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -92,6 +114,7 @@ private:
     fs::path m_partial, m_data, m_meta;
     std::string m_type;
     uint64_t m_written = 0;
+    uint64_t m_flushed = 0;
     bool m_committed = false;
 };
 
@@ -177,6 +200,12 @@ std::optional<object_info> local_object_store::stat(const std::string& key) {
     struct stat st {};
     if (::stat(data_path(key).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     object_info info{static_cast<uint64_t>(st.st_size), "application/octet-stream"};
+    char type[256];
+    ssize_t held = ::getxattr(data_path(key).c_str(), type_attribute, type, sizeof type);
+    if (held > 0) {
+        info.content_type.assign(type, static_cast<size_t>(held));
+        return info;
+    }
     int fd = ::open(meta_path(key).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         char buf[256];

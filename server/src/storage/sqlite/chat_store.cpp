@@ -103,17 +103,27 @@ chat_post sqlite_chat_store::post(const std::string& ws, const new_chat_message&
     });
 }
 
-chat_page sqlite_chat_store::history(const std::string& ticket_id, int page, int limit) {
+chat_page sqlite_chat_store::history(const std::string& ticket_id, int page, int limit,
+                                     std::optional<int64_t> before_seq) {
     return m_db.read([&](connection& c) {
         chat_page out;
-        auto n = c.prepare("SELECT COUNT(*) FROM ticket_messages WHERE ticket_id = ?");
+        auto n = c.prepare("SELECT messages FROM conversation_sizes WHERE ticket_id = ?");
         n.bind(1, ticket_id);
         if (n.step()) out.total = n.integer(0);
         n.run();
-        auto s = c.prepare(std::string("SELECT ") + message_columns +
-                           " FROM ticket_messages WHERE ticket_id = ? ORDER BY seq DESC LIMIT ? OFFSET ?");
-        s.bind(1, ticket_id).bind(2, limit).bind(3, static_cast<int64_t>(page - 1) * limit);
-        while (s.step()) out.items.push_back(read_message(s));
+        if (before_seq) {
+            auto s =
+                c.prepare(std::string("SELECT ") + message_columns +
+                          " FROM ticket_messages WHERE ticket_id = ? AND seq < ? ORDER BY seq DESC LIMIT ?");
+            s.bind(1, ticket_id).bind(2, *before_seq).bind(3, limit);
+            while (s.step()) out.items.push_back(read_message(s));
+        } else {
+            auto s =
+                c.prepare(std::string("SELECT ") + message_columns +
+                          " FROM ticket_messages WHERE ticket_id = ? ORDER BY seq DESC LIMIT ? OFFSET ?");
+            s.bind(1, ticket_id).bind(2, limit).bind(3, static_cast<int64_t>(page - 1) * limit);
+            while (s.step()) out.items.push_back(read_message(s));
+        }
         for (auto& m : out.items) load_attachments(c, m);
         return out;
     });

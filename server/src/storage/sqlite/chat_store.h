@@ -12,7 +12,8 @@ public:
     std::optional<std::string> ticket_workspace(const std::string& ticket_id) override;
     chat_post post(const std::string& workspace_id, const new_chat_message& message, int64_t now,
                    const event_builder& events) override;
-    chat_page history(const std::string& ticket_id, int page, int limit) override;
+    chat_page history(const std::string& ticket_id, int page, int limit,
+                      std::optional<int64_t> before_seq) override;
     std::optional<chat_message> find_message(const std::string& ticket_id,
                                              const std::string& message_id) override;
     chat_change edit_message(const std::string& workspace_id, const std::string& ticket_id,

@@ -394,6 +394,7 @@ std::optional<ticket_row> load_ticket(connection& c, const std::string& workspac
 }
 
 void append_event(connection& c, const std::string& workspace_id, const pending_event& event, int64_t now) {
+    if (event.message) insert_message(c, workspace_id, *event.message, now);
     int64_t number = take_event_sequence(c, workspace_id);
     auto s =
         c.prepare("INSERT INTO events (workspace_id, seq, type, data, created_at) VALUES (?, ?, ?, ?, ?)");

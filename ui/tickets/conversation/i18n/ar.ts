@@ -53,6 +53,7 @@ export const conversationAr: Translation<typeof conversationEn> = {
   'chat.send': 'إرسال',
   'chat.reconnecting': 'جارٍ إعادة الاتصال بالمحادثة…',
   'chat.reconnectingBanner': 'جارٍ إعادة الاتصال بالمحادثة… ما ترسله الآن يُحفظ ويُرسل عند عودة الاتصال.',
+  'chat.endedBanner': 'لم تعد عضوًا في مساحة العمل هذه؛ أُغلقت المحادثة.',
   'chat.queued': 'جارٍ الإرسال…',
   'chat.emoji': 'رموز تعبيرية',
   'chat.closeEmoji': 'إغلاق منتقي الرموز',

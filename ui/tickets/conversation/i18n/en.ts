@@ -50,6 +50,7 @@ export const conversationEn = {
   'chat.send': 'Send',
   'chat.reconnecting': 'Reconnecting to chat…',
   'chat.reconnectingBanner': 'Reconnecting to chat… messages you send now are kept and go out when it reconnects.',
+  'chat.endedBanner': 'You are no longer a member of this workspace; the conversation is closed.',
   'chat.queued': 'Sending…',
   'chat.emoji': 'Emoji',
   'chat.closeEmoji': 'Close emoji picker',

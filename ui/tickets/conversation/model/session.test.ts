@@ -23,9 +23,9 @@ class Socket implements SocketLike {
   frame(f: unknown) {
     this.onmessage?.(new MessageEvent('message', { data: JSON.stringify(f) }))
   }
-  drop() {
+  drop(code = 1006) {
     this.readyState = 3
-    this.onclose?.(new CloseEvent('close', { code: 1006 }))
+    this.onclose?.(new CloseEvent('close', { code }))
   }
 }
 
@@ -42,7 +42,7 @@ const msg = (seq: number, extra: Partial<ChatMessage> & { client_id?: string } =
   }) as ChatMessage
 
 // A service holding `stored` (oldest first), a socket per connect, timers run by hand.
-function harness(stored: ChatMessage[], outbox: OutboxEntry[] = []) {
+function harness(stored: ChatMessage[], outbox: OutboxEntry[] = [], overrides: Partial<SessionEnv> = {}) {
   const sockets: Socket[] = []
   const timers: (() => void)[] = []
   let saved = outbox
@@ -54,9 +54,9 @@ function harness(stored: ChatMessage[], outbox: OutboxEntry[] = []) {
       sockets.push(s)
       return s
     },
-    fetchPage: async (page): Promise<HistoryPage> => {
-      const newest = [...stored].reverse()
-      return { items: newest.slice((page - 1) * 50, page * 50), total: stored.length }
+    fetchPage: async (beforeSeq): Promise<HistoryPage> => {
+      const newest = [...stored].reverse().filter((m) => beforeSeq === undefined || ((m as { seq?: number }).seq ?? 0) < beforeSeq)
+      return { items: newest.slice(0, 50), total: stored.length }
     },
     loadOutbox: () => saved,
     saveOutbox: (e) => (saved = e),
@@ -66,6 +66,7 @@ function harness(stored: ChatMessage[], outbox: OutboxEntry[] = []) {
     random: () => 0,
     log: () => {},
     onRefusal: () => {},
+    ...overrides,
   }
   const session = new ConversationSession(env)
   const settle = () => new Promise((r) => setTimeout(r, 0))
@@ -153,5 +154,40 @@ describe('conversation session', () => {
     h.session.stop()
     h.timers.shift()?.()
     expect(h.sockets).toHaveLength(1)
+  })
+
+  it('older pages follow the oldest held seq, so a message arriving between pages shifts nothing', async () => {
+    const h = harness(Array.from({ length: 120 }, (_, i) => msg(i + 1)))
+    await h.session.start()
+    socket(h, 0).open()
+    await h.settle()
+    h.stored.push(msg(121))
+    socket(h, 0).frame(msg(121))
+    await h.session.loadOlder()
+    await h.session.loadOlder()
+    const ids = h.session.state.messages.map((m) => (m as { seq?: number }).seq)
+    expect(ids).toEqual(Array.from({ length: 121 }, (_, i) => i + 1))
+    expect(h.session.state.hasMore).toBe(false)
+  })
+
+  it('a close for an ended membership stops reconnecting; an expired token reconnects with a fresh address', async () => {
+    const ended = harness([])
+    await ended.session.start()
+    socket(ended, 0).drop(4003)
+    expect(ended.timers).toHaveLength(0)
+    expect(ended.session.state.ended).toBe(true)
+
+    const urls: string[] = []
+    let n = 0
+    const renewing = harness([], [], {
+      socketUrl: () => Promise.resolve(`ws://x?token=t${++n}`).then((u) => (urls.push(u), u)),
+    })
+    await renewing.session.start()
+    await renewing.settle()
+    socket(renewing, 0).drop(4001)
+    renewing.timers.shift()?.()
+    await renewing.settle()
+    expect(urls).toEqual(['ws://x?token=t1', 'ws://x?token=t2'])
+    expect(renewing.sockets).toHaveLength(2)
   })
 })

@@ -30,11 +30,16 @@ export interface SocketLike {
   close(): void
 }
 
+/** The service closes a socket whose member left the workspace: nothing to reconnect to. */
+export const CLOSE_MEMBERSHIP_ENDED = 4003
+
 export interface SessionEnv {
-  socketUrl(): string | null
+  /** May wait for a renewed token (a socket closed at its token's expiry comes back with a new one). */
+  socketUrl(): string | null | Promise<string | null>
   openSocket(url: string): SocketLike
-  /** Newest first, as the service answers; null when the request failed. */
-  fetchPage(page: number): Promise<HistoryPage | null>
+  /** Newest first, as the service answers: the newest page, or the page before `beforeSeq`; null when
+   *  the request failed. */
+  fetchPage(beforeSeq?: number): Promise<HistoryPage | null>
   loadOutbox(): OutboxEntry[]
   saveOutbox(entries: OutboxEntry[]): void
   newClientId(): string
@@ -54,6 +59,8 @@ export interface SessionState {
   loading: boolean
   loadingOlder: boolean
   connected: boolean
+  /** The member left the workspace: the conversation stays as it is, no reconnect. */
+  ended: boolean
   outbox: OutboxEntry[]
   reads: ReadPosition[]
 }
@@ -80,6 +87,7 @@ export class ConversationSession {
       loading: true,
       loadingOlder: false,
       connected: false,
+      ended: false,
       outbox: env.loadOutbox(),
       reads: [],
     }
@@ -113,7 +121,7 @@ export class ConversationSession {
   /** Page 1 again, merged with what is held: a gap (more than a page missed) starts the list over. */
   async reload(): Promise<void> {
     const generation = this.generation
-    const page = await this.env.fetchPage(1)
+    const page = await this.env.fetchPage()
     if (generation !== this.generation || this.stopped) return
     if (!page) {
       this.env.log('Failed to fetch history:')
@@ -142,7 +150,9 @@ export class ConversationSession {
     const generation = this.generation
     this.set({ loadingOlder: true })
     const next = this.state.page + 1
-    const page = await this.env.fetchPage(next)
+    // Keyset: the page before the oldest held message, so messages arriving meanwhile shift nothing.
+    const oldest = (this.state.messages as Frame[]).find((m) => typeof m.seq === 'number')
+    const page = await this.env.fetchPage(oldest?.seq)
     if (generation !== this.generation) return
     if (!page) {
       this.env.log('Failed to load more messages:')
@@ -159,7 +169,18 @@ export class ConversationSession {
   }
 
   private connect(): void {
-    const url = this.env.socketUrl()
+    const generation = this.generation
+    const target = this.env.socketUrl()
+    if (typeof target === 'string' || target === null) return this.openAt(target)
+    void target.then(
+      (url) => {
+        if (!this.stopped && generation === this.generation) this.openAt(url)
+      },
+      () => {},
+    )
+  }
+
+  private openAt(url: string | null): void {
     if (!url || this.stopped) return
     this.detach()
     const socket = this.env.openSocket(url)
@@ -180,6 +201,11 @@ export class ConversationSession {
       this.socket = null
       this.set({ connected: false })
       if (this.stopped || generation !== this.generation) return
+      if (event.code === CLOSE_MEMBERSHIP_ENDED) {
+        this.env.log('Chat closed: no longer a member of this workspace')
+        this.set({ ended: true })
+        return
+      }
       const wait = reconnectDelay(this.attempts, this.env.random)
       this.attempts++
       this.env.log(`Chat disconnected (code ${event.code}); retry #${this.attempts} in ${Math.round(wait)}ms`)
