@@ -105,7 +105,10 @@ async function historyAt100k(admin, server) {
     login: "admin@demo.test",
     nick: "demo",
   });
-  // Older pages as the interface reads them: the 50 before a seq, at depths across the whole history.
+  // Baseline: the newest page. Then older pages as the interface reads them: the 50 before a seq, at
+  // depths across the whole history.
+  const NEWEST = 100;
+  for (let i = 0; i < NEWEST; i++) await client.get(path, { limit: "50" });
   for (let i = 0; i < 200; i++) {
     await client.get(path, {
       before_seq: String(100001 - (i % 20) * 5000),
@@ -113,9 +116,11 @@ async function historyAt100k(admin, server) {
     });
     await client.get("/api/health");
   }
-  const pages = serverTimes(again.proc, path);
+  const all = serverTimes(again.proc, path);
+  const newest = all.slice(0, NEWEST);
+  const pages = all.slice(NEWEST);
   const health = serverTimes(again.proc, "/api/health");
-  return { again, pages, health };
+  return { again, pages, newest, health };
 }
 
 function makeFile(path, mb) {
@@ -202,11 +207,12 @@ try {
     `direct upload of ${mb} MB: ${(up.upload / 1000).toFixed(2)} s; cp ${(up.copy / 1000).toFixed(2)} s, cp + sync ${(up.copySynced / 1000).toFixed(2)} s; ` +
       `throughput ratio upload ÷ cp ${(up.copy / up.upload).toFixed(2)}, ÷ (cp + sync) ${(up.copySynced / up.upload).toFixed(2)} (target ≥ 0.8)`,
   );
-  const { again, pages, health } = await historyAt100k(admin, server);
+  const { again, pages, newest, health } = await historyAt100k(admin, server);
   try {
     console.log(
       `history page of 50 at 100,000 messages: server p50 ${ms(quantile(pages, 0.5))} p99 ${ms(quantile(pages, 0.99))} (target ≤ 5 ms); ` +
-        `health route p50 ${ms(quantile(health, 0.5))}; ratio ${(quantile(pages, 0.5) / Math.max(0.01, quantile(health, 0.5))).toFixed(1)}`,
+        `newest page p50 ${ms(quantile(newest, 0.5))}, ratio deep ÷ newest ${(quantile(pages, 0.5) / Math.max(0.01, quantile(newest, 0.5))).toFixed(2)}; ` +
+        `health route p50 ${ms(quantile(health, 0.5))}`,
     );
   } finally {
     await again.stop();

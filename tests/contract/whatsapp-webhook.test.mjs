@@ -326,6 +326,28 @@ describe('WhatsApp webhook', () => {
     assert.ok(!JSON.stringify(status.body).includes(SECRET));
   });
 
+  test('a Graph API that hangs holds no network thread: other requests answer, extra operator calls get 503', async () => {
+    const release = graph.holdSubscriptionReads();
+    const calls = Array.from({ length: 24 }, () => getJson(server.url, '/api/admin/whatsapp/webhook', operator));
+    try {
+      await waitFor(() => graph.requests.filter((r) => r.method === 'GET' && r.path.endsWith('/subscribed_apps')).length >= 2, {
+        what: 'operator calls waiting on Meta',
+      });
+      const started = Date.now();
+      const health = await getJson(server.url, '/api/health');
+      assert.equal(health.status, 200);
+      const tickets = await admin.get('/api/tickets', { page: '1', limit: '10' });
+      assert.equal(tickets.status, 200);
+      assert.ok(Date.now() - started < 1000, `other requests took ${Date.now() - started} ms`);
+    } finally {
+      release();
+    }
+    const statuses = (await Promise.all(calls)).map((r) => r.status);
+    assert.ok(statuses.every((s) => s === 200 || s === 503), statuses.join(','));
+    assert.ok(statuses.includes(503), 'the calls beyond the bound are refused, not queued');
+    assert.ok(statuses.includes(200));
+  });
+
   test('neither the access token nor the app secret reaches a log line', () => {
     const output = `${server.proc.stdout}\n${server.proc.stderr}`;
     assert.ok(output.includes('/api/whatsapp/webhook'), 'the log carries the webhook requests');

@@ -14,6 +14,7 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
   let subscription = null; // {override_callback_uri}
   let statusTarget = null; // {url: () => webhook base URL, secret}
   let stopped = false;
+  let held = null; // a promise the subscription reads wait for
   const reportSent = async (entry) => {
     const payload = statusDelivery({ wamid: entry.wamid, status: 'sent', recipient: entry.body?.to, callbackData: entry.body?.biz_opaque_callback_data });
     for (let i = 0; i < 200 && !stopped; i++) {
@@ -54,6 +55,7 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
       const apps = req.url.match(/^\/[^/]+\/([^/]+)\/subscribed_apps$/);
       if (apps && req.method === 'GET') {
         const data = subscription ? [{ whatsapp_business_api_data: { id: '1', name: 'Quelt Desk test app' }, ...subscription }] : [];
+        if (held) return void held.then(() => answer(200, { data }));
         return answer(200, { data });
       }
       if (apps && req.method === 'POST') {
@@ -81,6 +83,15 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
     planFor: (to, ...statuses) => plan.push(...statuses.map((status) => ({ status, to }))),
     // Reports every accepted message to the webhook at url() (read per report: a restarted service moves).
     reportStatusesTo: (url, secret) => (statusTarget = { url, secret }),
+    // Subscription reads get no answer until the returned function is called (a Meta that hangs).
+    holdSubscriptionReads: () => {
+      let release;
+      held = new Promise((resolve) => (release = resolve));
+      return () => {
+        held = null;
+        release();
+      };
+    },
     waitForDelivered: (n, what = `${n} delivered sends`, timeout = 15000) => waitFor(() => sends().filter((r) => r.status === 200).length >= n, { what, timeout }),
     stop: () => {
       stopped = true;

@@ -1,4 +1,5 @@
 #include "app/paging.h"
+#include "async/worker_pool.h"
 #include "channel/graph_client.h"
 #include "channel/recent_texts.h"
 #include "channel/routes.h"
@@ -29,24 +30,46 @@ std::optional<http::response> refuse_non_operator(context& ctx) {
                                 "Only platform operators can manage the WhatsApp webhook on this server");
 }
 
+// The operators' calls to Meta wait on their own few threads, each call bounded by the client's
+// timeout: a slow or silent Graph API holds none of the network threads, and a pile of such calls is
+// refused (503) rather than queued without end.
+async::worker_pool& operator_calls() {
+    static auto* pool = new async::worker_pool(2, 6);
+    return *pool;
+}
+
+// Calls to Meta from an operator's request give up sooner than replies do: someone is waiting.
+constexpr std::chrono::seconds operator_timeout{8};
+
 http::response status(context& ctx) {
     if (auto refused = refuse_non_operator(ctx)) return *refused;
-    graph_client graph(ctx.svc.config.whatsapp);
-    return http::json_response(200,
-                               {{"success", true}, {"data", webhook_status(ctx.svc.config.whatsapp, graph)}});
+    const auto& config = ctx.svc.config.whatsapp;
+    auto data = async::offload(operator_calls(), [&] {
+        graph_client graph(config, operator_timeout);
+        return webhook_status(config, graph);
+    });
+    return http::json_response(200, {{"success", true}, {"data", std::move(data)}});
 }
 
 http::response subscribe(context& ctx) {
     if (auto refused = refuse_non_operator(ctx)) return *refused;
-    graph_client graph(ctx.svc.config.whatsapp);
-    auto failure = subscribe_webhook(ctx.svc.config.whatsapp, graph);
-    if (!failure.empty()) {
-        bool unconfigured = !configuration_problems(ctx.svc.config.whatsapp).empty();
-        return http::error_response(unconfigured ? 409 : 502, failure);
+    const auto& config = ctx.svc.config.whatsapp;
+    struct outcome {
+        std::string failure;
+        json status;
+    };
+    auto done = async::offload(operator_calls(), [&] {
+        graph_client graph(config, operator_timeout);
+        outcome out{subscribe_webhook(config, graph), nullptr};
+        if (out.failure.empty()) out.status = webhook_status(config, graph);
+        return out;
+    });
+    if (!done.failure.empty()) {
+        bool unconfigured = !configuration_problems(config).empty();
+        return http::error_response(unconfigured ? 409 : 502, done.failure);
     }
-    return http::json_response(200, {{"success", true},
-                                     {"message", "Webhook subscribed"},
-                                     {"data", webhook_status(ctx.svc.config.whatsapp, graph)}});
+    return http::json_response(
+        200, {{"success", true}, {"message", "Webhook subscribed"}, {"data", std::move(done.status)}});
 }
 
 http::response events(context& ctx) {

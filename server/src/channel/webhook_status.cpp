@@ -84,7 +84,7 @@ std::string subscribe_webhook(const whatsapp_settings& w, const graph_client& gr
     std::string url = w.webhook_url + (w.webhook_url.find('?') == std::string::npos ? "?" : "&") +
                       "hub.mode=subscribe&hub.verify_token=" + http::percent_encode(w.verify_token) +
                       "&hub.challenge=" + http::percent_encode(challenge);
-    auto check = plain_get(url, std::chrono::seconds(10));
+    auto check = plain_get(url, std::chrono::seconds(8));
     if (!check.status) return "The callback URL could not be reached: " + check.transport_error;
     if (*check.status != 200 || check.body != challenge)
         return "The callback URL did not answer Meta's verification (HTTP " + std::to_string(*check.status) +
