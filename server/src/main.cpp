@@ -58,6 +58,12 @@ quelt::http::stream_decider streamed_bodies(quelt::services& svc, quelt::local_o
 
 // One-off maintenance commands run against the data directory instead of serving.
 int run_command(const std::string& command, quelt::settings config) {
+    if (command == "routes") {
+        quelt::router routes;
+        quelt::register_all_routes(routes);
+        std::printf("%s\n", quelt::describe_routes(routes).c_str());
+        return 0;
+    }
     auto store = quelt::open_sqlite_storage(config.data_dir, 2);
     std::string error;
     auto key = quelt::load_or_create_signing_key(config.data_dir, error);
@@ -126,7 +132,8 @@ int main(int argc, char** argv) {
     mallopt(M_MXFAST, 0);
     if (!quelt::crypto_init()) return fail("libsodium failed to initialise");
     std::string error;
-    // `quelt-server backfill-sizes [flags]`: a command name first, then the usual flags.
+    // `quelt-server backfill-sizes [flags]`, `quelt-server routes`: a command name first, then the usual
+    // flags.
     std::string command;
     if (argc > 1 && argv[1][0] != '-') {
         command = argv[1];

@@ -175,6 +175,14 @@ const std::vector<option>& options() {
         {"sla-check-interval", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.sla_check_seconds, int64_t{1}); },
          "seconds between looks for SLA clocks that reached their warning or due time (default 15)"},
+        {"duty-offline-grace", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.duty_offline_grace, int64_t{1}); },
+         "seconds without sockets after which a checked-in agent is checked out (default 120)"},
+        {"duty-open-ticket-limit", true,
+         [](settings& s, const std::string& v) {
+             return parse_number(v, s.duty_open_ticket_limit, int64_t{0});
+         },
+         "open tickets at which a checked-in agent gets no more new ones; 0 for no limit (default 20)"},
         {"sign-in-limit-account", true,
          [](settings& s, const std::string& v) {
              return parse_number(v, s.sign_in_limit_account, int64_t{1});

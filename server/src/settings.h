@@ -40,6 +40,10 @@ struct settings {
     int64_t event_keep = 10000;  // newest live events kept per workspace for resuming sockets
     int64_t auth_code_ttl = 60;
     int64_t sla_check_seconds = 15;
+    // A checked-in agent whose sockets have all been gone this long is checked out ("offline").
+    int64_t duty_offline_grace = 120;
+    // New unassigned tickets skip checked-in agents holding this many open tickets (0: no limit).
+    int64_t duty_open_ticket_limit = 20;
     int64_t refresh_token_ttl = 30 * 24 * 3600;
     int64_t browser_session_ttl = 12 * 3600;
     size_t max_body = 10 * 1024 * 1024;

@@ -2,11 +2,13 @@ import { IconSettings } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
 import { apiIntegrationRoute, storageRoute, whatsappRoute, workspaceProfileRoute } from './routes/settings-routes'
+import './team/i18n'
+import { agentsRoute, roleEditorRoute, rolesRoute } from './team/routes'
 
 // Settings leads to the account page; the admin sections it covers mark it active too.
 export const adminArea: Area = {
   name: 'admin',
-  workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute, apiIntegrationRoute],
+  workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute, apiIntegrationRoute, agentsRoute, rolesRoute, roleEditorRoute],
   rail: [
     {
       key: 'settings',
@@ -20,5 +22,7 @@ export const adminArea: Area = {
   titles: {
     settings: (rest) => (rest[0] === 'whatsapp' ? 'page.whatsapp' : rest[0] === 'api-integration' ? 'page.apiIntegration' : 'page.workspaceProfile'),
     storage: () => 'page.storage',
+    agents: () => 'team:page.agents',
+    roles: () => 'team:page.roles',
   },
 }

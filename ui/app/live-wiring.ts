@@ -22,7 +22,8 @@ import {
   startTapRouting,
   unregisterDevice,
 } from '../core'
-import { subscribeTicketHub, ticketHub } from '../tickets'
+import { wireAvailability } from '../admin'
+import { reconnectConversations, subscribeTicketHub, ticketHub } from '../tickets'
 
 const VISIBLE_REFRESH_MS = 300
 
@@ -93,5 +94,10 @@ export function wireLiveUpdates(): void {
   registerSignOutStep(() => {
     ticketHub.stop()
     unregisterDevice()
+  })
+  // After sleep or a lock, sockets that look open may be dead: reopen them (each resyncs).
+  wireAvailability(() => {
+    ticketHub.reconnect()
+    reconnectConversations()
   })
 }

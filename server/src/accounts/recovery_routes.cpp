@@ -44,8 +44,8 @@ http::response reset_password(context& ctx) {
 }  // namespace
 
 void register_recovery_routes(router& r) {
-    r.post("/api/auth/forgot-password", guard::none, forgot_password);
-    r.post("/api/auth/reset-password", guard::none, reset_password);
+    r.post("/api/auth/forgot-password", allow::anyone, forgot_password);
+    r.post("/api/auth/reset-password", allow::anyone, reset_password);
 }
 
 }  // namespace quelt::accounts

@@ -155,10 +155,10 @@ std::optional<user_record> account_of(context& ctx, const nlohmann::json& body) 
 }
 
 void register_signup_routes(router& r) {
-    r.post("/api/auth/register", guard::none, register_account);
-    r.post("/api/auth/verify-otp", guard::none, verify_code);
-    r.post("/api/auth/resend-otp", guard::none, resend_code);
-    r.post("/api/auth/change-unverified-email", guard::none, change_unverified_email);
+    r.post("/api/auth/register", allow::anyone, register_account);
+    r.post("/api/auth/verify-otp", allow::anyone, verify_code);
+    r.post("/api/auth/resend-otp", allow::anyone, resend_code);
+    r.post("/api/auth/change-unverified-email", allow::anyone, change_unverified_email);
 }
 
 }  // namespace quelt::accounts

@@ -70,7 +70,7 @@ http::response create_workspace(context& ctx) {
 }  // namespace
 
 void register_workspace_routes(router& r) {
-    r.post("/api/organization/create", guard::user, create_workspace);
+    r.post("/api/organization/create", allow::signed_in, create_workspace);
 }
 
 }  // namespace quelt::accounts

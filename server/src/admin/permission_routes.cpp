@@ -33,8 +33,8 @@ http::response my_permissions(context& ctx) {
 }  // namespace
 
 void register_routes(router& r) {
-    r.get("/api/permissions", guard::user, catalogue);
-    r.get("/api/permissions/me", guard::workspace, my_permissions);
+    r.get("/api/permissions", allow::signed_in, catalogue);
+    r.get("/api/permissions/me", allow::member, my_permissions);
 }
 
 }  // namespace quelt::admin

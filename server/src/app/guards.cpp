@@ -2,6 +2,8 @@
 
 #include "auth/tokens.h"
 #include "http/url.h"
+#include "storage/storage.h"
+#include "tickets/wire_values.h"
 
 namespace quelt {
 namespace {
@@ -23,6 +25,18 @@ std::optional<std::string> requested_workspace(const context& ctx) {
     return ctx.user->org_id;
 }
 
+http::outcome<bool> enter_workspace(context& ctx, const std::string& id) {
+    if (ctx.user->org_id && http::ascii_lower(*ctx.user->org_id) != id) {
+        return http::http_error{403, "Token belongs to another organization"};
+    }
+    auto access = ctx.svc.store.workspaces().find_access(id, ctx.user->user_id);
+    if (!access) return http::http_error{404, "Organization not found"};
+    if (!access->membership) return http::http_error{403, "You are not a member of this organization"};
+    ctx.workspace = std::move(access->workspace);
+    ctx.membership = std::move(access->membership);
+    return true;
+}
+
 }  // namespace
 
 http::outcome<identity> resolve_user(const http::request& req, services& svc) {
@@ -39,16 +53,24 @@ http::outcome<identity> resolve_user(const http::request& req, services& svc) {
 http::outcome<bool> resolve_workspace(context& ctx) {
     auto target = requested_workspace(ctx);
     if (!target) return http::http_error{403, "A workspace token or organization_id is required"};
-    auto id = http::ascii_lower(*target);
-    if (ctx.user->org_id && http::ascii_lower(*ctx.user->org_id) != id) {
-        return http::http_error{403, "Token belongs to another organization"};
-    }
-    auto access = ctx.svc.store.workspaces().find_access(id, ctx.user->user_id);
-    if (!access) return http::http_error{404, "Organization not found"};
-    if (!access->membership) return http::http_error{403, "You are not a member of this organization"};
-    ctx.workspace = std::move(access->workspace);
-    ctx.membership = std::move(access->membership);
-    return true;
+    return enter_workspace(ctx, http::ascii_lower(*target));
+}
+
+http::outcome<bool> resolve_ticket_workspace(context& ctx, const std::string& raw) {
+    if (!tickets::is_uuid(raw)) return http::http_error{400, "Invalid ticket id"};
+    auto ws = ctx.svc.store.chat().ticket_workspace(http::ascii_lower(raw));
+    if (!ws) return http::http_error{404, "Ticket not found"};
+    return enter_workspace(ctx, *ws);
+}
+
+http::http_error missing_permission(std::string_view resource, std::string_view action) {
+    return {403, "You do not have the " + std::string(resource) + ":" + std::string(action) + " permission"};
+}
+
+bool permitted(const context& ctx, std::string_view resource, std::string_view action) {
+    if (ctx.membership->is_owner) return true;
+    return ctx.svc.store.workspaces().has_permission(ctx.workspace->id, ctx.user->user_id,
+                                                     std::string(resource), std::string(action));
 }
 
 }  // namespace quelt

@@ -19,7 +19,9 @@
 namespace quelt {
 
 void register_all_routes(router& r) {
-    r.get("/api/health", guard::none, [](context&) { return http::json_response(200, {{"status", "ok"}}); });
+    r.get("/api/health", allow::anyone, [](context&) {
+        return http::json_response(200, {{"status", "ok"}});
+    });
     auth::register_routes(r);
     accounts::register_routes(r);
     admin::register_routes(r);

@@ -30,6 +30,9 @@ struct services {
     // Closes every live socket (ticket hub and chat) the user holds in the workspace: whatever ends a
     // membership calls it. Empty where no sockets run.
     std::function<void(const std::string& workspace_id, const std::string& user_id)> close_member_sockets;
+    // Whether the user has a hub socket open on the workspace (the program is open); false where no
+    // sockets are served.
+    std::function<bool(const std::string& workspace_id, const std::string& user_id)> member_online;
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

@@ -98,10 +98,10 @@ http::response validate_membership(context& ctx) {
 }  // namespace
 
 void register_account_routes(router& r) {
-    r.post("/api/auth/refresh", guard::none, refresh);
-    r.get("/api/auth/user", guard::user, current_user);
-    r.get("/api/organization/app/{app_id}", guard::user, workspaces_of_app);
-    r.get("/api/auth/validate-user-details", guard::user, validate_membership);
+    r.post("/api/auth/refresh", allow::anyone, refresh);
+    r.get("/api/auth/user", allow::signed_in, current_user);
+    r.get("/api/organization/app/{app_id}", allow::signed_in, workspaces_of_app);
+    r.get("/api/auth/validate-user-details", allow::signed_in, validate_membership);
 }
 
 }  // namespace quelt::auth

@@ -81,9 +81,9 @@ http::response picture(context& ctx) {
 }  // namespace
 
 void register_logo_routes(router& r) {
-    r.post("/api/organization/{id}/logo", guard::user, upload);
-    r.del("/api/organization/{id}/logo", guard::user, remove);
-    r.get("/api/organization/{id}/logo", guard::none, picture);
+    r.post("/api/organization/{id}/logo", allow::signed_in, upload);
+    r.del("/api/organization/{id}/logo", allow::signed_in, remove);
+    r.get("/api/organization/{id}/logo", allow::anyone, picture);
 }
 
 }  // namespace quelt::auth

@@ -279,10 +279,10 @@ http::response logout(context& ctx) {
 }  // namespace
 
 void register_oauth_routes(router& r) {
-    r.get("/oauth/authorize", guard::none, authorize_page);
-    r.post("/oauth/authorize", guard::none, authorize_submit);
-    r.post("/oauth/token", guard::none, token_exchange);
-    r.post("/oauth/logout", guard::none, logout);
+    r.get("/oauth/authorize", allow::anyone, authorize_page);
+    r.post("/oauth/authorize", allow::anyone, authorize_submit);
+    r.post("/oauth/token", allow::anyone, token_exchange);
+    r.post("/oauth/logout", allow::anyone, logout);
 }
 
 }  // namespace quelt::auth

@@ -138,10 +138,10 @@ void register_webhook_routes(router& r);
 
 void register_routes(router& r) {
     register_webhook_routes(r);
-    r.get("/api/admin/whatsapp/webhook", guard::user, status);
-    r.post("/api/admin/whatsapp/webhook/subscribe", guard::user, subscribe);
-    r.get("/api/admin/whatsapp/webhook/events", guard::user, events);
-    r.get("/api/tickets/{ticket_id}/whatsapp", guard::workspace, ticket_deliveries);
+    r.get("/api/admin/whatsapp/webhook", allow::signed_in, status);
+    r.post("/api/admin/whatsapp/webhook/subscribe", allow::signed_in, subscribe);
+    r.get("/api/admin/whatsapp/webhook/events", allow::signed_in, events);
+    r.get("/api/tickets/{ticket_id}/whatsapp", need("ticket", "read"), ticket_deliveries);
 }
 
 }  // namespace quelt::channel

@@ -58,8 +58,8 @@ http::response receive(context& ctx) {
 }  // namespace
 
 void register_webhook_routes(router& r) {
-    r.get("/api/whatsapp/webhook", guard::none, verify);
-    r.post("/api/whatsapp/webhook", guard::none, receive);
+    r.get("/api/whatsapp/webhook", allow::anyone, verify);
+    r.post("/api/whatsapp/webhook", allow::anyone, receive);
 }
 
 }  // namespace quelt::channel

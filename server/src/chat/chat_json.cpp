@@ -59,17 +59,11 @@ pending_event deleted_event(const chat_message& m) {
     return {"MESSAGE_DELETED", {{"ticket_id", m.ticket_id}, {"message_id", m.id}}};
 }
 
-http::outcome<ticket_access> chat_access(context& ctx, const std::string& raw_id) {
-    if (!tickets::is_uuid(raw_id)) return http::http_error{400, "Invalid ticket id"};
-    auto ticket_id = http::ascii_lower(raw_id);
-    auto ws = ctx.svc.store.chat().ticket_workspace(ticket_id);
-    if (!ws) return http::http_error{404, "Ticket not found"};
-    if (ctx.user->org_id && *ctx.user->org_id != *ws) {
-        return http::http_error{403, "This token belongs to another organization"};
-    }
-    auto member = ctx.svc.store.workspaces().find_membership(*ws, ctx.user->user_id);
-    if (!member) return http::http_error{403, "You are not a member of this organization"};
-    return ticket_access{ticket_id, *ws};
+http::outcome<ticket_access> chat_access(context& ctx, const std::string& raw_id, std::string_view action) {
+    auto in = resolve_ticket_workspace(ctx, raw_id);
+    if (!in) return in.error();
+    if (!permitted(ctx, "chat", action)) return missing_permission("chat", action);
+    return ticket_access{http::ascii_lower(raw_id), ctx.workspace->id};
 }
 
 }  // namespace quelt::chat

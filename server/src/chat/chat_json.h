@@ -22,11 +22,12 @@ pending_event edited_event(const chat_message& m);
 pending_event deleted_event(const chat_message& m);
 
 // The ticket a chat request names, when the caller may use its conversation: a member of the
-// ticket's workspace, with a token for that workspace (404 unknown ticket, 403 otherwise).
+// ticket's workspace holding chat:{action}, with a token for that workspace (404 unknown ticket,
+// 403 otherwise). Sets ctx.workspace and ctx.membership to the ticket's workspace.
 struct ticket_access {
     std::string ticket_id;
     std::string workspace_id;
 };
-http::outcome<ticket_access> chat_access(context& ctx, const std::string& ticket_id);
+http::outcome<ticket_access> chat_access(context& ctx, const std::string& ticket_id, std::string_view action);
 
 }  // namespace quelt::chat

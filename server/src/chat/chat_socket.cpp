@@ -124,7 +124,7 @@ http::upgrade_answer chat_upgrade(http::request& req, services& svc, chat_feed& 
     if (!who) return {nullptr, who.to_response()};
     const http::route_params no_params;
     context ctx{req, no_params, svc, std::move(*who), std::nullopt, std::nullopt};
-    auto access = chat_access(ctx, chat_socket_ticket(req.path));
+    auto access = chat_access(ctx, chat_socket_ticket(req.path), "read");
     if (!access) return {nullptr, access.to_response()};
     auto name = tickets::actor_name(ctx);
     return {std::make_shared<chat_socket>(svc, feed, std::move(*access), ctx.user->user_id, std::move(name),

@@ -24,7 +24,7 @@ json reads_json(const std::vector<read_position>& reads) {
 }
 
 http::response history(context& ctx) {
-    auto access = chat_access(ctx, ctx.param("ticket_id"));
+    auto access = chat_access(ctx, ctx.param("ticket_id"), "read");
     if (!access) return access.to_response();
     auto p = read_paging(ctx.req, 50);
     if (!p) return p.to_response();
@@ -46,9 +46,10 @@ http::response history(context& ctx) {
 }
 
 http::outcome<ticket_access> workspace_ticket(context& ctx) {
-    auto access = chat_access(ctx, ctx.param("ticket_id"));
+    auto in_path = ctx.workspace->id;
+    auto access = chat_access(ctx, ctx.param("ticket_id"), "update");
     if (!access) return access;
-    if (access->workspace_id != ctx.workspace->id) return http::http_error{404, "Ticket not found"};
+    if (access->workspace_id != in_path) return http::http_error{404, "Ticket not found"};
     if (!tickets::is_uuid(ctx.param("message_id"))) return http::http_error{400, "Invalid message id"};
     return access;
 }
@@ -103,10 +104,11 @@ http::response remove(context& ctx) {
 }  // namespace
 
 void register_message_routes(router& r) {
-    r.get("/api/chat/{ticket_id}/messages", guard::user, history);
-    r.put("/api/organizations/{wid}/tickets/{ticket_id}/messages/{message_id}", guard::workspace, edit);
-    r.del("/api/organizations/{wid}/tickets/{ticket_id}/messages/{message_id}", guard::workspace, remove);
-    r.get("/api/chat/{ticket_id}/ws", guard::none, [](context&) {
+    r.get("/api/chat/{ticket_id}/messages", need_on_ticket("chat", "read"), history);
+    r.put("/api/organizations/{wid}/tickets/{ticket_id}/messages/{message_id}", need("chat", "update"), edit);
+    r.del("/api/organizations/{wid}/tickets/{ticket_id}/messages/{message_id}", need("chat", "update"),
+          remove);
+    r.get("/api/chat/{ticket_id}/ws", allow::anyone, [](context&) {
         auto res = http::error_response(426, "This address takes WebSocket connections only");
         res.set_header("Upgrade", "websocket");
         return res;

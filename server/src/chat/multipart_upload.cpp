@@ -248,7 +248,7 @@ http::stream_decider upload_streams(services& svc) {
         if (!who) return {nullptr, who.to_response()};
         const http::route_params no_params;
         context ctx{req, no_params, svc, std::move(*who), std::nullopt, std::nullopt};
-        auto access = chat_access(ctx, ticket);
+        auto access = chat_access(ctx, ticket, "create");
         if (!access) return {nullptr, access.to_response()};
         return multipart_message_plan(svc, req, std::move(*access), ctx.user->user_id,
                                       tickets::actor_name(ctx));

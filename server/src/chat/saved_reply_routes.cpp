@@ -76,10 +76,10 @@ http::response remove(context& ctx) {
 }  // namespace
 
 void register_saved_reply_routes(router& r) {
-    r.get("/api/saved-replies", guard::workspace, list);
-    r.post("/api/saved-replies", guard::workspace, create);
-    r.put("/api/saved-replies/{reply_id}", guard::workspace, update);
-    r.del("/api/saved-replies/{reply_id}", guard::workspace, remove);
+    r.get("/api/saved-replies", need("chat", "read"), list);
+    r.post("/api/saved-replies", need("chat", "create"), create);
+    r.put("/api/saved-replies/{reply_id}", need("chat", "update"), update);
+    r.del("/api/saved-replies/{reply_id}", need("chat", "update"), remove);
 }
 
 }  // namespace quelt::chat

@@ -12,7 +12,7 @@ using nlohmann::json;
 constexpr int64_t grant_ttl = 15 * 60;
 
 http::response grant(context& ctx) {
-    auto access = chat_access(ctx, ctx.param("ticket_id"));
+    auto access = chat_access(ctx, ctx.param("ticket_id"), "create");
     if (!access) return access.to_response();
     if (!ctx.svc.objects) return http::error_response(404, "Direct uploads are not available");
     auto body = ctx.json_body();
@@ -41,7 +41,7 @@ http::response grant(context& ctx) {
 }
 
 http::response complete(context& ctx) {
-    auto access = chat_access(ctx, ctx.param("ticket_id"));
+    auto access = chat_access(ctx, ctx.param("ticket_id"), "create");
     if (!access) return access.to_response();
     if (!ctx.svc.objects) return http::error_response(404, "Direct uploads are not available");
     auto body = ctx.json_body();
@@ -88,8 +88,8 @@ http::response complete(context& ctx) {
 }  // namespace
 
 void register_upload_routes(router& r) {
-    r.post("/api/chat/{ticket_id}/upload-grant", guard::user, grant);
-    r.post("/api/chat/{ticket_id}/upload-complete", guard::user, complete);
+    r.post("/api/chat/{ticket_id}/upload-grant", need_on_ticket("chat", "create"), grant);
+    r.post("/api/chat/{ticket_id}/upload-complete", need_on_ticket("chat", "create"), complete);
 }
 
 }  // namespace quelt::chat

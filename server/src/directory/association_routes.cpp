@@ -124,17 +124,17 @@ std::string association_in(context& ctx) {
 }  // namespace
 
 void register_association_routes(router& r) {
-    r.get("/api/associated-contacts/contact/{contact_id}", guard::workspace, list_of_contact);
-    r.post("/api/associated-contacts", guard::workspace, create);
-    r.put("/api/associated-contacts/{association_id}", guard::workspace,
+    r.get("/api/associated-contacts/contact/{contact_id}", need("contact", "read"), list_of_contact);
+    r.post("/api/associated-contacts", need("contact", "update"), create);
+    r.put("/api/associated-contacts/{association_id}", need("contact", "update"),
           [](context& ctx) { return rename(ctx, ctx.param("association_id")); });
-    r.del("/api/associated-contacts/{association_id}", guard::workspace,
+    r.del("/api/associated-contacts/{association_id}", need("contact", "update"),
           [](context& ctx) { return remove(ctx, ctx.param("association_id")); });
-    r.get("/api/contacts/{contact_id}/associated", guard::workspace, list_of_contact);
-    r.post("/api/contacts/{contact_id}/associated", guard::workspace, create_for_contact);
-    r.put("/api/contacts/{contact_id}/associated", guard::workspace,
+    r.get("/api/contacts/{contact_id}/associated", need("contact", "read"), list_of_contact);
+    r.post("/api/contacts/{contact_id}/associated", need("contact", "update"), create_for_contact);
+    r.put("/api/contacts/{contact_id}/associated", need("contact", "update"),
           [](context& ctx) { return rename(ctx, association_in(ctx)); });
-    r.del("/api/contacts/{contact_id}/associated", guard::workspace,
+    r.del("/api/contacts/{contact_id}/associated", need("contact", "update"),
           [](context& ctx) { return remove(ctx, association_in(ctx)); });
 }
 

@@ -187,12 +187,12 @@ http::response delete_attribute(context& ctx) {
 }  // namespace
 
 void register_attribute_routes(router& r) {
-    r.get("/api/attribute/list", guard::workspace, list_attributes);
-    r.get("/api/attribute/type", guard::user, attributes_of_type);
-    r.get("/api/attribute", guard::workspace, get_attribute);
-    r.post("/api/attribute", guard::workspace, create_attribute);
-    r.put("/api/attribute", guard::workspace, update_attribute);
-    r.del("/api/attribute", guard::workspace, delete_attribute);
+    r.get("/api/attribute/list", need("contact", "read"), list_attributes);
+    r.get("/api/attribute/type", allow::signed_in, attributes_of_type);
+    r.get("/api/attribute", need("contact", "read"), get_attribute);
+    r.post("/api/attribute", need("organization", "create"), create_attribute);
+    r.put("/api/attribute", need("organization", "update"), update_attribute);
+    r.del("/api/attribute", need("organization", "delete"), delete_attribute);
 }
 
 }  // namespace quelt::directory

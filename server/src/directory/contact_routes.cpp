@@ -149,15 +149,15 @@ http::response overview(context& ctx) {
 }  // namespace
 
 void register_contact_routes(router& r) {
-    r.get("/api/contacts", guard::workspace, list_contacts);
-    r.get("/api/contacts/search", guard::workspace, list_contacts);
-    r.get("/api/contacts/filter", guard::workspace, list_contacts);
-    r.get("/api/contacts/code", guard::workspace, next_code);
-    r.post("/api/contacts", guard::workspace, create_contact);
-    r.get("/api/contacts/overview/{contact_id}", guard::workspace, overview);
-    r.get("/api/contacts/{contact_id}", guard::workspace, get_contact);
-    r.put("/api/contacts/{contact_id}", guard::workspace, update_contact);
-    r.del("/api/contacts/{contact_id}", guard::workspace, delete_contact);
+    r.get("/api/contacts", need("contact", "read"), list_contacts);
+    r.get("/api/contacts/search", need("contact", "read"), list_contacts);
+    r.get("/api/contacts/filter", need("contact", "read"), list_contacts);
+    r.get("/api/contacts/code", need("contact", "read"), next_code);
+    r.post("/api/contacts", need("contact", "create"), create_contact);
+    r.get("/api/contacts/overview/{contact_id}", need("contact", "read"), overview);
+    r.get("/api/contacts/{contact_id}", need("contact", "read"), get_contact);
+    r.put("/api/contacts/{contact_id}", need("contact", "update"), update_contact);
+    r.del("/api/contacts/{contact_id}", need("contact", "delete"), delete_contact);
 }
 
 }  // namespace quelt::directory

@@ -31,9 +31,9 @@ http::response sync(context& ctx, const char* source, const char* path) {
 }  // namespace
 
 void register_erp_routes(router& r) {
-    r.post("/api/erp/sync/contacts", guard::workspace,
+    r.post("/api/erp/sync/contacts", need("contact", "create"),
            [](context& ctx) { return sync(ctx, "erp", "/api/v1/contacts"); });
-    r.post("/api/erp/sync/qx-contacts", guard::workspace,
+    r.post("/api/erp/sync/qx-contacts", need("contact", "create"),
            [](context& ctx) { return sync(ctx, "books", "/api/v1/books/contacts"); });
 }
 

@@ -185,15 +185,15 @@ http::response write_values_route(context& ctx) {
 }  // namespace
 
 void register_field_routes(router& r) {
-    r.get("/api/custom-fields", guard::workspace, [](context& ctx) { return definition_list(ctx, false); });
-    r.get("/api/custom-fields/active", guard::workspace,
+    r.get("/api/custom-fields", allow::member, [](context& ctx) { return definition_list(ctx, false); });
+    r.get("/api/custom-fields/active", allow::member,
           [](context& ctx) { return definition_list(ctx, true); });
-    r.post("/api/custom-fields", guard::workspace, create_definition);
-    r.put("/api/custom-fields/{field_id}", guard::workspace, update_definition);
-    r.del("/api/custom-fields/{field_id}", guard::workspace, delete_definition);
-    r.put("/api/custom-fields/{field_id}/toggle-active", guard::workspace, toggle_definition);
-    r.get("/api/custom-field-values/{entity}/{record_id}", guard::workspace, read_values_route);
-    r.put("/api/custom-field-values/{entity}/{record_id}", guard::workspace, write_values_route);
+    r.post("/api/custom-fields", need("organization", "create"), create_definition);
+    r.put("/api/custom-fields/{field_id}", need("organization", "update"), update_definition);
+    r.del("/api/custom-fields/{field_id}", need("organization", "delete"), delete_definition);
+    r.put("/api/custom-fields/{field_id}/toggle-active", need("organization", "update"), toggle_definition);
+    r.get("/api/custom-field-values/{entity}/{record_id}", allow::member, read_values_route);
+    r.put("/api/custom-field-values/{entity}/{record_id}", allow::member, write_values_route);
 }
 
 }  // namespace quelt::directory

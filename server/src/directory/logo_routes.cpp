@@ -105,8 +105,8 @@ void forget_logo(context& ctx, const std::optional<std::string>& logo_key) {
 }
 
 void register_logo_routes(router& r) {
-    r.post("/api/contacts/{contact_id}/logo", guard::workspace, upload_logo);
-    r.del("/api/contacts/{contact_id}/logo", guard::workspace, remove_logo);
+    r.post("/api/contacts/{contact_id}/logo", need("contact", "update"), upload_logo);
+    r.del("/api/contacts/{contact_id}/logo", need("contact", "update"), remove_logo);
 }
 
 }  // namespace quelt::directory

@@ -64,10 +64,10 @@ http::response map_settings(context& ctx) {
 }  // namespace
 
 void register_reference_routes(router& r) {
-    r.get("/api/map/settings", guard::user, map_settings);
-    r.get("/api/country/address_phone_filter", guard::user, countries);
-    r.get("/api/country/validate_phone", guard::user, validate_phone);
-    r.get("/api/currency/filter", guard::user, currencies);
+    r.get("/api/map/settings", allow::signed_in, map_settings);
+    r.get("/api/country/address_phone_filter", allow::signed_in, countries);
+    r.get("/api/country/validate_phone", allow::signed_in, validate_phone);
+    r.get("/api/currency/filter", allow::signed_in, currencies);
 }
 
 void register_routes(router& r) {

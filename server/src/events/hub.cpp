@@ -85,6 +85,14 @@ size_t hub::close_member(const std::string& workspace_id, const std::string& use
     return closing.size();
 }
 
+bool hub::has_member(const std::string& workspace_id, const std::string& user_id) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_feeds.find(workspace_id);
+    if (it == m_feeds.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const auto& sub) { return sub->user_id == user_id && !sub->gone; });
+}
+
 // Runs with every wake-up and at least once a second, so a socket outlives its token by at most that.
 void hub::close_expired() {
     auto now = std::chrono::steady_clock::now();

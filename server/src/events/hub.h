@@ -58,6 +58,8 @@ public:
     // Closes at once every socket `user_id` holds on `workspace_id` (4003); call it whenever a
     // membership ends. Returns how many were closed.
     size_t close_member(const std::string& workspace_id, const std::string& user_id);
+    // Whether the user holds an open socket on the workspace.
+    bool has_member(const std::string& workspace_id, const std::string& user_id) const;
     // The subscription's queue has emptied.
     void drained(subscription& sub);
 

@@ -11,12 +11,17 @@ live_services::live_services(services& svc)
       m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep),
       m_channel(svc),
       m_sla(svc),
-      m_chat(svc) {
+      m_chat(svc),
+      m_duty(svc) {
+    m_svc.member_online = [this](const std::string& ws, const std::string& user) {
+        return m_hub.has_member(ws, user);
+    };
     m_svc.store.events().set_commit_listener([this] {
         m_hub.poke_all();
         m_feeder.poke();
         m_channel.poke();
         m_chat.poke();
+        m_duty.poke();
     });
     m_svc.close_member_sockets = [this](const std::string& ws, const std::string& user) {
         close_member(ws, user);
@@ -34,7 +39,9 @@ size_t live_services::close_member(const std::string& workspace_id, const std::s
 live_services::~live_services() {
     m_svc.close_member_sockets = {};
     m_feeder.stop();
+    m_duty.stop();
     m_hub.stop();
+    m_svc.member_online = {};
     m_svc.store.events().set_commit_listener({});
 }
 

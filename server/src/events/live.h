@@ -6,6 +6,7 @@
 #include "events/hub.h"
 #include "http/websocket.h"
 #include "notifications/feeder.h"
+#include "team/duty_watch.h"
 #include "tickets/sla_watch.h"
 
 namespace quelt::events {
@@ -33,6 +34,7 @@ private:
     channel::channel_service m_channel;
     tickets::sla_watch m_sla;
     chat::chat_feed m_chat;
+    team::duty_watch m_duty;
 };
 
 }  // namespace quelt::events

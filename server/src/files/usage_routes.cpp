@@ -38,7 +38,9 @@ http::response usage(context& ctx) {
 
 }  // namespace
 
-void register_usage_routes(router& r) { r.get("/api/organizations/{wid}/storage", guard::workspace, usage); }
+void register_usage_routes(router& r) {
+    r.get("/api/organizations/{wid}/storage", need("organization", "read"), usage);
+}
 
 int backfill_sizes(services& svc) {
     if (!svc.objects) return 1;

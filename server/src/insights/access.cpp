@@ -1,16 +1,17 @@
 #include "insights/access.h"
 
+#include "app/guards.h"
 #include "storage/storage.h"
 
 namespace quelt::insights {
 
-bool sees_whole_workspace(context& ctx) {
-    if (ctx.membership->is_owner) return true;
-    for (const auto& p :
-         ctx.svc.store.workspaces().member_permissions(ctx.workspace->id, ctx.user->user_id)) {
-        if (p.resource == "insights" && p.action == "read") return true;
-    }
-    return false;
+bool sees_whole_workspace(context& ctx) { return permitted(ctx, "insights", "read"); }
+
+http::outcome<period> requested_period(context& ctx) {
+    auto zone = ctx.svc.store.workflow().ticket_settings(ctx.workspace->id).time_zone;
+    auto from = ctx.req.query_value("from"), to = ctx.req.query_value("to");
+    if (from || to) return period_of_window(from, to, zone);
+    return period_of_range(ctx.req.query_value("range"), zone, ctx.now());
 }
 
 }  // namespace quelt::insights

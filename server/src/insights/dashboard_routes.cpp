@@ -125,7 +125,7 @@ http::response dashboard(context& ctx) {
 }  // namespace
 
 void register_routes(router& r) {
-    r.get("/api/dashboard", guard::workspace, dashboard);
+    r.get("/api/dashboard", need("dashboard", "read"), dashboard);
     register_period_routes(r);
 }
 

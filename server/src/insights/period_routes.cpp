@@ -18,8 +18,6 @@ using nlohmann::json;
 constexpr int listed_tickets = 500;
 constexpr int listed_breaches = 20;
 
-http::response refused() { return http::error_response(403, "Insights are not available to this member"); }
-
 std::string zone_of(context& ctx) {
     return ctx.svc.store.workflow().ticket_settings(ctx.workspace->id).time_zone;
 }
@@ -65,21 +63,18 @@ http::response answer(json data) {
 }
 
 http::response tickets_for_range(context& ctx) {
-    if (!sees_whole_workspace(ctx)) return refused();
     auto p = period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
     if (!p) return p.to_response();
     return answer(ticket_report(ctx, *p));
 }
 
 http::response tickets_for_window(context& ctx) {
-    if (!sees_whole_workspace(ctx)) return refused();
     auto p = period_of_window(ctx.req.query_value("from"), ctx.req.query_value("to"), zone_of(ctx));
     if (!p) return p.to_response();
     return answer(ticket_report(ctx, *p));
 }
 
 http::response tickets_for_day(context& ctx) {
-    if (!sees_whole_workspace(ctx)) return refused();
     auto date = ctx.req.query_value("date");
     if (!date) return http::error_response(400, "date is required");
     auto p = period_of_window(date, date, zone_of(ctx));
@@ -115,7 +110,6 @@ json breaches(context& ctx, const period& p, bool resolution) {
 }
 
 http::response sla(context& ctx) {
-    if (!sees_whole_workspace(ctx)) return refused();
     auto p = period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
     if (!p) return p.to_response();
     auto response = json::array(), resolution = json::array();
@@ -155,14 +149,9 @@ double score_of(const agent_period_row& a) {
     return std::round(10.0 * sum / weights) / 10.0;
 }
 
-http::outcome<period> agent_period(context& ctx) {
-    auto from = ctx.req.query_value("from"), to = ctx.req.query_value("to");
-    if (from || to) return period_of_window(from, to, zone_of(ctx));
-    return period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
-}
+http::outcome<period> agent_period(context& ctx) { return requested_period(ctx); }
 
 http::response agents(context& ctx) {
-    if (!sees_whole_workspace(ctx)) return refused();
     // Workspaces hold no teams yet, so no team id names one.
     if (auto team = ctx.req.query_value("team_id"); team && !team->empty())
         return http::error_response(404, "Team not found");
@@ -258,7 +247,6 @@ http::outcome<json> report_part(context& ctx, const period& p) {
 }
 
 http::response participants(context& ctx) {
-    if (!sees_whole_workspace(ctx)) return refused();
     auto p = agent_period(ctx);
     if (!p) return p.to_response();
     json report = json::object();
@@ -306,12 +294,12 @@ http::response participants(context& ctx) {
 }  // namespace
 
 void register_period_routes(router& r) {
-    r.get("/api/insights/tickets", guard::workspace, tickets_for_range);
-    r.get("/api/insights/tickets/day", guard::workspace, tickets_for_day);
-    r.get("/api/insights/tickets/range", guard::workspace, tickets_for_window);
-    r.get("/api/insights/agents", guard::workspace, agents);
-    r.get("/api/insights/participants", guard::workspace, participants);
-    r.get("/api/insights/sla", guard::workspace, sla);
+    r.get("/api/insights/tickets", need("insights", "read"), tickets_for_range);
+    r.get("/api/insights/tickets/day", need("insights", "read"), tickets_for_day);
+    r.get("/api/insights/tickets/range", need("insights", "read"), tickets_for_window);
+    r.get("/api/insights/agents", need("insights", "read"), agents);
+    r.get("/api/insights/participants", need("insights", "read"), participants);
+    r.get("/api/insights/sla", need("insights", "read"), sla);
 }
 
 }  // namespace quelt::insights

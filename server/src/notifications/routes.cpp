@@ -102,11 +102,11 @@ http::response remove(context& ctx) {
 }  // namespace
 
 void register_routes(router& r) {
-    r.get("/api/notifications", guard::workspace, list);
-    r.del("/api/notifications", guard::workspace, clear);
-    r.post("/api/notifications/read-all", guard::workspace, mark_all_read);
-    r.post("/api/notifications/{notification_id}/read", guard::user, mark_read);
-    r.del("/api/notifications/{notification_id}", guard::user, remove);
+    r.get("/api/notifications", allow::member, list);
+    r.del("/api/notifications", allow::member, clear);
+    r.post("/api/notifications/read-all", allow::member, mark_all_read);
+    r.post("/api/notifications/{notification_id}/read", allow::signed_in, mark_read);
+    r.del("/api/notifications/{notification_id}", allow::signed_in, remove);
 }
 
 }  // namespace quelt::notifications

@@ -225,12 +225,12 @@ http::response webhook(context& ctx) {
 }  // namespace
 
 void register_routes(router& r) {
-    r.get("/api/organizations/{wid}/tickets/{ticket_id}/links", guard::workspace, list_links);
-    r.get("/api/organizations/{wid}/tickets/{ticket_id}/links/{link_id}/remote", guard::workspace,
+    r.get("/api/organizations/{wid}/tickets/{ticket_id}/links", need("ticket", "read"), list_links);
+    r.get("/api/organizations/{wid}/tickets/{ticket_id}/links/{link_id}/remote", need("ticket", "read"),
           link_details);
-    r.get("/api/organizations/{wid}/projects", guard::workspace, list_projects);
-    r.post("/api/tickets/{ticket_id}/pass-to-project", guard::workspace, pass_to_project);
-    r.post("/api/integrations/projects/webhook", guard::none, webhook);
+    r.get("/api/organizations/{wid}/projects", need("ticket", "read"), list_projects);
+    r.post("/api/tickets/{ticket_id}/pass-to-project", need("ticket", "update"), pass_to_project);
+    r.post("/api/integrations/projects/webhook", allow::anyone, webhook);
 }
 
 }  // namespace quelt::projects

@@ -59,6 +59,9 @@ public:
     virtual std::vector<permission_record> member_permissions(const std::string& workspace_id,
                                                               const std::string& user_id) = 0;
     virtual std::vector<permission_record> permission_catalogue() = 0;
+    // Whether the member's role holds (resource, action); says nothing about ownership.
+    virtual bool has_permission(const std::string& workspace_id, const std::string& user_id,
+                                const std::string& resource, const std::string& action) = 0;
 
     virtual void create_workspace(const workspace_record& workspace, int64_t now) = 0;
     // Empty clears the logo.

@@ -107,6 +107,6 @@ http::response bulk_update(context& ctx) {
 
 }  // namespace
 
-void register_bulk_routes(router& r) { r.post("/api/tickets/bulk", guard::workspace, bulk_update); }
+void register_bulk_routes(router& r) { r.post("/api/tickets/bulk", need("ticket", "update"), bulk_update); }
 
 }  // namespace quelt::tickets

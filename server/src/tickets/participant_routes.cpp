@@ -131,11 +131,11 @@ http::response list_agent_choices(context& ctx) {
 
 void register_participant_routes(router& r) {
     const char* path = "/api/organizations/{wid}/tickets/{ticket_id}/participants";
-    r.get(path, guard::workspace, list_participants);
-    r.post(path, guard::workspace, add_participant);
-    r.del("/api/organizations/{wid}/tickets/{ticket_id}/participants/{participant_id}", guard::workspace,
-          remove_participant);
-    r.get("/api/organizations/{wid}/participants/agents", guard::workspace, list_agent_choices);
+    r.get(path, need("ticket", "read"), list_participants);
+    r.post(path, need("ticket", "update"), add_participant);
+    r.del("/api/organizations/{wid}/tickets/{ticket_id}/participants/{participant_id}",
+          need("ticket", "update"), remove_participant);
+    r.get("/api/organizations/{wid}/participants/agents", need("ticket", "read"), list_agent_choices);
 }
 
 }  // namespace quelt::tickets

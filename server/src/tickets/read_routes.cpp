@@ -141,17 +141,17 @@ http::response report(context& ctx) {
 }  // namespace
 
 void register_read_routes(router& r) {
-    r.get("/api/tickets", guard::workspace, list_tickets);
-    r.get("/api/tickets/search", guard::workspace, list_tickets);
-    r.get("/api/tickets/unread", guard::workspace, unread_tickets);
-    r.get("/api/tickets/counts", guard::workspace, count_tickets);
-    r.get("/api/tickets/next-number", guard::workspace, next_number);
-    r.get("/api/tickets/report", guard::workspace, report);
-    r.get("/api/tickets/{ticket_id}", guard::workspace, get_ticket);
-    r.get("/api/tickets/{ticket_id}/status-history", guard::workspace, status_history);
-    r.get("/api/tickets/contact/{contact_id}", guard::workspace,
+    r.get("/api/tickets", need("ticket", "read"), list_tickets);
+    r.get("/api/tickets/search", need("ticket", "read"), list_tickets);
+    r.get("/api/tickets/unread", need("ticket", "read"), unread_tickets);
+    r.get("/api/tickets/counts", need("ticket", "read"), count_tickets);
+    r.get("/api/tickets/next-number", need("ticket", "read"), next_number);
+    r.get("/api/tickets/report", need("report", "read"), report);
+    r.get("/api/tickets/{ticket_id}", need("ticket", "read"), get_ticket);
+    r.get("/api/tickets/{ticket_id}/status-history", need("ticket", "read"), status_history);
+    r.get("/api/tickets/contact/{contact_id}", need("ticket", "read"),
           [](context& ctx) { return directory_tickets(ctx, "contact_id", false); });
-    r.get("/api/tickets/organization/{customer_id}", guard::workspace,
+    r.get("/api/tickets/organization/{customer_id}", need("ticket", "read"),
           [](context& ctx) { return directory_tickets(ctx, "customer_id", true); });
 }
 

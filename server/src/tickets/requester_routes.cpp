@@ -20,7 +20,7 @@ http::response list_requesters(context& ctx) {
 }  // namespace
 
 void register_requester_routes(router& r) {
-    r.get("/api/participants/requesters", guard::workspace, list_requesters);
+    r.get("/api/participants/requesters", need("ticket", "read"), list_requesters);
 }
 
 }  // namespace quelt::tickets

@@ -1,4 +1,3 @@
-#include "tickets/permission.h"
 #include "tickets/routes.h"
 #include "tickets/workflow_body.h"
 
@@ -23,7 +22,6 @@ http::response get_settings(context& ctx) {
 }
 
 http::response update_settings(context& ctx) {
-    if (auto no = refuse_unless(ctx, "organization", "update")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     auto patch = read_settings_patch(*body);
@@ -45,8 +43,8 @@ http::response update_settings(context& ctx) {
 }  // namespace
 
 void register_settings_routes(router& r) {
-    r.get("/api/ticket-settings", guard::workspace, get_settings);
-    r.put("/api/ticket-settings", guard::workspace, update_settings);
+    r.get("/api/ticket-settings", need("ticket", "read"), get_settings);
+    r.put("/api/ticket-settings", need("organization", "update"), update_settings);
 }
 
 }  // namespace quelt::tickets

@@ -1,6 +1,5 @@
 #include "auth/crypto.h"
 #include "tickets/business_calendar.h"
-#include "tickets/permission.h"
 #include "tickets/route_helpers.h"
 #include "tickets/routes.h"
 #include "tickets/wire_values.h"
@@ -39,7 +38,6 @@ http::response get_policy(context& ctx) {
 }
 
 http::response create_policy(context& ctx) {
-    if (auto no = refuse_unless(ctx, "sla_policy", "create")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     auto p = read_policy(*body);
@@ -52,7 +50,6 @@ http::response create_policy(context& ctx) {
 }
 
 http::response update_policy(context& ctx) {
-    if (auto no = refuse_unless(ctx, "sla_policy", "update")) return *no;
     auto id = id_param(ctx, "policy_id", "SLA policy");
     if (!id) return id.to_response();
     auto body = ctx.json_body();
@@ -67,7 +64,6 @@ http::response update_policy(context& ctx) {
 }
 
 http::response delete_policy(context& ctx) {
-    if (auto no = refuse_unless(ctx, "sla_policy", "delete")) return *no;
     auto id = id_param(ctx, "policy_id", "SLA policy");
     if (!id) return id.to_response();
     if (!store(ctx).delete_policy(ctx.workspace->id, *id))
@@ -107,12 +103,12 @@ http::response policy_due(context& ctx) {
 }  // namespace
 
 void register_sla_routes(router& r) {
-    r.get("/api/sla-policies", guard::workspace, list_policies);
-    r.post("/api/sla-policies", guard::workspace, create_policy);
-    r.get("/api/sla-policies/{policy_id}", guard::workspace, get_policy);
-    r.put("/api/sla-policies/{policy_id}", guard::workspace, update_policy);
-    r.del("/api/sla-policies/{policy_id}", guard::workspace, delete_policy);
-    r.get("/api/sla-policies/{policy_id}/due", guard::workspace, policy_due);
+    r.get("/api/sla-policies", need("sla_policy", "read"), list_policies);
+    r.post("/api/sla-policies", need("sla_policy", "create"), create_policy);
+    r.get("/api/sla-policies/{policy_id}", need("sla_policy", "read"), get_policy);
+    r.put("/api/sla-policies/{policy_id}", need("sla_policy", "update"), update_policy);
+    r.del("/api/sla-policies/{policy_id}", need("sla_policy", "delete"), delete_policy);
+    r.get("/api/sla-policies/{policy_id}/due", need("sla_policy", "read"), policy_due);
 }
 
 }  // namespace quelt::tickets

@@ -1,5 +1,4 @@
 #include "auth/crypto.h"
-#include "tickets/permission.h"
 #include "tickets/route_helpers.h"
 #include "tickets/routes.h"
 #include "tickets/ticket_json.h"
@@ -50,7 +49,6 @@ http::response get_status(context& ctx) {
 }
 
 http::response create_status(context& ctx) {
-    if (auto no = refuse_unless(ctx, "ticket_status", "create")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     // Without an order number the new status goes last.
@@ -62,7 +60,6 @@ http::response create_status(context& ctx) {
 }
 
 http::response update_status(context& ctx) {
-    if (auto no = refuse_unless(ctx, "ticket_status", "update")) return *no;
     auto id = id_param(ctx, "status_id", "ticket status");
     if (!id) return id.to_response();
     auto body = ctx.json_body();
@@ -77,7 +74,6 @@ http::response update_status(context& ctx) {
 }
 
 http::response delete_status(context& ctx) {
-    if (auto no = refuse_unless(ctx, "ticket_status", "delete")) return *no;
     auto id = id_param(ctx, "status_id", "ticket status");
     if (!id) return id.to_response();
     std::optional<std::string> move_to;
@@ -96,11 +92,11 @@ http::response delete_status(context& ctx) {
 }  // namespace
 
 void register_status_admin_routes(router& r) {
-    r.post("/api/ticket-status/create", guard::workspace, create_status);
-    r.post("/api/ticket-status", guard::workspace, create_status);
-    r.get("/api/ticket-status/{status_id}", guard::workspace, get_status);
-    r.put("/api/ticket-status/{status_id}", guard::workspace, update_status);
-    r.del("/api/ticket-status/{status_id}", guard::workspace, delete_status);
+    r.post("/api/ticket-status/create", need("ticket_status", "create"), create_status);
+    r.post("/api/ticket-status", need("ticket_status", "create"), create_status);
+    r.get("/api/ticket-status/{status_id}", need("ticket_status", "read"), get_status);
+    r.put("/api/ticket-status/{status_id}", need("ticket_status", "update"), update_status);
+    r.del("/api/ticket-status/{status_id}", need("ticket_status", "delete"), delete_status);
 }
 
 }  // namespace quelt::tickets

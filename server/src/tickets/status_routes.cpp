@@ -38,8 +38,8 @@ http::response list_statuses(context& ctx) {
 }  // namespace
 
 void register_status_routes(router& r) {
-    r.get("/api/ticket-status", guard::workspace, list_statuses);
-    r.get("/api/ticket-status/filter", guard::workspace, list_statuses);
+    r.get("/api/ticket-status", need("ticket_status", "read"), list_statuses);
+    r.get("/api/ticket-status/filter", need("ticket_status", "read"), list_statuses);
 }
 
 }  // namespace quelt::tickets

@@ -124,15 +124,15 @@ http::response mark_read(context& ctx) {
 }  // namespace
 
 void register_write_routes(router& r) {
-    r.post("/api/tickets", guard::workspace, create_ticket);
-    r.post("/api/tickets/contact/{contact_id}", guard::workspace, create_from_contact);
-    r.put("/api/tickets/{ticket_id}", guard::workspace, update_ticket);
-    r.post("/api/tickets/{ticket_id}/open", guard::workspace, open_ticket);
-    r.put("/api/tickets/{ticket_id}/read", guard::workspace, mark_read);
-    r.post("/api/tickets/{ticket_id}/assign-self", guard::workspace,
+    r.post("/api/tickets", need("ticket", "create"), create_ticket);
+    r.post("/api/tickets/contact/{contact_id}", need("ticket", "create"), create_from_contact);
+    r.put("/api/tickets/{ticket_id}", need("ticket", "update"), update_ticket);
+    r.post("/api/tickets/{ticket_id}/open", need("ticket", "read"), open_ticket);
+    r.put("/api/tickets/{ticket_id}/read", need("ticket", "read"), mark_read);
+    r.post("/api/tickets/{ticket_id}/assign-self", need("ticket", "update"),
            [](context& ctx) { return assign_to(ctx, ctx.user->user_id); });
-    r.put("/api/tickets/{ticket_id}/assign/{agent_id}", guard::workspace, assign);
-    r.put("/api/tickets/{ticket_id}/status/{status_id}", guard::workspace, update_status);
+    r.put("/api/tickets/{ticket_id}/assign/{agent_id}", need("ticket", "update"), assign);
+    r.put("/api/tickets/{ticket_id}/status/{status_id}", need("ticket", "update"), update_status);
 }
 
 void register_routes(router& r) {

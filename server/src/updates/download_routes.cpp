@@ -80,6 +80,6 @@ http::response download(context& ctx) {
 
 }  // namespace
 
-void register_routes(router& r) { r.get("/downloads/desk/updater/{name}", guard::none, download); }
+void register_routes(router& r) { r.get("/downloads/desk/updater/{name}", allow::anyone, download); }
 
 }  // namespace quelt::updates

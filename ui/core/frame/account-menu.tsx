@@ -28,6 +28,7 @@ export function AccountMenu({ nickname }: { nickname: string }) {
           <Avatar src={avatar || null} radius="xl" size={40} color="indigo" alt="">
             {displayInitial(user)}
           </Avatar>
+          <ChromeSlot place="check-in-badge" nickname={nickname} />
         </UnstyledButton>
       </Menu.Target>
       <Menu.Dropdown aria-label={t('frame.accountMenu')}>

@@ -4,7 +4,7 @@ export interface ChromePlaceProps {
   nickname: string
 }
 
-export type ChromePlace = 'notifications-bell' | 'check-in'
+export type ChromePlace = 'notifications-bell' | 'check-in' | 'check-in-badge'
 
 // One component per place; a later registration replaces the earlier one.
 const filled = new Map<ChromePlace, ComponentType<ChromePlaceProps>>()

@@ -1,1 +1,2 @@
 export { ChatComponent, type ChatComponentProps } from './chat-component'
+export { reconnectConversations } from './model/session'

@@ -82,6 +82,13 @@ export class HubConnection {
     this.connect(this.nickname)
   }
 
+  /** After sleep a socket that looks open may be dead: open a fresh one, resuming from the last seq. */
+  reconnect(): void {
+    if (!this.nickname) return
+    this.attempt = 0
+    this.connect(this.nickname)
+  }
+
   stop(): void {
     this.generation += 1
     this.clearTimer()

@@ -41,6 +41,8 @@ public:
     std::vector<permission_record> member_permissions(const std::string& workspace_id,
                                                       const std::string& user_id) override;
     std::vector<permission_record> permission_catalogue() override;
+    bool has_permission(const std::string& workspace_id, const std::string& user_id,
+                        const std::string& resource, const std::string& action) override;
     void create_workspace(const workspace_record& workspace, int64_t now) override;
     void set_logo_url(const std::string& workspace_id, const std::string& logo_url) override;
     void create_role(const role_record& role, const std::vector<std::string>& permission_ids,

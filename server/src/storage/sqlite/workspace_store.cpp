@@ -85,6 +85,18 @@ std::vector<permission_record> sqlite_workspace_store::member_permissions(const 
     });
 }
 
+bool sqlite_workspace_store::has_permission(const std::string& workspace_id, const std::string& user_id,
+                                            const std::string& resource, const std::string& action) {
+    return m_db.read([&](connection& c) {
+        auto s = c.prepare(
+            "SELECT 1 FROM memberships m JOIN role_permissions rp ON rp.role_id = m.role_id "
+            "JOIN permissions p ON p.id = rp.permission_id "
+            "WHERE m.workspace_id = ? AND m.user_id = ? AND p.resource = ? AND p.action = ?");
+        s.bind(1, workspace_id).bind(2, user_id).bind(3, resource).bind(4, action);
+        return s.step();
+    });
+}
+
 std::vector<permission_record> sqlite_workspace_store::permission_catalogue() {
     return m_db.read([&](connection& c) {
         auto s = c.prepare("SELECT id, resource, action FROM permissions ORDER BY position");

@@ -69,6 +69,14 @@ type Frame = ChatMessage & { seq?: number; client_id?: string | null; deleted?: 
 
 const bySeq = (a: Frame, b: Frame) => (a.seq ?? 0) - (b.seq ?? 0)
 
+// Every started, not yet stopped conversation of this window.
+const running = new Set<ConversationSession>()
+
+/** After the machine slept, a socket that looks open may be dead: every conversation opens a fresh one. */
+export function reconnectConversations(): void {
+  running.forEach((session) => session.reconnect())
+}
+
 export class ConversationSession {
   state: SessionState
   private socket: SocketLike | null = null
@@ -104,12 +112,23 @@ export class ConversationSession {
   }
 
   async start(): Promise<void> {
+    running.add(this)
     const generation = ++this.generation
     await this.reload()
     if (generation === this.generation && !this.stopped) this.connect()
   }
 
+  /** A fresh socket now (it reloads the history on open, so nothing missed while away is lost). */
+  reconnect(): void {
+    if (this.stopped) return
+    if (this.timer !== null) this.env.clearTimer(this.timer)
+    this.timer = null
+    this.attempts = 0
+    this.connect()
+  }
+
   stop(): void {
+    running.delete(this)
     this.stopped = true
     this.generation++
     if (this.timer !== null) this.env.clearTimer(this.timer)
