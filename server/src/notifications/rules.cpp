@@ -90,14 +90,6 @@ message describe(const std::string& type, const json& d) {
         return {number.empty() ? "💬 " + sender : number + " · " + sender,
                 title.empty() ? m : title + ": " + m};
     }
-    if (type == "NOBODY_ON_DUTY") {
-        return {or_default(number, "Ticket") + " · nobody is checked in",
-                joined({text(d, "ticket_title"), "No agent is on duty to take it"})};
-    }
-    if (type == "ON_DUTY_FULL") {
-        return {or_default(number, "Ticket") + " · every checked-in agent is at the open-ticket limit",
-                joined({text(d, "ticket_title"), "It waits unassigned"})};
-    }
     if (type == "CUSTOMER_ENQUIRY") {
         auto who = or_default(text(d, "contact_name"), "The customer");
         return {or_default(number, "Ticket") + " · customer enquiry",
@@ -127,8 +119,6 @@ const kind kinds[] = {
     {"NEW_MESSAGE", reach::ticket, nullptr, "sender_id"},
     {"CUSTOMER_ENQUIRY", reach::ticket, nullptr, nullptr},
     {"PARTICIPANT_ADDED", reach::named, "participant_user_id", "added_by_id"},
-    {"NOBODY_ON_DUTY", reach::named, "owner_user_id", nullptr},
-    {"ON_DUTY_FULL", reach::named, "owner_user_id", nullptr},
 };
 
 }  // namespace

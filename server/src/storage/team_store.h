@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +79,15 @@ struct dispatch_candidate {
     bool unassigned = false;
 };
 
+// What the owner is told when a new ticket finds nobody to take it.
+struct unstaffed_notice {
+    std::string owner_user_id;
+    std::string ticket_id;
+    std::string nobody_title;  // nobody is checked in
+    std::string full_title;    // everyone checked in is at the limit
+    std::string body;
+};
+
 enum class agent_change { done, not_found, no_role, already_member };
 
 struct agent_page {
@@ -153,10 +161,11 @@ public:
     virtual std::vector<dispatch_candidate> undispatched(int limit) = 0;
     // Advances the cursor past `seq` and names the next checked-in agent (type agent) after the last
     // one given a ticket, skipping those holding `open_limit` open tickets or more (0: no limit).
-    // When nobody is checked in (NOBODY_ON_DUTY) or everyone is at the limit (ON_DUTY_FULL), records
-    // `unstaffed` as that event for the owner instead, in the same transaction.
+    // When nobody is checked in (NOBODY_ON_DUTY) or everyone is at the limit (ON_DUTY_FULL), the
+    // owner gets that notification instead, in the same transaction. It is no live event: the
+    // ticket's own NEW_TICKET already went out.
     virtual std::optional<std::string> dispatch(const dispatch_candidate& c, int64_t open_limit,
-                                                const nlohmann::json& unstaffed, int64_t now) = 0;
+                                                const unstaffed_notice& notice, int64_t now) = 0;
 
     // Roles of a workspace by name; names are unique per workspace regardless of case.
     virtual role_page list_roles(const std::string& workspace_id, int page, int limit) = 0;

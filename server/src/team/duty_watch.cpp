@@ -54,16 +54,16 @@ void duty_watch::hand_out_new_tickets() {
                 row = m_svc.store.tickets().find_ticket(c.workspace_id, c.ticket_id, "");
             auto waiting = c;
             waiting.unassigned = row && !row->assigned_agent_id;
-            nlohmann::json unstaffed;
+            unstaffed_notice notice;
             if (row) {
                 auto ws = m_svc.store.workspaces().find_workspace(c.workspace_id);
-                unstaffed = {{"ticket_id", row->id},
-                             {"id", row->id},
-                             {"ticket_number", row->ticket_number},
-                             {"ticket_title", row->title},
-                             {"owner_user_id", ws ? ws->owner_user_id : ""}};
+                // Like every notification, none for the one who caused it: an owner making the ticket knows.
+                std::string owner = ws && row->created_by != ws->owner_user_id ? ws->owner_user_id : "";
+                notice = {owner, row->id, row->ticket_number + " · nobody is checked in",
+                          row->ticket_number + " · every checked-in agent is at the open-ticket limit",
+                          row->title};
             }
-            auto agent = team.dispatch(waiting, m_svc.config.duty_open_ticket_limit, unstaffed, now);
+            auto agent = team.dispatch(waiting, m_svc.config.duty_open_ticket_limit, notice, now);
             if (!agent) continue;
             m_svc.store.tickets().assign_ticket(c.workspace_id, c.ticket_id, *agent, *agent, now,
                                                 tickets::change_events("", "Round robin", now));

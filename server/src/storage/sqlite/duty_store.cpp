@@ -1,6 +1,5 @@
 #include "auth/crypto.h"
 #include "storage/sqlite/team_store.h"
-#include "storage/sqlite/ticket_sql.h"
 
 namespace quelt::sqlite {
 namespace {
@@ -21,6 +20,17 @@ int64_t open_tickets(connection& c, const std::string& workspace_id, const std::
         "2");
     s.bind(1, workspace_id).bind(2, user_id);
     return s.step() ? s.integer(0) : 0;
+}
+
+void notify_owner(connection& c, const std::string& workspace_id, const char* type, const std::string& title,
+                  const unstaffed_notice& notice, int64_t now) {
+    if (notice.owner_user_id.empty()) return;
+    auto s = c.prepare(
+        "INSERT INTO notifications (id, workspace_id, user_id, type, title, body, ticket_id, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, new_uuid()).bind(2, workspace_id).bind(3, notice.owner_user_id).bind(4, type).bind(5, title);
+    s.bind(6, notice.body).bind(7, notice.ticket_id).bind(8, now);
+    s.run();
 }
 
 }  // namespace
@@ -144,7 +154,7 @@ std::vector<dispatch_candidate> sqlite_team_store::undispatched(int limit) {
 }
 
 std::optional<std::string> sqlite_team_store::dispatch(const dispatch_candidate& cand, int64_t open_limit,
-                                                       const nlohmann::json& unstaffed, int64_t now) {
+                                                       const unstaffed_notice& notice, int64_t now) {
     return m_db.write([&](connection& c) -> std::optional<std::string> {
         auto last = c.prepare("SELECT last_user_id FROM duty_dispatch WHERE workspace_id = ?");
         last.bind(1, cand.workspace_id);
@@ -173,7 +183,7 @@ std::optional<std::string> sqlite_team_store::dispatch(const dispatch_candidate&
         while (s.step()) on_duty.push_back(s.text(0));
         if (on_duty.empty()) {
             mark(std::nullopt);
-            append_event(c, cand.workspace_id, {"NOBODY_ON_DUTY", unstaffed}, now);
+            notify_owner(c, cand.workspace_id, "NOBODY_ON_DUTY", notice.nobody_title, notice, now);
             return std::nullopt;
         }
         size_t start = 0;
@@ -185,7 +195,7 @@ std::optional<std::string> sqlite_team_store::dispatch(const dispatch_candidate&
             return who;
         }
         mark(std::nullopt);
-        append_event(c, cand.workspace_id, {"ON_DUTY_FULL", unstaffed}, now);
+        notify_owner(c, cand.workspace_id, "ON_DUTY_FULL", notice.full_title, notice, now);
         return std::nullopt;
     });
 }

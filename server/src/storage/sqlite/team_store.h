@@ -40,7 +40,7 @@ public:
     void start_dispatch(int64_t now) override;
     std::vector<dispatch_candidate> undispatched(int limit) override;
     std::optional<std::string> dispatch(const dispatch_candidate& c, int64_t open_limit,
-                                        const nlohmann::json& unstaffed, int64_t now) override;
+                                        const unstaffed_notice& notice, int64_t now) override;
     role_page list_roles(const std::string& workspace_id, int page, int limit) override;
     std::optional<role_summary> find_role(const std::string& workspace_id,
                                           const std::string& role_id) override;
