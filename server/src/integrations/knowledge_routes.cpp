@@ -6,7 +6,6 @@
 #include "integrations/knowledge.h"
 #include "integrations/public_api.h"
 #include "integrations/routes.h"
-#include "tickets/permission.h"
 #include "tickets/wire_values.h"
 
 namespace quelt::integrations {
@@ -141,7 +140,6 @@ std::optional<std::string> read_article(const json& body, kb_article& a,
 }
 
 http::response list_articles(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "read")) return *no;
     auto p = read_paging(ctx.req, 10);
     if (!p) return p.to_response();
     kb_filter f;
@@ -163,7 +161,6 @@ http::response list_articles(context& ctx) {
 }
 
 http::response list_products(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "read")) return *no;
     json out = json::array();
     for (const auto& p : store(ctx).products(ws(ctx)))
         out.push_back({{"value", p.value}, {"label", p.label}, {"general", p.general}});
@@ -171,7 +168,6 @@ http::response list_products(context& ctx) {
 }
 
 http::response set_products(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "update")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     if (!body->contains("products") || !(*body)["products"].is_array() || (*body)["products"].size() > 50)
@@ -191,7 +187,6 @@ http::response set_products(context& ctx) {
 }
 
 http::response get_article(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "read")) return *no;
     auto a = store(ctx).find_article(ws(ctx), ctx.param("entry_id"));
     if (!a) return http::error_response(404, "Article not found");
     return http::json_response(200,
@@ -211,7 +206,6 @@ http::response save(context& ctx, kb_article a, bool fresh) {
 }
 
 http::response create_article(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "create")) return *no;
     kb_article a;
     a.id = new_uuid();
     a.workspace_id = ws(ctx);
@@ -220,14 +214,12 @@ http::response create_article(context& ctx) {
 }
 
 http::response update_article(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "update")) return *no;
     auto a = store(ctx).find_article(ws(ctx), ctx.param("entry_id"));
     if (!a) return http::error_response(404, "Article not found");
     return save(ctx, std::move(*a), false);
 }
 
 http::response delete_article(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "delete")) return *no;
     if (!store(ctx).delete_article(ws(ctx), ctx.param("entry_id")))
         return http::error_response(404, "Article not found");
     return http::json_response(200, {{"success", true}, {"message", "Entry deleted"}});
@@ -279,7 +271,6 @@ http::response search_answer(const search_request& r,
 }
 
 http::response staff_search(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "knowledge_base", "read")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     auto r = read_search(*body);
@@ -307,15 +298,15 @@ http::response public_search(context& ctx) {
 }  // namespace
 
 void register_knowledge_routes(router& r) {
-    r.get("/api/knowledge-base", guard::workspace, list_articles);
-    r.get("/api/knowledge-base/products", guard::workspace, list_products);
-    r.put("/api/knowledge-base/products", guard::workspace, set_products);
-    r.post("/api/knowledge-base/create", guard::workspace, create_article);
-    r.post("/api/knowledge-base/search", guard::workspace, staff_search);
-    r.get("/api/knowledge-base/{entry_id}", guard::workspace, get_article);
-    r.put("/api/knowledge-base/{entry_id}", guard::workspace, update_article);
-    r.del("/api/knowledge-base/{entry_id}", guard::workspace, delete_article);
-    r.post("/api/v1/knowledge-base/search", guard::none, scoped("desk.knowledge.read", public_search));
+    r.get("/api/knowledge-base", need("knowledge_base", "read"), list_articles);
+    r.get("/api/knowledge-base/products", need("knowledge_base", "read"), list_products);
+    r.put("/api/knowledge-base/products", need("knowledge_base", "update"), set_products);
+    r.post("/api/knowledge-base/create", need("knowledge_base", "create"), create_article);
+    r.post("/api/knowledge-base/search", need("knowledge_base", "read"), staff_search);
+    r.get("/api/knowledge-base/{entry_id}", need("knowledge_base", "read"), get_article);
+    r.put("/api/knowledge-base/{entry_id}", need("knowledge_base", "update"), update_article);
+    r.del("/api/knowledge-base/{entry_id}", need("knowledge_base", "delete"), delete_article);
+    r.post("/api/v1/knowledge-base/search", allow::anyone, scoped("desk.knowledge.read", public_search));
 }
 
 }  // namespace quelt::integrations

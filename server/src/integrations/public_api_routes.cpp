@@ -262,21 +262,21 @@ handler scoped(const char* scope, handler h) {
 }
 
 void register_public_api_routes(router& r) {
-    r.get("/api/v1/contacts", guard::none,
+    r.get("/api/v1/contacts", allow::anyone,
           scoped("desk.contacts.read", [](context& c) { return search_directory(c, 0); }));
-    r.get("/api/v1/organizations", guard::none,
+    r.get("/api/v1/organizations", allow::anyone,
           scoped("desk.organizations.read", [](context& c) { return search_directory(c, 1); }));
-    r.get("/api/v1/contacts/lookup", guard::none, scoped("desk.contacts.read", contact_lookup));
-    r.post("/api/v1/contacts", guard::none,
+    r.get("/api/v1/contacts/lookup", allow::anyone, scoped("desk.contacts.read", contact_lookup));
+    r.post("/api/v1/contacts", allow::anyone,
            scoped("desk.contacts.write", [](context& c) { return create_record(c, 0); }));
-    r.post("/api/v1/organizations", guard::none,
+    r.post("/api/v1/organizations", allow::anyone,
            scoped("desk.organizations.write", [](context& c) { return create_record(c, 1); }));
-    r.post("/api/v1/tickets", guard::none, scoped("desk.tickets.write", create_ticket));
-    r.post("/api/v1/tickets/{ticket_id}/messages", guard::none, scoped("desk.tickets.write", add_message));
-    r.get("/api/v1/tickets/search", guard::none, scoped("desk.tickets.read", pending_by_phone));
-    r.get("/api/v1/tickets/{ticket_number}", guard::none, scoped("desk.tickets.read", ticket_status));
-    r.get("/api/v1/ticket-statuses", guard::none, scoped("desk.metadata.read", list_statuses));
-    r.get("/api/v1/custom-fields", guard::none, scoped("desk.metadata.read", list_fields));
+    r.post("/api/v1/tickets", allow::anyone, scoped("desk.tickets.write", create_ticket));
+    r.post("/api/v1/tickets/{ticket_id}/messages", allow::anyone, scoped("desk.tickets.write", add_message));
+    r.get("/api/v1/tickets/search", allow::anyone, scoped("desk.tickets.read", pending_by_phone));
+    r.get("/api/v1/tickets/{ticket_number}", allow::anyone, scoped("desk.tickets.read", ticket_status));
+    r.get("/api/v1/ticket-statuses", allow::anyone, scoped("desk.metadata.read", list_statuses));
+    r.get("/api/v1/custom-fields", allow::anyone, scoped("desk.metadata.read", list_fields));
 }
 
 }  // namespace quelt::integrations

@@ -3,7 +3,6 @@
 #include "auth/crypto.h"
 #include "integrations/api_tokens.h"
 #include "integrations/routes.h"
-#include "tickets/permission.h"
 #include "tickets/wire_values.h"
 
 namespace quelt::integrations {
@@ -52,14 +51,12 @@ http::outcome<std::vector<std::string>> read_scopes(const json& body) {
 }
 
 http::response list_tokens(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "organization", "read")) return *no;
     json items = json::array();
     for (const auto& t : store(ctx).list_tokens(ctx.workspace->id)) items.push_back(token_json(t));
     return http::json_response(200, {{"success", true}, {"data", std::move(items)}});
 }
 
 http::response generate_token(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "organization", "update")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     std::string name = body->value("name", json("")).is_string() ? body->value("name", "") : "";
@@ -87,7 +84,6 @@ http::response generate_token(context& ctx) {
 }
 
 http::response set_scopes(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "organization", "update")) return *no;
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     auto scopes = read_scopes(*body);
@@ -98,7 +94,6 @@ http::response set_scopes(context& ctx) {
 }
 
 http::response revoke_token(context& ctx) {
-    if (auto no = tickets::refuse_unless(ctx, "organization", "update")) return *no;
     if (!store(ctx).revoke(ctx.workspace->id, ctx.param("token_id"), ctx.now()))
         return http::error_response(404, "API token not found");
     return http::json_response(200, {{"success", true}, {"message", "API token revoked"}});
@@ -107,10 +102,10 @@ http::response revoke_token(context& ctx) {
 }  // namespace
 
 void register_token_routes(router& r) {
-    r.get("/api/organizations/{wid}/api-tokens", guard::workspace, list_tokens);
-    r.post("/api/organizations/{wid}/api-tokens", guard::workspace, generate_token);
-    r.put("/api/organizations/{wid}/api-tokens/{token_id}/scopes", guard::workspace, set_scopes);
-    r.del("/api/organizations/{wid}/api-tokens/{token_id}", guard::workspace, revoke_token);
+    r.get("/api/organizations/{wid}/api-tokens", need("organization", "read"), list_tokens);
+    r.post("/api/organizations/{wid}/api-tokens", need("organization", "update"), generate_token);
+    r.put("/api/organizations/{wid}/api-tokens/{token_id}/scopes", need("organization", "update"), set_scopes);
+    r.del("/api/organizations/{wid}/api-tokens/{token_id}", need("organization", "update"), revoke_token);
 }
 
 void register_routes(router& r) {
