@@ -1,0 +1,98 @@
+// Permissions where a user meets them, in a plain browser against the real service: an agent whose
+// role lacks insights reading sees neither the rail entries nor the organization-wide inbox filters
+// the owner sees, and the service refuses the route when the agent calls it directly.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
+import { APP_ID, getJson, startServer } from '../lib/server.mjs';
+
+let ui;
+let server;
+let browser;
+
+before(async () => {
+  ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
+  server = await startServer({ flags: ['--web-origin', ui.url] });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  await ui?.stop();
+});
+
+// A tablet-wide window, where the inbox shows its filters as tabs.
+async function signedInPage(login) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  const page = await context.newPage();
+  await signInThroughPages(page, { uiUrl: ui.url, serverUrl: server.url, login, password: server.demoPassword });
+  await page.waitForURL(`${ui.url}/demo/dashboard`);
+  return { context, page };
+}
+
+// The inbox once the user's permissions have been read, so an absent filter is a decision, not a wait.
+async function openInbox(page) {
+  const permissions = page.waitForResponse((r) => r.url().includes('/api/permissions/me'));
+  await page.goto(`${ui.url}/demo/tickets`);
+  await permissions;
+  await page.getByRole('tab', { name: /^My Tickets/ }).waitFor();
+  return page.getByRole('tab').allInnerTexts();
+}
+
+const railLinks = (page) => page.locator('nav a[href]').evaluateAll((links) => links.map((a) => new URL(a.href).pathname));
+
+test('without insights reading: no organization-wide filters, no insights or reports in the rail, and the service refuses', async () => {
+  const owner = await signedInPage('admin@demo.test');
+  const agent = await signedInPage('agent1@demo.test');
+  try {
+    const ownerTabs = await openInbox(owner.page);
+    assert.ok(ownerTabs.some((t) => t.startsWith('Organization · Active')), ownerTabs.join(' | '));
+    assert.ok(ownerTabs.some((t) => t.startsWith('Organization · All')), ownerTabs.join(' | '));
+    const agentTabs = await openInbox(agent.page);
+    assert.ok(!agentTabs.some((t) => t.startsWith('Organization')), agentTabs.join(' | '));
+
+    // An address naming an organization-wide list shows the agent their own tickets instead.
+    await agent.page.goto(`${ui.url}/demo/tickets?filter=AllTickets`);
+    await agent.page.locator('.inbox[data-filter="MyTickets"]').waitFor();
+
+    const ownerRail = await railLinks(owner.page);
+    const agentRail = await railLinks(agent.page);
+    // The insights and report screens' entries, wherever the build has them, are the owner's only.
+    for (const guarded of ['/demo/reports/ticket', '/demo/insights']) assert.ok(!agentRail.includes(guarded), `${guarded} in ${agentRail.join(' ')}`);
+    assert.deepEqual(
+      agentRail,
+      ownerRail.filter((path) => !['/demo/reports/ticket', '/demo/insights'].includes(path)),
+    );
+    assert.ok(agentRail.includes('/demo/tickets'), 'the rail is there, only without the guarded entries');
+
+    // Called directly with the agent's own token, the route is refused with the permission's name.
+    const token = await agent.page.evaluate(() => localStorage.getItem('access_token'));
+    const demo = JSON.parse(await agent.page.evaluate(() => localStorage.getItem('demo_organization')));
+    const refused = await getJson(server.url, `/api/insights/tickets?organization_id=${demo.id}`, token);
+    assert.equal(refused.status, 403);
+    assert.deepEqual(refused.body, { success: false, message: 'You do not have the insights:read permission' });
+  } finally {
+    await owner.context.close();
+    await agent.context.close();
+  }
+});
+
+test('the agents screen lists the workspace staff; an agent without roles reading meets the access page on roles', async () => {
+  const owner = await signedInPage('admin@demo.test');
+  const agent = await signedInPage('agent1@demo.test');
+  try {
+    await owner.page.goto(`${ui.url}/demo/agents`);
+    for (const email of ['admin@demo.test', 'agent1@demo.test', 'agent2@demo.test']) await owner.page.getByText(email, { exact: true }).waitFor();
+    await owner.page.getByText('3 total').waitFor();
+    await owner.page.goto(`${ui.url}/demo/roles`);
+    await owner.page.getByText('Administrator', { exact: true }).waitFor();
+
+    await agent.page.goto(`${ui.url}/demo/roles`);
+    await agent.page.getByRole('heading', { name: 'Access Denied' }).waitFor();
+    await agent.page.getByText('role:read').first().waitFor();
+  } finally {
+    await owner.context.close();
+    await agent.context.close();
+  }
+});
