@@ -76,12 +76,15 @@ export function wireLiveUpdates(): void {
     if (nickname && ticketHub.serves(nickname)) applyLiveEvent(nickname, message)
   })
   let wasConnected = false
+  let connects = 0
   let lastServed: string | null = null
   ticketHub.subscribeConnected(() => {
     const connected = ticketHub.isConnected()
     // The live state on the document, for whoever inspects the window (end-to-end tests among them).
     document.documentElement.dataset['ticketHub'] = connected ? 'open' : 'closed'
     if (connected && !wasConnected) {
+      connects += 1
+      document.documentElement.dataset['ticketHubConnects'] = String(connects)
       // Back after a drop in the same workspace: whatever is on screen may have changed meanwhile.
       const nickname = currentWorkspaceNickname()
       if (nickname && nickname === lastServed) void refetchMounted()
