@@ -37,7 +37,7 @@ describe('WhatsApp webhook', () => {
   let operator;
 
   before(async () => {
-    graph = await startFakeGraph();
+    graph = await startFakeGraph({ accessToken: ACCESS });
     const config = channelConfig({ graphUrl: graph.url, secret: SECRET, accessToken: ACCESS });
     server = await startServer({ flags: config.flags, env: config.env });
     admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
@@ -229,6 +229,107 @@ describe('WhatsApp webhook', () => {
     const row = await processed(server, operator, payload.entry[0].changes[0].value.messages[0].id);
     assert.equal(row.reply_status, 'unrouted');
     assert.equal(row.ticket_id, null);
+  });
+
+  test('operators route business numbers through the service: kept, moved, removed; bad routes refused', async () => {
+    const { access_token: agentToken } = await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
+    const call = (method, number, token, body) =>
+      getJson(server.url, `/api/admin/whatsapp/routes${number ? `/${number}` : ''}`, token, {
+        method,
+        ...(body ? { body: JSON.stringify(body), headers: { 'Content-Type': 'application/json' } } : {}),
+      });
+    for (const [method, number, body] of [['GET'], ['PUT', '15550009999', { workspace: 'demo' }], ['DELETE', '15550009999']])
+      assert.equal((await call(method, number, agentToken, body)).status, 403, `${method} by an agent`);
+    const refusals = [
+      ['digits only', 'abc', { workspace: 'demo' }, 400],
+      ['no workspace', '15550009999', {}, 400],
+      ['unknown workspace', '15550009999', { workspace: 'nowhere' }, 404],
+    ];
+    for (const [what, number, body, status] of refusals) assert.equal((await call('PUT', number, operator, body)).status, status, what);
+    assert.equal((await call('DELETE', '15550008888', operator)).status, 404, 'no route to remove');
+
+    const put = await call('PUT', '15550009999', operator, { workspace: 'northwind' });
+    assert.equal(put.status, 200, JSON.stringify(put.body));
+    assert.equal(put.body.data.workspace_nick, 'northwind');
+    const listed = (await call('GET', null, operator)).body.data;
+    assert.ok(listed.some((r) => r.phone_number_id === '15550009999' && r.workspace_nick === 'northwind'));
+    assert.ok(listed.some((r) => r.workspace_nick === 'demo'), 'the flag route is stored too');
+
+    const routed = messageDelivery({ from: uniqueMobile(), phoneNumberId: '15550009999', text: 'Northwind please' });
+    assert.equal((await deliver(server.url, SECRET, routed)).status, 200);
+    const row = await processed(server, operator, routed.entry[0].changes[0].value.messages[0].id);
+    const owner = await workspaceClient(server, { login: 'owner@northwind.test', nick: 'northwind' });
+    assert.equal((await owner.get(`/api/tickets/${row.ticket_id}`)).status, 200, 'the ticket opened in northwind');
+
+    assert.equal((await call('DELETE', '15550009999', operator)).status, 200);
+    const after = messageDelivery({ from: uniqueMobile(), phoneNumberId: '15550009999' });
+    assert.equal((await deliver(server.url, SECRET, after)).status, 200);
+    assert.equal((await processed(server, operator, after.entry[0].changes[0].value.messages[0].id)).reply_status, 'unrouted');
+  });
+
+  test("a first message the knowledge base answers gets the public article's answer with the ticket; internal articles never", async () => {
+    const article = (question, answer, visibility) =>
+      admin.ok('POST', '/api/knowledge-base/create', { body: { question, answer, visibility, product: 'general' } });
+    await article('How do I track my parcel shipment?', 'Open the tracking link in your confirmation mail.', 'public');
+    await article('Refund approval limits for staff', 'Team leads approve refunds above 500.', 'internal');
+    const cases = [
+      { text: 'How do I track my parcel shipment', answer: /Open the tracking link/ },
+      { text: 'Refund approval limits for staff', answer: null },
+    ];
+    for (const c of cases) {
+      const mobile = uniqueMobile();
+      assert.equal((await deliver(server.url, SECRET, messageDelivery({ from: mobile, text: c.text }))).status, 200);
+      const sent = await waitFor(() => graph.delivered().find((r) => r.body.to === mobile), { what: `the bot's reply to "${c.text}"` });
+      const body = sent.body.text.body;
+      assert.match(body, /We have opened ticket TKT-\d+/);
+      if (c.answer) assert.match(body, c.answer);
+      else assert.doesNotMatch(body, /Team leads/, 'an internal article never reaches a customer');
+    }
+  });
+
+  test("a customer's photo, voice note and document land in the conversation from Meta's media address; bad files are named, not kept", async () => {
+    const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR4nGP8z8DwnwEIGBkZGBgYGAAkBQMBsRKpkQAAAABJRU5ErkJggg==', 'base64');
+    const OGG = Buffer.concat([Buffer.from('OggS'), randomBytes(200)]);
+    const PDF = Buffer.from('%PDF-1.4\n% a small document\n');
+    const cases = [
+      { name: 'photo', kind: 'image', bytes: PNG, mime: 'image/png', kept: true, fileType: 3 },
+      { name: 'voice note', kind: 'audio', bytes: OGG, mime: 'audio/ogg; codecs=opus', kept: true, fileType: 2 },
+      { name: 'document', kind: 'document', bytes: PDF, mime: 'application/pdf', filename: '../invoice 7.pdf', kept: true, fileType: 1 },
+      { name: 'a picture that is not one', kind: 'image', bytes: Buffer.from('<html>hi</html>'), mime: 'image/png', kept: false, why: /not a image\/png file/ },
+      { name: 'a type not on the list', kind: 'document', bytes: Buffer.from('MZ'), mime: 'application/x-msdownload', kept: false, why: /not accepted/ },
+      { name: 'too large', kind: 'image', bytes: PNG, mime: 'image/png', fileSize: 40 * 1024 * 1024, kept: false, why: /larger than 16 MB/ },
+      { name: 'a hash other than Meta described', kind: 'image', bytes: PNG, mime: 'image/png', sha256: 'ab'.repeat(32), kept: false, why: /not the one Meta described/ },
+    ];
+    const mobile = uniqueMobile();
+    let ticketId;
+    for (const [i, c] of cases.entries()) {
+      const id = `media-${randomBytes(6).toString('hex')}`;
+      graph.addMedia(id, { bytes: c.bytes, mimeType: c.mime, sha256: c.sha256, fileSize: c.fileSize });
+      const media = { id, mime_type: c.mime, ...(c.filename ? { filename: c.filename } : {}), ...(i === 0 ? { caption: 'The broken part' } : {}) };
+      const payload = messageDelivery({ from: mobile, message: { type: c.kind, [c.kind]: media } });
+      assert.equal((await deliver(server.url, SECRET, payload)).status, 200, c.name);
+      ticketId = (await processed(server, operator, payload.entry[0].changes[0].value.messages[0].id)).ticket_id;
+    }
+    const history = await wholeHistory(admin, ticketId);
+    const fromCustomer = history.filter((m) => m.sender_name === 'Casey Customer');
+    assert.equal(fromCustomer.length, cases.length);
+    for (const [i, c] of cases.entries()) {
+      const m = fromCustomer[i];
+      if (!c.kept) {
+        assert.deepEqual(m.attachments, [], c.name);
+        assert.match(m.content, c.why, c.name);
+        continue;
+      }
+      assert.equal(m.attachments.length, 1, `${c.name}: ${m.content}`);
+      const file = m.attachments[0];
+      assert.equal(file.file_type, c.fileType, c.name);
+      assert.equal(file.size_bytes, c.bytes.length, c.name);
+      assert.doesNotMatch(file.file_name, /[/ ]/, 'the name cannot climb out of its folder');
+      const got = await fetch(file.file_url);
+      assert.equal(got.status, 200, c.name);
+      assert.deepEqual(Buffer.from(await got.arrayBuffer()), c.bytes, `${c.name}: the bytes as the customer sent them`);
+    }
+    assert.match(fromCustomer[0].content, /The broken part/);
   });
 
   test('a sticker and a location are kept by type and get the text-only answer', async () => {

@@ -2,12 +2,14 @@
 // Sends to /{version}/{phone_number_id}/messages answer with a fresh wamid, unless `plan` answers
 // otherwise (a queue of HTTP statuses, consumed one per send). Like Meta, it can report each accepted
 // message back to the webhook as a signed "sent" status, delivered again until answered 2xx.
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { setTimeout as delay } from 'node:timers/promises';
 import { waitFor } from './wait.mjs';
 import { deliver, statusDelivery } from './whatsapp.mjs';
 
-export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = {}) {
+export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend, accessToken } = {}) {
+  const expectedAuthorization = accessToken ? `Bearer ${accessToken}` : undefined;
   const requests = [];
   const plan = [];
   let sendCount = 0;
@@ -15,6 +17,7 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
   let statusTarget = null; // {url: () => webhook base URL, secret}
   let stopped = false;
   let held = null; // a promise the subscription reads wait for
+  const media = new Map(); // id → {bytes, mime_type, sha256, file_size}
   const reportSent = async (entry) => {
     const payload = statusDelivery({ wamid: entry.wamid, status: 'sent', recipient: entry.body?.to, callbackData: entry.body?.biz_opaque_callback_data });
     for (let i = 0; i < 200 && !stopped; i++) {
@@ -41,6 +44,19 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
         res.writeHead(status, { 'Content-Type': 'application/json' });
         res.end(JSON.stringify(payload));
       };
+      // Customers' media: the record names the address, the address gives the bytes (token required).
+      const mediaBytes = req.method === 'GET' && req.url.match(/^\/files\/(media-[^/]+)$/);
+      if (mediaBytes && media.has(mediaBytes[1])) {
+        if (expectedAuthorization && req.headers.authorization !== expectedAuthorization) return answer(401, { error: { message: 'no token' } });
+        entry.status = 200;
+        res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+        return res.end(media.get(mediaBytes[1]).bytes);
+      }
+      const mediaRecord = req.method === 'GET' && req.url.match(/^\/[^/]+\/(media-[^/]+)$/);
+      if (mediaRecord && media.has(mediaRecord[1])) {
+        const m = media.get(mediaRecord[1]);
+        return answer(200, { url: `${url}/files/${mediaRecord[1]}`, mime_type: m.mime_type, sha256: m.sha256, file_size: m.file_size, id: mediaRecord[1] });
+      }
       const messages = req.url.match(/^\/[^/]+\/([^/]+)\/messages$/);
       if (req.method === 'POST' && messages) {
         const planned = plan.findIndex((p) => p.to === undefined || p.to === json?.to);
@@ -83,6 +99,10 @@ export async function startFakeGraph({ port = 0, host = '127.0.0.1', onSend } = 
     planFor: (to, ...statuses) => plan.push(...statuses.map((status) => ({ status, to }))),
     // Reports every accepted message to the webhook at url() (read per report: a restarted service moves).
     reportStatusesTo: (url, secret) => (statusTarget = { url, secret }),
+    // A file a customer sent, fetched as Meta serves media; `sha256` and `file_size` as Meta reports
+    // them (default: the bytes' own).
+    addMedia: (id, { bytes, mimeType, sha256, fileSize }) =>
+      media.set(id, { bytes, mime_type: mimeType, sha256: sha256 ?? createHash('sha256').update(bytes).digest('hex'), file_size: fileSize ?? bytes.length }),
     // Subscription reads get no answer until the returned function is called (a Meta that hangs).
     holdSubscriptionReads: () => {
       let release;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/paging.h"
 #include "async/worker_pool.h"
 #include "channel/graph_client.h"
@@ -103,6 +105,58 @@ http::response events(context& ctx) {
     return http::json_response(200, {{"success", true}, {"data", std::move(items)}});
 }
 
+// Meta's phone number ids are digits; anything else is a typing slip, refused before it is stored.
+bool valid_phone_number_id(const std::string& id) {
+    return !id.empty() && id.size() <= 32 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+json route_json(const channel_route& r) {
+    return {{"phone_number_id", r.phone_number_id},
+            {"workspace_id", r.workspace_id},
+            {"workspace_nick", r.workspace_nick},
+            {"workspace_name", r.workspace_name},
+            {"created_at", iso_time(r.created_at)}};
+}
+
+http::response list_routes(context& ctx) {
+    if (auto refused = refuse_non_operator(ctx)) return *refused;
+    json items = json::array();
+    for (const auto& r : ctx.svc.store.channel().routes()) items.push_back(route_json(r));
+    return http::json_response(200, {{"success", true}, {"data", std::move(items)}});
+}
+
+// Which workspace a business number's customers reach; a later PUT moves the number.
+http::response put_route(context& ctx) {
+    if (auto refused = refuse_non_operator(ctx)) return *refused;
+    const auto& number = ctx.param("phone_number_id");
+    if (!valid_phone_number_id(number))
+        return http::error_response(400, "A phone number id is Meta's id of the number: digits only");
+    auto body = ctx.json_body();
+    if (!body) return body.to_response();
+    if (!body->contains("workspace") || !(*body)["workspace"].is_string())
+        return http::error_response(400, "workspace must be the workspace's short name or id");
+    auto name = (*body)["workspace"].get<std::string>();
+    auto& workspaces = ctx.svc.store.workspaces();
+    auto ws = workspaces.find_workspace_by_nick(name);
+    if (!ws) ws = workspaces.find_workspace(http::ascii_lower(name));
+    if (!ws) return http::error_response(404, "No workspace is called \"" + name + "\"");
+    ctx.svc.store.channel().set_route(number, ws->id, ctx.now());
+    for (const auto& r : ctx.svc.store.channel().routes()) {
+        if (r.phone_number_id == number)
+            return http::json_response(
+                200, {{"success", true}, {"message", "Route saved"}, {"data", route_json(r)}});
+    }
+    return http::error_response(500, "The route was not kept");
+}
+
+http::response delete_route(context& ctx) {
+    if (auto refused = refuse_non_operator(ctx)) return *refused;
+    if (!ctx.svc.store.channel().remove_route(ctx.param("phone_number_id")))
+        return http::error_response(404, "No route for this number");
+    return http::json_response(200, {{"success", true}, {"message", "Route removed"}});
+}
+
 // A WhatsApp ticket's replies on their way to the customer, with every attempt.
 http::response ticket_deliveries(context& ctx) {
     const auto& id = ctx.param("ticket_id");
@@ -141,6 +195,9 @@ void register_routes(router& r) {
     r.get("/api/admin/whatsapp/webhook", allow::signed_in, status);
     r.post("/api/admin/whatsapp/webhook/subscribe", allow::signed_in, subscribe);
     r.get("/api/admin/whatsapp/webhook/events", allow::signed_in, events);
+    r.get("/api/admin/whatsapp/routes", allow::signed_in, list_routes);
+    r.put("/api/admin/whatsapp/routes/{phone_number_id}", allow::signed_in, put_route);
+    r.del("/api/admin/whatsapp/routes/{phone_number_id}", allow::signed_in, delete_route);
     r.get("/api/tickets/{ticket_id}/whatsapp", need("ticket", "read"), ticket_deliveries);
 }
 

@@ -68,6 +68,12 @@ std::string acknowledgement(const std::string& ticket_number) {
            " for you, and an agent will reply here shortly.";
 }
 
+// An answer from the knowledge base comes first; the ticket and the agents stay behind it.
+std::string answered(const bot_answer& a, const std::string& ticket_number) {
+    return a.text + "\n\nWe have opened ticket " + ticket_number +
+           " for you: if this does not help, an agent will reply here shortly.";
+}
+
 constexpr const char* unreadable =
     "Sorry, we can only read text messages, photos and documents here. Please write your question as text.";
 
@@ -148,9 +154,19 @@ void support_bot::process(const stored_inbound& item) {
 
     std::string message_id = derived_id("message", m.provider_message_id);
     if (!channel.message_exists(message_id)) {
-        auto message = customer_message(message_id, *ticket_id, contact_id, name, content);
-        auto w = desk.add_message(ws, message, now, whatsapp_message_events(message, now));
-        if (!w.row) throw std::runtime_error("the message could not be stored");
+        new_chat_message message;
+        if (auto media = m_media.fetch(ws, m)) {
+            if (media->file) {
+                message.attachments.push_back(*media->file);
+            } else if (media->retry && item.failures + 1 < max_failures) {
+                throw std::runtime_error(media->problem);  // the whole message waits for its file
+            } else {
+                content += " (file not kept: " + media->problem + ")";
+            }
+        }
+        message.base = customer_message(message_id, *ticket_id, contact_id, name, content);
+        auto posted = m_svc.store.chat().post(ws, message, now, whatsapp_message_events(message.base, now));
+        if (!posted.message) throw std::runtime_error("the message could not be stored");
     }
 
     std::optional<std::string> reply;
@@ -158,7 +174,9 @@ void support_bot::process(const stored_inbound& item) {
         reply = unreadable;
     } else if (opened) {
         auto row = desk.find_ticket(ws, *ticket_id, "");
-        reply = acknowledgement(row ? row->ticket_number : "");
+        auto number = row ? row->ticket_number : "";
+        auto known = m.text && !m.text->empty() ? m_answers.answer(ws, *m.text) : std::nullopt;
+        reply = known ? answered(*known, number) : acknowledgement(number);
     }
     if (reply) {
         std::string bot_message = derived_id("bot", m.provider_message_id);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/services.h"
+#include "channel/answers.h"
+#include "channel/media.h"
 #include "channel/recent_texts.h"
 #include "storage/channel_store.h"
 
@@ -14,7 +16,8 @@ namespace quelt::channel {
 // bot reply is queued once per customer message.
 class support_bot {
 public:
-    support_bot(services& svc, recent_texts& texts) : m_svc(svc), m_texts(texts) {}
+    support_bot(services& svc, recent_texts& texts, answer_source& answers, const graph_client& graph)
+        : m_svc(svc), m_texts(texts), m_answers(answers), m_media(svc, graph) {}
     // Processes what is pending; returns how many messages it finished.
     int run_once();
 
@@ -23,6 +26,8 @@ private:
 
     services& m_svc;
     recent_texts& m_texts;
+    answer_source& m_answers;
+    media_fetcher m_media;
 };
 
 // A stable id for the record made from one of Meta's messages.

@@ -5,6 +5,10 @@
 namespace quelt::channel {
 namespace {
 
+// How close a public article must match a customer's first message before the bot offers it; below
+// this the bot only acknowledges, since a wrong answer is worse than a short wait for an agent.
+constexpr double bot_answer_threshold = 0.6;
+
 int64_t prepare(services& svc) {
     init_http_client();
     apply_routes(svc);
@@ -29,7 +33,8 @@ void apply_routes(services& svc) {
 channel_service::channel_service(services& svc)
     : m_svc(svc),
       m_graph((prepare(svc), svc.config.whatsapp)),
-      m_bot(svc, customer_texts()),
+      m_answers(knowledge_base_answers(svc, bot_answer_threshold)),
+      m_bot(svc, customer_texts(), *m_answers, m_graph),
       m_sender(svc, m_graph),
       m_bot_worker(
           "whatsapp bot",

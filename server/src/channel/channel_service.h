@@ -19,6 +19,7 @@ public:
 private:
     services& m_svc;
     graph_client m_graph;
+    std::unique_ptr<answer_source> m_answers;
     support_bot m_bot;
     reply_sender m_sender;
     events::worker m_bot_worker;  // last: they start running once everything else exists

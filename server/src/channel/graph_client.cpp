@@ -39,6 +39,47 @@ graph_answer graph_client::post(const std::string& path, const std::string& json
 
 graph_answer graph_client::get(const std::string& path) const { return call("GET", path, nullptr); }
 
+namespace {
+
+size_t stream_to(char* data, size_t size, size_t count, void* target) {
+    auto& sink = *static_cast<const std::function<bool(std::string_view)>*>(target);
+    size_t n = size * count;
+    return sink(std::string_view(data, n)) ? n : 0;
+}
+
+}  // namespace
+
+graph_answer graph_client::fetch(const std::string& url,
+                                 const std::function<bool(std::string_view)>& sink) const {
+    graph_answer out;
+    std::unique_ptr<CURL, easy_free> curl(curl_easy_init());
+    if (!curl) return (out.transport_error = "cannot start an HTTP request", out);
+    std::unique_ptr<curl_slist, slist_free> headers(
+        curl_slist_append(nullptr, ("Authorization: Bearer " + m_token).c_str()));
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    // A whole file may take longer than an API call, but never forever.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(m_timeout.count(), 120000)));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, stream_to);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    out.request_sent = true;
+    if (status > 0 && (rc == CURLE_OK || rc == CURLE_HTTP_RETURNED_ERROR)) {
+        out.status = static_cast<int>(status);
+    } else {
+        out.transport_error = curl_easy_strerror(rc);
+    }
+    return out;
+}
+
 std::string graph_client::scrub(std::string text) const {
     if (m_token.empty()) return text;
     for (auto at = text.find(m_token); at != std::string::npos; at = text.find(m_token, at))

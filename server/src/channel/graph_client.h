@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "settings.h"
 
@@ -25,6 +27,10 @@ public:
 
     graph_answer post(const std::string& path, const std::string& json_body) const;
     graph_answer get(const std::string& path) const;
+    // GET of an absolute address with the access token (Meta's media addresses), the body handed to
+    // `sink` piece by piece (false stops the transfer); the answer's body stays empty.
+    graph_answer fetch(const std::string& url, const std::function<bool(std::string_view)>& sink) const;
+    const std::string& base() const { return m_base; }
     // Removes the access token wherever a text might carry it.
     std::string scrub(std::string text) const;
 

@@ -91,6 +91,15 @@ struct reply_attachment {
     int file_type = 1;  // 3 image, 2 audio, 4 video, else a document
 };
 
+// A business number's route as operators see it.
+struct channel_route {
+    std::string phone_number_id;
+    std::string workspace_id;
+    std::string workspace_nick;
+    std::string workspace_name;
+    int64_t created_at = 0;
+};
+
 struct attempt_record {
     int64_t started_at = 0;
     std::optional<int64_t> finished_at;
@@ -115,6 +124,9 @@ public:
     virtual void set_route(const std::string& phone_number_id, const std::string& workspace_id,
                            int64_t now) = 0;
     virtual std::optional<std::string> route_workspace(const std::string& phone_number_id) = 0;
+    virtual std::vector<channel_route> routes() = 0;
+    // True when there was a route to remove.
+    virtual bool remove_route(const std::string& phone_number_id) = 0;
 
     // Stores the messages that are new and applies the statuses, in one transaction. Returns how many
     // messages were new.

@@ -53,3 +53,11 @@ export const whatsappWebhookApi = {
   subscribe: op({ method: 'POST', path: `${WEBHOOK}/subscribe`, direct: 'accept-json' }),
   events: op({ method: 'GET', path: `${WEBHOOK}/events`, query: [{ key: 'limit', default: 20 }], direct: 'accept-json' }),
 }
+
+const ROUTES = '/api/admin/whatsapp/routes'
+
+export const whatsappRoutesApi = {
+  list: op({ method: 'GET', path: ROUTES, direct: 'accept-json' }),
+  put: op({ method: 'PUT', path: `${ROUTES}/{phone_number_id}`, body: json<{ workspace: string }>(), direct: 'accept-json' }),
+  remove: op({ method: 'DELETE', path: `${ROUTES}/{phone_number_id}`, direct: 'accept-json' }),
+}

@@ -9,6 +9,17 @@ export const ar: Translation<typeof en> = {
   'page.storage': 'التخزين',
 
   'whatsapp.title': 'واتساب',
+  'whatsapp.routes.title': 'أرقام الأعمال',
+  'whatsapp.routes.intro': 'مساحة العمل التي يصل إليها عملاء كل رقم هاتف تجاري. يُسجَّل الرقم الذي لا مسار له على أنه غير موجَّه ولا يُرد عليه.',
+  'whatsapp.routes.none': 'لم يُوجَّه أي رقم تجاري بعد.',
+  'whatsapp.routes.loadFailed': 'تعذّر تحميل أرقام الأعمال',
+  'whatsapp.routes.number': 'معرّف رقم الهاتف',
+  'whatsapp.routes.workspace': 'مساحة العمل',
+  'whatsapp.routes.workspaceHint': 'اسمها المختصر',
+  'whatsapp.routes.add': 'توجيه',
+  'whatsapp.routes.remove': 'إزالة المسار',
+  'whatsapp.routes.removeTitle': 'إزالة هذا المسار؟',
+  'whatsapp.routes.removeBody': 'لن يصل العملاء الذين يكتبون إلى {{number}} إلى أي مساحة عمل بعد الآن.',
   'whatsapp.intro': 'اربط webhook حساب واتساب للأعمال بخادم Quelt Desk هذا، لتصل رسائل العملاء إلى روبوت دعم واتساب.',
   'whatsapp.subscription': 'اشتراك webhook',
   'whatsapp.subscriptionIntro':

@@ -7,6 +7,18 @@ export const en = {
   'page.storage': 'Storage',
 
   'whatsapp.title': 'WhatsApp',
+  'whatsapp.routes.title': 'Business numbers',
+  'whatsapp.routes.intro':
+    "Which workspace each business phone number's customers reach. A number without a route is recorded as unrouted and not answered.",
+  'whatsapp.routes.none': 'No business number is routed yet.',
+  'whatsapp.routes.loadFailed': 'Could not load the business numbers',
+  'whatsapp.routes.number': 'Phone number id',
+  'whatsapp.routes.workspace': 'Workspace',
+  'whatsapp.routes.workspaceHint': 'Its short name',
+  'whatsapp.routes.add': 'Route',
+  'whatsapp.routes.remove': 'Remove route',
+  'whatsapp.routes.removeTitle': 'Remove this route?',
+  'whatsapp.routes.removeBody': 'Customers writing to {{number}} will no longer reach a workspace.',
   'whatsapp.intro': "Connect the WhatsApp Business Account's webhook to this Quelt Desk server, so customer messages reach the WhatsApp support bot.",
   'whatsapp.subscription': 'Webhook subscription',
   'whatsapp.subscriptionIntro':

@@ -113,6 +113,26 @@ std::optional<std::string> sqlite_channel_store::route_workspace(const std::stri
     });
 }
 
+std::vector<channel_route> sqlite_channel_store::routes() {
+    return m_db.read([&](connection& c) {
+        auto s = c.prepare(
+            "SELECT r.phone_number_id, r.workspace_id, w.nick_name, w.name, r.created_at FROM "
+            "whatsapp_routes r "
+            "JOIN workspaces w ON w.id = r.workspace_id ORDER BY r.phone_number_id");
+        std::vector<channel_route> out;
+        while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.integer(4)});
+        return out;
+    });
+}
+
+bool sqlite_channel_store::remove_route(const std::string& phone_number_id) {
+    return m_db.write([&](connection& c) {
+        auto s = c.prepare("DELETE FROM whatsapp_routes WHERE phone_number_id = ?");
+        s.bind(1, phone_number_id).run();
+        return s.changes() > 0;
+    });
+}
+
 int sqlite_channel_store::record_delivery(const std::vector<inbound_message>& messages,
                                           const std::vector<delivery_status>& statuses, int64_t now) {
     return m_db.write([&](connection& c) {

@@ -13,6 +13,8 @@ public:
     void add_platform_operator(const std::string& user_id, int64_t now) override;
     void set_route(const std::string& phone_number_id, const std::string& workspace_id, int64_t now) override;
     std::optional<std::string> route_workspace(const std::string& phone_number_id) override;
+    std::vector<channel_route> routes() override;
+    bool remove_route(const std::string& phone_number_id) override;
 
     int record_delivery(const std::vector<inbound_message>& messages,
                         const std::vector<delivery_status>& statuses, int64_t now) override;

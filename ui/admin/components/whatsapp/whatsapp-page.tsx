@@ -6,6 +6,7 @@ import { confirm, formatDateTime, notificationCentre, SectionCard, useT } from '
 import { deliversHere, replyStatusLabel, subscribeLine, type Failure, type Label } from '../../model/whatsapp'
 import type { IncomingMessage, WebhookStatus } from '../../model/integration'
 import { useRecentMessages, useWebhookStatus } from './use-whatsapp'
+import { WhatsappRoutes } from './whatsapp-routes'
 
 type Translate = ReturnType<typeof useT>
 
@@ -195,6 +196,7 @@ export function WhatsappPage() {
         <Text c="dimmed">{t('whatsapp.intro')}</Text>
       </div>
       <Subscription nickname={nickname} t={t} />
+      <WhatsappRoutes nickname={nickname} />
       <RecentMessages nickname={nickname} target={status?.settings?.callback_url ?? null} t={t} />
     </Stack>
   )
