@@ -1,13 +1,12 @@
 // A WhatsApp customer reaches the agent's desktop: tools/customer writes through the service's real
 // webhook with a signed delivery, the signed-in window shows the new ticket's toast and its card in the
-// inbox within 2 s, and the agent's reply in that ticket's conversation (sent over the chat socket, as
-// the conversation pane does) arrives at tools/customer's Graph API stand-in.
+// inbox within 2 s, and the agent's reply typed into that ticket's conversation pane arrives at
+// tools/customer's Graph API stand-in.
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { chatUrl, openChat } from '../lib/chat.mjs';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { freePort } from '../lib/net.mjs';
 import { startProcess } from '../lib/process.mjs';
@@ -88,8 +87,21 @@ test('"Hello, my order is late" from tools/customer: toast and inbox card within
   const number = toast.match(/TKT-\d+/)[0];
   const list = await getJson(server.url, `/api/tickets/search?organization_id=${(await desk.session.execute('return JSON.parse(localStorage.getItem("demo_organization")).id'))}&search=${number}`, adminToken);
   const ticket = list.body.data.items.find((t) => t.ticket_number === number);
-  const chat = await openChat(chatUrl(server.url, ticket.id, adminToken));
-  chat.send({ content: 'Sorry for the wait, it ships today.', type: 1, client_id: 'e2e-reply' });
+  await desk.session.navigate(`${APP_ORIGIN}/demo/tickets/${ticket.id}`);
+  await waitFor(() => desk.session.execute('return document.querySelector("[data-testid=chat]")?.dataset.connected === "true"'), {
+    timeout: 30000,
+    what: 'the conversation to connect',
+  });
+  // Typed into the composer as a person would, then Enter.
+  await desk.session.execute(
+    `const el = document.querySelector('[data-testid=chat-editor]');
+    el.focus();
+    el.textContent = arguments[0];
+    const range = document.createRange(); range.selectNodeContents(el); range.collapse(false);
+    getSelection().removeAllRanges(); getSelection().addRange(range);
+    el.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    el.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`,
+    ['Sorry for the wait, it ships today.'],
+  );
   await customer.waitForLine(/^reply to \+15557654321: Sorry for the wait, it ships today\.$/, { stream: 'stdout', timeout: 10000 });
-  chat.ws.close();
 }));
