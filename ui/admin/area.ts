@@ -3,12 +3,13 @@ import type { Area } from '../core'
 import './i18n'
 import { apiIntegrationRoute, storageRoute, whatsappRoute, workspaceProfileRoute } from './routes/settings-routes'
 import './team/i18n'
-import { agentsRoute, roleEditorRoute, rolesRoute } from './team/routes'
+import { acceptInvitationRoute, agentsRoute, roleEditorRoute, rolesRoute } from './team/routes'
 
 // Settings leads to the account page; the admin sections it covers mark it active too.
 export const adminArea: Area = {
   name: 'admin',
   workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute, apiIntegrationRoute, agentsRoute, rolesRoute, roleEditorRoute],
+  outsideRoutes: [acceptInvitationRoute],
   rail: [
     {
       key: 'settings',

@@ -14,3 +14,8 @@ export const roleEditorRoute: RouteObject = {
   path: 'roles/:roleId',
   lazy: async () => ({ Component: (await import('./components/role-editor')).RoleEditorPage }),
 }
+
+export const acceptInvitationRoute: RouteObject = {
+  path: 'invitations/accept',
+  lazy: async () => ({ Component: (await import('./components/accept-invitation-page')).AcceptInvitationPage }),
+}
