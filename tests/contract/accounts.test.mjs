@@ -1,10 +1,11 @@
 // Sign-up, one-time codes by mail, recovery and the first workspace, against the real service with
 // its mail going through a real SMTP server on loopback.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { APP_ID, getJson, hostedForm, authorizeQuery, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
+import { APP_ID, callbackParams, getJson, hostedForm, authorizeQuery, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
 import { codeIn, startSmtp } from '../lib/smtp.mjs';
 import { clientFor, statusIds } from '../lib/tickets.mjs';
 import { waitFor } from '../lib/wait.mjs';
@@ -120,6 +121,75 @@ describe('accounts with a mail relay', () => {
     assert.deepEqual(racing.map((r) => r.status).sort(), [201, 409, 409, 409]);
     const unsigned = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'other-nick' }));
     assert.equal(unsigned.status, 401);
+  });
+
+  test('a workspace creation that fails midway leaves nothing behind, and the nickname free', async () => {
+    const { access_token: token } = await signIn(server.url, { password: server.demoPassword });
+    const db = join(server.dataDir, 'quelt.db');
+    const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, query], { encoding: 'utf8' }).trim();
+    // The last step of the creation fails, as a full disk would.
+    sql("CREATE TRIGGER fail_policies BEFORE INSERT ON sla_policies BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    const failed = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'half-made' }), token);
+    sql('DROP TRIGGER fail_policies;');
+    assert.equal(failed.status, 500, JSON.stringify(failed.body));
+    const left = sql(`SELECT (SELECT COUNT(*) FROM workspaces WHERE nick_name = 'half-made')
+      + (SELECT COUNT(*) FROM roles WHERE workspace_id NOT IN (SELECT id FROM workspaces))
+      + (SELECT COUNT(*) FROM memberships WHERE workspace_id NOT IN (SELECT id FROM workspaces))
+      + (SELECT COUNT(*) FROM ticket_statuses WHERE workspace_id NOT IN (SELECT id FROM workspaces))
+      + (SELECT COUNT(*) FROM workspace_profiles WHERE workspace_id NOT IN (SELECT id FROM workspaces));`);
+    assert.equal(left, '0');
+    const listed = (await getJson(server.url, `/api/organization/app/${APP_ID}`, token)).body.data;
+    assert.ok(!listed.some((w) => w.nick_name === 'half-made'));
+    const retried = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'half-made' }), token);
+    assert.equal(retried.status, 201, JSON.stringify(retried.body));
+    assert.equal(sql("SELECT COUNT(*) FROM ticket_statuses s JOIN workspaces w ON w.id = s.workspace_id WHERE w.nick_name = 'half-made';"), '5');
+  });
+
+  test('the right password for an unconfirmed address leads to the code, which then signs in', async () => {
+    const p = await signUp();
+    const q = () => authorizeQuery({ challenge: pkcePair().challenge, state: 'state-1' });
+    const res = await submitSignIn(server.url, q(), { login: p.email, password: PASSWORD });
+    assert.equal(res.status, 302);
+    const params = callbackParams(res);
+    assert.equal(params.get('error'), 'email_not_verified');
+    assert.equal(params.get('email'), p.email);
+    assert.equal(params.get('state'), 'state-1');
+    assert.equal(params.get('code'), null);
+    // No browser session either: the next authorize shows the form again.
+    assert.equal(res.headers.get('set-cookie'), null);
+    // A wrong password still says nothing about the account.
+    const wrong = await submitSignIn(server.url, q(), { login: p.email, password: 'not the password at all' });
+    assert.equal(wrong.status, 401);
+
+    const userId = params.get('user_id');
+    const sent = await postJson(server.url, '/api/auth/resend-otp', { user_id: userId, purpose: 'signin' });
+    assert.equal(sent.status, 200, JSON.stringify(sent.body));
+    const code = codeIn(await smtp.waitForMail(p.email, { after: 1 }));
+    const verified = await postJson(server.url, '/api/auth/verify-otp', { user_id: userId, email: p.email, otp: code, type: 'login' });
+    assert.equal(verified.status, 200, JSON.stringify(verified.body));
+    assert.ok(verified.body.access_token);
+    const after = await submitSignIn(server.url, q(), { login: p.email, password: PASSWORD });
+    assert.ok(callbackParams(after).get('code'));
+  });
+
+  test('a refused reset answers alike, in about the same time, for a known and an unknown address', async () => {
+    const known = await signUp();
+    // The known account holds a live reset code, so a wrong one is counted against it.
+    await postJson(server.url, '/api/auth/forgot-password', { email: known.email });
+    await smtp.waitForMail(known.email, { after: 1 });
+    const times = { known: [], unknown: [] };
+    const answers = { known: new Set(), unknown: new Set() };
+    for (let i = 0; i < 30; i++) {
+      for (const [kind, email] of [['known', known.email], ['unknown', `nobody.reset${i}@example.test`]]) {
+        const start = process.hrtime.bigint();
+        const res = await postJson(server.url, '/api/auth/reset-password', { email, otp: '000000', new_password: 'a fine new passphrase' });
+        times[kind].push(Number(process.hrtime.bigint() - start) / 1e6);
+        if (i < 4) answers[kind].add(`${res.status} ${JSON.stringify(res.body)}`);
+      }
+    }
+    assert.deepEqual([...answers.known], [...answers.unknown]);
+    const [k, u] = [median(times.known), median(times.unknown)];
+    assert.ok(Math.abs(k - u) <= 0.2 * Math.max(k, u), `median ${k.toFixed(1)} ms for a known address, ${u.toFixed(1)} ms for an unknown one`);
   });
 
   test('registration refuses short, common and malformed input with the reason', async () => {

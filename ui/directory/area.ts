@@ -2,11 +2,12 @@ import { IconAddressBook, IconBuildingSkyscraper } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
 import { directoryRoutes } from './routes'
+import { accountRoutes } from './accounts/account-routes'
 import { signInRoutes } from './sign-in'
 
 export const directoryArea: Area = {
   name: 'directory',
-  outsideRoutes: signInRoutes,
+  outsideRoutes: [...signInRoutes, ...accountRoutes],
   workspaceRoutes: directoryRoutes,
   titles: { contacts: () => 'page.contactsTitle', organizations: () => 'page.orgsTitle' },
   rail: [

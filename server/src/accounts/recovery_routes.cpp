@@ -23,18 +23,22 @@ http::response forgot_password(context& ctx) {
     return http::json_response(200, {{"success", true}, {"message", forgot_answer}});
 }
 
+// Every answer but a success costs the same: the new password is hashed before anything is looked
+// up, and an address without an account has a code checked too, so neither the text nor the time
+// of a refusal tells whether the account exists.
 http::response reset_password(context& ctx) {
     auto body = ctx.json_body();
     if (!body) return body.to_response();
     std::string password = text_field(*body, "new_password");
     if (auto why = password_problem(password)) return refusal(400, *why);
-    auto user = account_of(ctx, *body);
-    std::string code = trimmed(text_field(*body, "otp"));
-    if (!user || code.size() != 6) return refusal(400, "Invalid OTP");
-    auto result = check_code(ctx.svc, user->id, reset_purpose, code);
-    if (result != code_check::accepted) return refusal(400, code_refusal(result));
     auto hash = hash_password(password);
     if (!hash) return http::error_response(500, "Could not store the password");
+    auto user = account_of(ctx, *body);
+    std::string code = trimmed(text_field(*body, "otp"));
+    if (code.size() != 6) return refusal(400, "Invalid OTP");
+    // No account has this id, so the check finds no code, as for an account that asked for none.
+    auto result = check_code(ctx.svc, user ? user->id : std::string("no-account"), reset_purpose, code);
+    if (!user || result != code_check::accepted) return refusal(400, code_refusal(result));
     // Whoever knew the old password may hold a sign-in: all of them end here.
     ctx.svc.store.accounts().reset_password(user->id, *hash, ctx.now());
     clear_sign_in_delay(ctx.svc, *user, ctx.req.remote_address);

@@ -49,19 +49,21 @@ http::response create_workspace(context& ctx) {
     if (ctx.svc.store.workspaces().find_workspace_by_nick(r.nick_name))
         return refused(409, "This nick name is taken; choose another.");
     workspace_record w{new_uuid(), r.nick_name, r.name, "", r.app_id, ctx.user->user_id};
-    workspace_roles roles;
     try {
-        roles = create_workspace_with_roles(ctx.svc, w);
+        // All or nothing: a workspace without its owner, roles or statuses would be unusable.
+        ctx.svc.store.atomically([&] {
+            auto roles = create_workspace_with_roles(ctx.svc, w);
+            ctx.svc.store.workspaces().add_member(w.id, w.owner_user_id, roles.admin, ctx.now());
+            ctx.svc.store.accounts().save_workspace_profile(w.id, r.email, r.phone_number, r.address.dump());
+            create_default_statuses(ctx.svc, w.id);
+            create_default_sla_policies(ctx.svc, w.id);
+        });
     } catch (const std::exception&) {
         // Another request took the nickname since the check above.
         if (ctx.svc.store.workspaces().find_workspace_by_nick(r.nick_name))
             return refused(409, "This nick name is taken; choose another.");
         throw;
     }
-    ctx.svc.store.workspaces().add_member(w.id, w.owner_user_id, roles.admin, ctx.now());
-    ctx.svc.store.accounts().save_workspace_profile(w.id, r.email, r.phone_number, r.address.dump());
-    create_default_statuses(ctx.svc, w.id);
-    create_default_sla_policies(ctx.svc, w.id);
     return http::json_response(201, {{"success", true},
                                      {"message", "Organization created"},
                                      {"data", workspace_json(w, ctx.svc.config.public_url)}});

@@ -188,6 +188,15 @@ http::response authorize_submit(context& ctx) {
         user ? verify_password(password, user->password_hash) : (verify_against_dummy(password), false);
     if (!verified) return form_answer(ctx, 401, a, login, "Invalid email or password.");
     ctx.svc.sign_in->succeeded(login, ctx.req.remote_address);
+    // The right password for an address nobody has confirmed: the interface asks for the mailed code
+    // (which then signs the person in) instead of a sign-in.
+    if (!ctx.svc.store.accounts().is_verified(user->id)) {
+        return redirect_with(a,
+                             {{"error", "email_not_verified"},
+                              {"error_description", "Confirm your e-mail address with the code we send you."},
+                              {"email", user->email},
+                              {"user_id", user->id}});
+    }
     std::string session = random_token();
     auto ttl = ctx.svc.config.browser_session_ttl;
     ctx.svc.store.auth().create_browser_session(secret_digest(session), user->id, ctx.now() + ttl);

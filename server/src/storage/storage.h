@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "storage/account_store.h"
@@ -44,6 +45,9 @@ public:
     // Rises with every committed write to any store; answers cached at one value stay current while
     // it does not move.
     virtual uint64_t change_count() const = 0;
+    // Runs work so that the store writes it makes, through any of the stores above, are committed
+    // together, or none of them when it throws (the exception is passed on).
+    virtual void atomically(const std::function<void()>& work) = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

@@ -1,7 +1,9 @@
 import type { Translation } from '../../core'
 import type { en } from './en'
+import { accountsAr } from './accounts-ar'
 
 export const ar: Translation<typeof en> = {
+  ...accountsAr,
   'rail.contacts': 'جهات الاتصال',
   'rail.organizations': 'المؤسسات',
   'page.contactsTitle': 'جهات الاتصال',

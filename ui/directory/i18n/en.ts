@@ -1,5 +1,8 @@
 // The directory area's English messages; keys are looked up with useT('directory').
+import { accountsEn } from './accounts-en'
+
 export const en = {
+  ...accountsEn,
   'rail.contacts': 'Contacts',
   'rail.organizations': 'Orgs',
   'page.contactsTitle': 'Contacts',

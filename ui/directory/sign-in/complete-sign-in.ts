@@ -79,6 +79,12 @@ async function loadUser(): Promise<void> {
 
 export async function completeSignIn(params: URLSearchParams, onProgress: Progress = () => undefined): Promise<void> {
   const error = params.get('error')
+  // The right password for an address not yet confirmed: the mailed code signs the person in instead.
+  if (error === 'email_not_verified' && params.get('state') && takePending(flowStore(insideHost()), params.get('state') ?? '')) {
+    const query = new URLSearchParams({ email: params.get('email') ?? '', user_id: params.get('user_id') ?? '', type: 'login' })
+    await navigate(`/otp?${query.toString()}`)
+    return
+  }
   if (error) throw new Error(authorizationFailed(error, params.get('error_description')))
   const code = params.get('code')
   const state = params.get('state')

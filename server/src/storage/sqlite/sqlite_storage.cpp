@@ -52,6 +52,10 @@ public:
     integration_store& integrations() override { return m_integrations; }
     knowledge_store& knowledge() override { return m_knowledge; }
     uint64_t change_count() const override { return m_db.commits(); }
+    // Writes from inside a write join its transaction, so the stores' own writes nest here.
+    void atomically(const std::function<void()>& work) override {
+        m_db.write([&](sqlite::connection&) { work(); });
+    }
 
 private:
     sqlite::database m_db;
