@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "accounts/account_purge.h"
 #include "accounts/mail.h"
 #include "app/routes.h"
 #include "auth/crypto.h"
@@ -105,6 +106,7 @@ int serve(quelt::settings config) {
 
     quelt::accounts::mailer mail(svc);
     svc.wake_mailer = [&mail] { mail.poke(); };
+    quelt::accounts::account_purge purge(svc);
     if (config.smtp_url.empty())
         std::printf("mail: no relay configured, messages go to %s\n",
                     (config.data_dir / "outbox").string().c_str());

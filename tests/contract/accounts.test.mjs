@@ -2,12 +2,12 @@
 // its mail going through a real SMTP server on loopback.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readdir, readFile } from 'node:fs/promises';
+import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { APP_ID, callbackParams, getJson, hostedForm, authorizeQuery, pkcePair, refresh, signIn, startServer, submitSignIn } from '../lib/server.mjs';
 import { codeIn, startSmtp } from '../lib/smtp.mjs';
-import { clientFor, statusIds } from '../lib/tickets.mjs';
+import { clientFor, statusIds, workspaceClient } from '../lib/tickets.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 const PASSWORD = 'correct horse battery';
@@ -192,6 +192,63 @@ describe('accounts with a mail relay', () => {
     assert.ok(Math.abs(k - u) <= 0.2 * Math.max(k, u), `median ${k.toFixed(1)} ms for a known address, ${u.toFixed(1)} ms for an unknown one`);
   });
 
+  test('profile: names and phone, a password change that ends the other sign-ins, a new address confirmed by code', async () => {
+    const p = await signUp();
+    const first = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: p.code, type: 'signup' });
+    const other = await signIn(server.url, { login: p.email, password: PASSWORD });
+    const put = (path, body, token) => getJson(server.url, path, token, { method: 'PUT', body: JSON.stringify(body), headers: { 'Content-Type': 'application/json' } });
+    const token = first.body.access_token;
+
+    const taken = await put('/api/auth/profile', { first_name: 'Pat', last_name: 'Doe', username: 'admin' }, token);
+    assert.equal(taken.status, 409);
+    assert.match(taken.body.message, /username/i);
+    const saved = await put('/api/auth/profile', { first_name: ' Patricia ', last_name: 'Doe', username: p.username, country_id: 'US', phone: '2025550143' }, token);
+    assert.equal(saved.status, 200, JSON.stringify(saved.body));
+    const user = (await getJson(server.url, '/api/auth/user', token)).body.data;
+    assert.equal(user.first_name, 'Patricia');
+    assert.deepEqual(user.phone_numbers, [{ number: '2025550143', country_id: 'US', is_primary: true }]);
+    assert.deepEqual(user.emails, [{ email: p.email, is_primary: true }]);
+
+    const wrong = await put('/api/auth/change-password', { current_password: 'not it at all', new_password: 'another passphrase', confirm_password: 'another passphrase' }, token);
+    assert.equal(wrong.status, 400);
+    assert.match(wrong.body.message, /current password/i);
+    const short = await put('/api/auth/change-password', { current_password: PASSWORD, new_password: 'Short1', confirm_password: 'Short1' }, token);
+    assert.match(short.body.message, /Password must be at least 10/);
+    const changed = await put('/api/auth/change-password', { current_password: PASSWORD, new_password: 'another passphrase', confirm_password: 'another passphrase' }, token);
+    assert.equal(changed.status, 200, JSON.stringify(changed.body));
+    for (const old of [first.body.refresh_token, other.refresh_token]) assert.equal((await refresh(server.url, old)).status, 401);
+    assert.equal((await refresh(server.url, changed.body.refresh_token)).status, 200);
+
+    // The avatar: JPEG or PNG by its own bytes, served without a token, removable.
+    const picture = (bytes, type) => {
+      const form = new FormData();
+      form.append('avatar', new Blob([bytes], { type }), 'me.png');
+      return getJson(server.url, '/api/auth/profile/avatar', changed.body.access_token, { method: 'POST', body: form });
+    };
+    const png = Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), Buffer.alloc(64, 1)]);
+    assert.equal((await picture(Buffer.from('GIF89a....'), 'image/png')).status, 415);
+    const uploaded = await picture(png, 'image/png');
+    assert.equal(uploaded.status, 200, JSON.stringify(uploaded.body));
+    const served = await fetch(uploaded.body.data.avatar_url);
+    assert.equal(served.headers.get('content-type'), 'image/png');
+    assert.deepEqual(Buffer.from(await served.arrayBuffer()), png);
+    assert.equal((await getJson(server.url, '/api/auth/user', changed.body.access_token)).body.data.avatar_url, uploaded.body.data.avatar_url);
+    const removed = await getJson(server.url, '/api/auth/profile/avatar', changed.body.access_token, { method: 'DELETE' });
+    assert.equal(removed.status, 200);
+    assert.equal((await fetch(uploaded.body.data.avatar_url)).status, 404);
+
+    const address = `moved.${Date.now()}@example.test`;
+    const moved = await put('/api/auth/update-email', { email: ` ${address.toUpperCase()} ` }, changed.body.access_token);
+    assert.equal(moved.status, 200, JSON.stringify(moved.body));
+    const q = authorizeQuery({ challenge: pkcePair().challenge });
+    const asked = await submitSignIn(server.url, q, { login: address, password: 'another passphrase' });
+    assert.equal(callbackParams(asked).get('error'), 'email_not_verified');
+    const code = codeIn(await smtp.waitForMail(address));
+    const confirmed = await postJson(server.url, '/api/auth/verify-otp', { email: address, otp: code, type: 'login' });
+    assert.equal(confirmed.status, 200, JSON.stringify(confirmed.body));
+    assert.ok(callbackParams(await submitSignIn(server.url, q, { login: address, password: 'another passphrase' })).get('code'));
+  });
+
   test('registration refuses short, common and malformed input with the reason', async () => {
     const cases = [
       { fields: { password: '123456789' }, reason: /at least 10 characters/ },
@@ -288,6 +345,67 @@ describe('accounts with a mail relay', () => {
     assert.ok((await signIn(server.url, { login, password: 'a brand new passphrase' })).refresh_token);
     const replay = await postJson(server.url, '/api/auth/reset-password', { email: login, otp: code, new_password: 'yet another passphrase' });
     assert.equal(replay.status, 400);
+  });
+});
+
+describe('closing an account', () => {
+  let server;
+  let dataDir;
+  before(async () => {
+    server = await startServer();
+    dataDir = server.dataDir;
+  });
+  after(async () => {
+    await server?.stop();
+    await rm(dataDir, { recursive: true, force: true });
+  });
+
+  const remove = (token, body) =>
+    getJson(server.url, '/api/auth/account', token, { method: 'DELETE', body: JSON.stringify(body), headers: { 'Content-Type': 'application/json' } });
+
+  test('an owner is told to hand over; anyone else is closed, erased after the delay, and their tickets stay readable', async () => {
+    const owner = await signIn(server.url, { login: 'owner@northwind.test', password: server.demoPassword });
+    const refusedOwner = await remove(owner.access_token, { confirm_email: 'OWNER@northwind.test', password: server.demoPassword, acknowledged: true });
+    assert.equal(refusedOwner.status, 409, JSON.stringify(refusedOwner.body));
+    const ownerWorkspaces = (await getJson(server.url, `/api/organization/app/${APP_ID}`, owner.access_token)).body.data.map((w) => w.name);
+    assert.deepEqual(refusedOwner.body.data.organizations, ownerWorkspaces);
+
+    const agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
+    const ticket = await agent.ok('POST', '/api/tickets', { body: { title: 'Written before closing', priority: 1 } });
+    const session = await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
+    for (const [body, reason] of [
+      [{ confirm_email: 'someone@else.test', password: server.demoPassword, acknowledged: true }, /does not match/],
+      [{ confirm_email: 'agent1@demo.test', password: 'wrong password!', acknowledged: true }, /password/],
+      [{ confirm_email: 'agent1@demo.test', password: server.demoPassword }, /understand/],
+    ]) {
+      const res = await remove(session.access_token, body);
+      assert.equal(res.status, 400);
+      assert.match(res.body.message, reason);
+    }
+    const closed = await remove(session.access_token, { confirm_email: ' Agent1@demo.test ', password: server.demoPassword, acknowledged: true });
+    assert.equal(closed.status, 200, JSON.stringify(closed.body));
+    const days = (Date.parse(closed.body.data.purge_after) - Date.now()) / 86400e3;
+    assert.ok(days > 29.9 && days <= 30, `erased after ${days} days`);
+    assert.equal((await refresh(server.url, session.refresh_token)).status, 401, 'every sign-in ends');
+
+    // Signing in again within the 30 days takes the account back...
+    await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
+    const db = join(server.dataDir, 'quelt.db');
+    const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, query], { encoding: 'utf8' }).trim();
+    assert.equal(sql("SELECT COUNT(*) FROM users WHERE email = 'agent1@demo.test' AND purge_after IS NULL"), '1');
+    // ...and once the time is up (moved here to the past) the next pass erases it.
+    const again = await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
+    assert.equal((await remove(again.access_token, { confirm_email: 'agent1@demo.test', password: server.demoPassword, acknowledged: true })).status, 200);
+    sql("UPDATE users SET purge_after = 1 WHERE email = 'agent1@demo.test'");
+    await server.stop({ keepData: true });
+    server = await startServer({ dataDir });
+    await server.proc.waitForLine(/erased 1 closed account/, { stream: 'stderr' });
+    assert.equal(sql("SELECT COUNT(*) FROM users WHERE email LIKE '%agent1%' OR username LIKE '%agent1%'"), '0');
+    const admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+    const kept = await admin.ok('GET', `/api/tickets/${ticket.id}`);
+    assert.equal(kept.title, 'Written before closing');
+    assert.equal(kept.created_by_name, 'Deleted user');
+    await assert.rejects(signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword }));
   });
 });
 

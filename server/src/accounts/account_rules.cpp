@@ -81,4 +81,14 @@ std::optional<std::string> nickname_problem(const std::string& nick) {
     return std::nullopt;
 }
 
+bool valid_username(const std::string& name) {
+    if (name.size() < 3 || name.size() > 30) return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 }  // namespace quelt::accounts

@@ -14,5 +14,7 @@ bool valid_email(const std::string& normalised);
 std::optional<std::string> password_problem(const std::string& password);
 std::optional<std::string> nickname_problem(const std::string& nick);
 std::string trimmed(const std::string& text);
+// 3 to 30 letters, digits, ".", "_" or "-".
+bool valid_username(const std::string& name);
 
 }  // namespace quelt::accounts

@@ -11,16 +11,6 @@ namespace {
 
 constexpr const char* signup_answer = "Account created. Check your e-mail for the verification code.";
 
-bool valid_username(const std::string& name) {
-    if (name.size() < 3 || name.size() > 30) return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> registration_problem(const new_account& a, const std::string& password) {
     if (a.user.first_name.empty() || a.user.last_name.empty() || a.user.username.empty() ||
         a.user.email.empty())
@@ -64,13 +54,15 @@ http::response register_account(context& ctx) {
     return http::json_response(201, {{"success", true}, {"message", signup_answer}});
 }
 
-http::response signed_in(context& ctx, const user_record& user) {
+}  // namespace
+
+http::response signed_in(context& ctx, const user_record& user, const std::string& message) {
     std::string refresh = random_token();
     const auto& c = ctx.svc.config;
     ctx.svc.store.accounts().start_sign_in({new_uuid(), user.id, auth::client_id, secret_digest(refresh),
                                             ctx.now(), ctx.now() + c.refresh_token_ttl});
     auto res = http::json_response(200, {{"success", true},
-                                         {"message", "Verified"},
+                                         {"message", message},
                                          {"access_token", issue_access_token(ctx.svc, user)},
                                          {"refresh_token", refresh},
                                          {"token_type", "Bearer"},
@@ -79,6 +71,8 @@ http::response signed_in(context& ctx, const user_record& user) {
     res.set_header("Cache-Control", "no-store");
     return res;
 }
+
+namespace {
 
 // The code mailed at sign-up or on request: it confirms the address and signs the person in, which
 // is also the way back for someone whose password sign-ins an attacker has slowed down.
@@ -92,7 +86,7 @@ http::response verify_code(context& ctx) {
     if (result != code_check::accepted) return refusal(400, code_refusal(result));
     ctx.svc.store.accounts().mark_verified(user->id);
     clear_sign_in_delay(ctx.svc, *user, ctx.req.remote_address);
-    return signed_in(ctx, *user);
+    return signed_in(ctx, *user, "Verified");
 }
 
 http::response code_send_answer(code_send result) {

@@ -61,7 +61,15 @@ http::response refresh(context& ctx) {
 http::response current_user(context& ctx) {
     auto user = ctx.svc.store.auth().find_user(ctx.user->user_id);
     if (!user) return http::error_response(401, "The account no longer exists");
-    return http::json_response(200, {{"success", true}, {"data", user_json(*user)}});
+    auto data = user_json(*user);
+    auto contact = ctx.svc.store.accounts().contact_of(user->id);
+    data["emails"] = nlohmann::json::array({{{"email", user->email}, {"is_primary", true}}});
+    data["phone_numbers"] = nlohmann::json::array();
+    if (!contact.phone_number.empty()) {
+        data["phone_numbers"].push_back(
+            {{"number", contact.phone_number}, {"country_id", contact.country_id}, {"is_primary", true}});
+    }
+    return http::json_response(200, {{"success", true}, {"data", std::move(data)}});
 }
 
 http::response workspaces_of_app(context& ctx) {

@@ -12,18 +12,6 @@ constexpr size_t max_logo = 2 * 1024 * 1024;
 
 std::string logo_key(const std::string& workspace_id) { return workspace_id + "/logo/current"; }
 
-// The picture's own first bytes decide its type, not what the client claims.
-std::optional<std::string> image_type(std::string_view b) {
-    auto starts = [&](std::string_view magic, size_t at = 0) {
-        return b.size() >= at + magic.size() && b.substr(at, magic.size()) == magic;
-    };
-    if (starts("\xFF\xD8\xFF")) return "image/jpeg";
-    if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
-    if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-    if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
-    return std::nullopt;
-}
-
 // Only the workspace's owner changes its logo.
 http::outcome<workspace_record> owned_workspace(context& ctx) {
     auto id = http::ascii_lower(ctx.param("id"));
@@ -43,7 +31,7 @@ http::response upload(context& ctx) {
     if (!part) return http::error_response(400, "Send the picture as the multipart part \"file\"");
     if (part->bytes.empty()) return http::error_response(400, "The picture is empty");
     if (part->bytes.size() > max_logo) return http::error_response(413, "The picture is larger than 2 MB");
-    auto type = image_type(part->bytes);
+    auto type = picture_type(part->bytes);
     if (!type) return http::error_response(415, "The logo must be a PNG, JPEG, WebP or GIF picture");
     if (!ctx.svc.objects->put(logo_key(ws->id), *type, part->bytes))
         return http::error_response(500, "The picture could not be stored");
@@ -79,6 +67,17 @@ http::response picture(context& ctx) {
 }
 
 }  // namespace
+
+std::optional<std::string> picture_type(std::string_view b) {
+    auto starts = [&](std::string_view magic, size_t at = 0) {
+        return b.size() >= at + magic.size() && b.substr(at, magic.size()) == magic;
+    };
+    if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+    if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
+    if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
+    if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
+    return std::nullopt;
+}
 
 void register_logo_routes(router& r) {
     r.post("/api/organization/{id}/logo", allow::signed_in, upload);

@@ -188,6 +188,8 @@ http::response authorize_submit(context& ctx) {
         user ? verify_password(password, user->password_hash) : (verify_against_dummy(password), false);
     if (!verified) return form_answer(ctx, 401, a, login, "Invalid email or password.");
     ctx.svc.sign_in->succeeded(login, ctx.req.remote_address);
+    // Signing in within the 30 days of a closed account takes it back.
+    ctx.svc.store.accounts().reopen_account(user->id);
     // The right password for an address nobody has confirmed: the interface asks for the mailed code
     // (which then signs the person in) instead of a sign-in.
     if (!ctx.svc.store.accounts().is_verified(user->id)) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "app/router.h"
 
 namespace quelt::auth {
@@ -9,6 +13,8 @@ inline constexpr const char* client_id = "queltesk-front";
 void register_oauth_routes(router& r);
 void register_account_routes(router& r);
 void register_logo_routes(router& r);
+// A picture's type by its own first bytes (JPEG, PNG, GIF or WebP), never by what a client claims.
+std::optional<std::string> picture_type(std::string_view bytes);
 
 inline void register_routes(router& r) {
     register_oauth_routes(r);

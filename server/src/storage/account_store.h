@@ -30,6 +30,19 @@ struct code_limits {
     bool initial = false;   // the sign-up code: not counted against the gap before a resend
 };
 
+struct profile_update {
+    std::string first_name;
+    std::string last_name;
+    std::string username;
+    std::string country_id;  // with phone_number, only when both are given
+    std::string phone_number;
+};
+
+struct account_contact {
+    std::string phone_number;
+    std::string country_id;
+};
+
 enum class code_send { sent, too_soon, too_many };
 
 enum class code_check { accepted, wrong, expired, exhausted, none };
@@ -45,6 +58,25 @@ public:
     virtual void mark_verified(const std::string& user_id) = 0;
     // False when the new address belongs to another account.
     virtual bool change_email(const std::string& user_id, const std::string& email) = 0;
+
+    // False when the username belongs to another account.
+    virtual bool update_profile(const std::string& user_id, const profile_update& update) = 0;
+    virtual account_contact contact_of(const std::string& user_id) = 0;
+    virtual void set_avatar_url(const std::string& user_id, const std::string& url) = 0;
+    // Sets a new address that must be confirmed again; false when another account has it.
+    virtual bool replace_email(const std::string& user_id, const std::string& email) = 0;
+    // Sets the password and ends every sign-in and browser session of the account.
+    virtual void change_password(const std::string& user_id, const std::string& hash, int64_t now) = 0;
+
+    // Names of the workspaces the account owns, which would be left without an owner.
+    virtual std::vector<std::string> owned_workspace_names(const std::string& user_id) = 0;
+    // Ends every sign-in and marks the account for erasure at purge_after.
+    virtual void close_account(const std::string& user_id, int64_t now, int64_t purge_after) = 0;
+    // A sign-in before the erasure takes the account back; true when it was closed.
+    virtual bool reopen_account(const std::string& user_id) = 0;
+    // Erases the personal data of the accounts whose time is up, and their memberships; what they
+    // wrote stays, under the name "Deleted user". Returns how many were erased.
+    virtual int purge_closed_accounts(int64_t now) = 0;
 
     // Replaces the account's code of `purpose` and queues its mail in one transaction, within the limits.
     virtual code_send issue_code(const std::string& user_id, const std::string& purpose,

@@ -145,6 +145,16 @@ export function EntryPage() {
         <button type="button" className="button" onClick={enter} disabled={busy}>
           {busy ? ENTRY_TEXTS.wait : ENTRY_TEXTS.getStartedNow}
         </button>
+        {!user && (
+          <p>
+            <button type="button" className="button secondary" onClick={() => void navigate('/signup')}>
+              Create an account
+            </button>{' '}
+            <button type="button" className="button secondary" onClick={() => void navigate('/forgot-password')}>
+              Forgot your password?
+            </button>
+          </p>
+        )}
       </main>
       <footer className="entry-footer">
         <p>Quelt Desk</p>

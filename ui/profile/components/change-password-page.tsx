@@ -1,7 +1,7 @@
 import { Alert, Button, Group, PasswordInput, Stack, Text } from '@mantine/core'
 import { useState, type FormEvent } from 'react'
 import { useParams } from 'react-router'
-import { accountApi, navigate, useT } from '../../core'
+import { accountApi, navigate, saveTokens, useT } from '../../core'
 import { passwordErrors, passwordRefusalPlace, type PasswordForm } from '../model/profile-rules'
 import { answerOf, refusalText, refused } from './answers'
 import { ProfilePage } from './profile-page'
@@ -40,6 +40,10 @@ export function ChangePasswordPage() {
         setMessages({ [passwordRefusalPlace(text)]: text })
         return
       }
+      // Every other sign-in has ended; this one carries on with the pair the answer brings.
+      const access = answer['access_token']
+      const refresh = answer['refresh_token']
+      if (typeof access === 'string' && access && typeof refresh === 'string' && refresh) saveTokens(access, refresh)
       setForm(EMPTY)
       setNote(t('password.changed'))
     } catch {

@@ -17,7 +17,109 @@ void insert_mail(connection& c, const mail_message& m, int64_t now) {
     s.bind(6, now).bind(7, now).run();
 }
 
+void end_sign_ins(connection& c, const std::string& user_id, int64_t now) {
+    auto f = c.prepare("UPDATE token_families SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL");
+    f.bind(1, now).bind(2, user_id).run();
+    auto s = c.prepare("DELETE FROM browser_sessions WHERE user_id = ?");
+    s.bind(1, user_id).run();
+}
+
 }  // namespace
+
+bool sqlite_account_store::update_profile(const std::string& user_id, const profile_update& p) {
+    return m_db.write([&](connection& c) {
+        if (login_taken(c, p.username, user_id)) return false;
+        auto s = c.prepare("UPDATE users SET first_name = ?, last_name = ?, username = ? WHERE id = ?");
+        s.bind(1, p.first_name).bind(2, p.last_name).bind(3, p.username).bind(4, user_id).run();
+        if (!p.country_id.empty() && !p.phone_number.empty()) {
+            auto ph = c.prepare("UPDATE users SET country_id = ?, phone_number = ? WHERE id = ?");
+            ph.bind(1, p.country_id).bind(2, p.phone_number).bind(3, user_id).run();
+        }
+        return true;
+    });
+}
+
+account_contact sqlite_account_store::contact_of(const std::string& user_id) {
+    return m_db.read([&](connection& c) {
+        auto s = c.prepare("SELECT phone_number, country_id FROM users WHERE id = ?");
+        s.bind(1, user_id);
+        return s.step() ? account_contact{s.text(0), s.text(1)} : account_contact{};
+    });
+}
+
+void sqlite_account_store::set_avatar_url(const std::string& user_id, const std::string& url) {
+    m_db.write([&](connection& c) {
+        c.prepare("UPDATE users SET avatar_url = ? WHERE id = ?").bind(1, url).bind(2, user_id).run();
+    });
+}
+
+std::vector<std::string> sqlite_account_store::owned_workspace_names(const std::string& user_id) {
+    return m_db.read([&](connection& c) {
+        std::vector<std::string> names;
+        auto s = c.prepare("SELECT name FROM workspaces WHERE owner_user_id = ? ORDER BY name");
+        s.bind(1, user_id);
+        while (s.step()) names.push_back(s.text(0));
+        return names;
+    });
+}
+
+void sqlite_account_store::close_account(const std::string& user_id, int64_t now, int64_t purge_after) {
+    m_db.write([&](connection& c) {
+        auto s = c.prepare("UPDATE users SET closed_at = ?, purge_after = ? WHERE id = ?");
+        s.bind(1, now).bind(2, purge_after).bind(3, user_id).run();
+        end_sign_ins(c, user_id, now);
+    });
+}
+
+bool sqlite_account_store::reopen_account(const std::string& user_id) {
+    return m_db.write([&](connection& c) {
+        auto s = c.prepare(
+            "UPDATE users SET closed_at = NULL, purge_after = NULL WHERE id = ? AND purge_after IS NOT NULL");
+        s.bind(1, user_id).run();
+        return s.changes() > 0;
+    });
+}
+
+int sqlite_account_store::purge_closed_accounts(int64_t now) {
+    return m_db.write([&](connection& c) {
+        std::vector<std::string> due;
+        auto q = c.prepare("SELECT id FROM users WHERE purge_after IS NOT NULL AND purge_after <= ?");
+        q.bind(1, now);
+        while (q.step()) due.push_back(q.text(0));
+        for (const auto& id : due) {
+            // The row stays so that tickets and messages keep their author; nothing personal is left
+            // in it, and no password can match the emptied hash.
+            auto u = c.prepare(
+                "UPDATE users SET email = 'deleted-' || id || '@deleted.invalid', username = 'deleted-' || "
+                "id, "
+                "first_name = 'Deleted', last_name = 'user', avatar_url = '', password_hash = '', "
+                "phone_number = '', country_id = '', purge_after = NULL WHERE id = ?");
+            u.bind(1, id).run();
+            for (const char* sql :
+                 {"DELETE FROM memberships WHERE user_id = ?", "DELETE FROM one_time_codes WHERE user_id = ?",
+                  "DELETE FROM code_sends WHERE user_id = ?",
+                  "DELETE FROM browser_sessions WHERE user_id = ?"}) {
+                c.prepare(sql).bind(1, id).run();
+            }
+        }
+        return static_cast<int>(due.size());
+    });
+}
+
+bool sqlite_account_store::replace_email(const std::string& user_id, const std::string& email) {
+    return m_db.write([&](connection& c) {
+        if (!change_email(user_id, email)) return false;
+        c.prepare("UPDATE users SET email_verified = 0 WHERE id = ?").bind(1, user_id).run();
+        return true;
+    });
+}
+
+void sqlite_account_store::change_password(const std::string& user_id, const std::string& hash, int64_t now) {
+    m_db.write([&](connection& c) {
+        c.prepare("UPDATE users SET password_hash = ? WHERE id = ?").bind(1, hash).bind(2, user_id).run();
+        end_sign_ins(c, user_id, now);
+    });
+}
 
 bool sqlite_account_store::create_unverified(const new_account& a, int64_t now) {
     return m_db.write([&](connection& c) {
@@ -125,11 +227,7 @@ void sqlite_account_store::reset_password(const std::string& user_id, const std:
     m_db.write([&](connection& c) {
         auto p = c.prepare("UPDATE users SET password_hash = ?, email_verified = 1 WHERE id = ?");
         p.bind(1, hash).bind(2, user_id).run();
-        auto f =
-            c.prepare("UPDATE token_families SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL");
-        f.bind(1, now).bind(2, user_id).run();
-        auto s = c.prepare("DELETE FROM browser_sessions WHERE user_id = ?");
-        s.bind(1, user_id).run();
+        end_sign_ins(c, user_id, now);
     });
 }
 

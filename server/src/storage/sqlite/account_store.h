@@ -12,6 +12,15 @@ public:
     bool is_verified(const std::string& user_id) override;
     void mark_verified(const std::string& user_id) override;
     bool change_email(const std::string& user_id, const std::string& email) override;
+    bool update_profile(const std::string& user_id, const profile_update& update) override;
+    account_contact contact_of(const std::string& user_id) override;
+    void set_avatar_url(const std::string& user_id, const std::string& url) override;
+    std::vector<std::string> owned_workspace_names(const std::string& user_id) override;
+    void close_account(const std::string& user_id, int64_t now, int64_t purge_after) override;
+    bool reopen_account(const std::string& user_id) override;
+    int purge_closed_accounts(int64_t now) override;
+    bool replace_email(const std::string& user_id, const std::string& email) override;
+    void change_password(const std::string& user_id, const std::string& hash, int64_t now) override;
     code_send issue_code(const std::string& user_id, const std::string& purpose, const std::string& code_hash,
                          int64_t expires_at, const mail_message& mail, const code_limits& limits,
                          int64_t now) override;

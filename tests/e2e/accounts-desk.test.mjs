@@ -1,0 +1,160 @@
+// A new person in the real host against the real service: sign-up, the address confirmed with the
+// code read from the service's outbox, the first workspace, and a forgotten password recovered.
+import assert from 'node:assert/strict';
+import { readdir, readFile, stat } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, signInForApp } from '../lib/browser.mjs';
+import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { describeExit } from '../lib/process.mjs';
+import { APP_ID, DEEP_LINK_REDIRECT, getJson, signIn, startServer } from '../lib/server.mjs';
+import { recordOpenedUrls } from '../lib/url-recorder.mjs';
+import { waitFor } from '../lib/wait.mjs';
+
+const EMAIL = `new.person.${Date.now()}@example.test`;
+const PASSWORD = 'first passphrase 1';
+const NEW_PASSWORD = 'second passphrase 2';
+const NICK = `first-${Date.now() % 100000}`;
+
+let server;
+let env;
+let desk;
+let opener;
+let browser;
+const check = (body) => withDiagnostics(() => env, body);
+
+before(async () => {
+  server = await startServer();
+  env = await DeskEnvironment.start({ env: { QUELT_AUTH_URL: server.url } });
+  opener = await recordOpenedUrls(env);
+  browser = await launchBrowser();
+  desk = await env.startDesk();
+});
+
+after(async () => {
+  await browser?.close();
+  await env?.stop();
+  await server?.stop();
+});
+
+const path = () => desk.session.execute('return location.pathname + location.search');
+const pageText = () => desk.session.execute('return document.body.innerText');
+
+async function waitForPath(prefix, what) {
+  return waitFor(async () => ((await path()).startsWith(prefix) ? path() : null), { what, timeout: 20000 });
+}
+
+async function press(xpath) {
+  const element = await waitFor(() => desk.session.findElementByXPath(xpath).catch(() => null), { what: `the control ${xpath}` });
+  await desk.session.click(element);
+}
+
+const button = (label) => press(`//button[normalize-space()="${label}"]`);
+
+// Types as a person does: a click into the field named by its label, then the keys.
+async function type(label, text) {
+  await press(`//input[@id=//label[starts-with(normalize-space(), "${label}")]/@for]`);
+  await desk.session.pressKeys(...text);
+}
+
+// The newest message the service wrote to its outbox for the address, and the code in it.
+async function codeFromOutbox(address, subject, { after: count = 0 } = {}) {
+  const dir = join(server.dataDir, 'outbox');
+  const found = await waitFor(async () => {
+    const names = (await readdir(dir).catch(() => [])).filter((n) => n.endsWith('.eml'));
+    const mails = [];
+    for (const name of names) {
+      const text = await readFile(join(dir, name), 'utf8');
+      if (text.includes(`To: ${address}\r\n`) && text.includes(`Subject: ${subject}\r\n`)) mails.push({ text, at: (await stat(join(dir, name))).mtimeMs });
+    }
+    return mails.length > count && mails.sort((a, b) => a.at - b.at);
+  }, { what: `mail #${count + 1} "${subject}" to ${address} in the outbox` });
+  return found.at(-1).text.match(/code[^:\n]*: (\d{6})/)[1];
+}
+
+async function launchWith(url) {
+  const launch = env.launch([url], { name: 'deep link' });
+  const exit = await launch.waitForExit(20000);
+  assert.equal(exit.code, 0, `${describeExit(exit)}\n${launch.describe()}`);
+}
+
+// The login page hands the hosted form to the default browser; Chromium plays it.
+async function signInThroughBrowser(password, before) {
+  await waitFor(() => opener.urls().length > before, { what: 'the default browser to be asked for the sign-in page' });
+  const callback = await signInForApp(browser, opener.urls().at(-1), { login: EMAIL, password, redirectPrefix: DEEP_LINK_REDIRECT });
+  await launchWith(callback);
+  return new URL(callback);
+}
+
+test('a new person signs up, confirms the address with the mailed code and lands in a first workspace', check(async () => {
+  await waitForPath('/', 'the entry page');
+  await button('Create an account');
+  await waitForPath('/signup', 'the sign-up page');
+  await type('First Name', 'Nova');
+  await type('Last Name', 'Person');
+  await type('Username', `nova${Date.now() % 100000}`);
+  await type('Email', EMAIL);
+  await type('Password', PASSWORD);
+  await type('Confirm Password', PASSWORD);
+  await press('//*[@data-testid="country-button"]');
+  await desk.session.pressKeys(...'United St');
+  await press('//*[@role="option"][normalize-space()="United States"]');
+  await type('Phone Number', '2025550143');
+  const opened = opener.urls().length;
+  await button('Sign Up');
+  await waitFor(async () => (await pageText()).includes('Signup successful!'), { what: 'the sign-up to succeed' });
+
+  // After a second, sign-in; the right password for an address not yet confirmed asks for the code.
+  await waitForPath('/login', 'the sign-in page');
+  await waitFor(() => opener.urls().length > opened, { what: 'the browser to be opened for sign-in' });
+  const callback = new URL(await signInForApp(browser, opener.urls().at(-1), { login: EMAIL, password: PASSWORD, redirectPrefix: DEEP_LINK_REDIRECT }));
+  assert.equal(callback.searchParams.get('error'), 'email_not_verified');
+  await launchWith(callback.href);
+  const otp = await waitForPath('/otp', 'the code page');
+  assert.equal(new URL(otp, 'quelt://app').searchParams.get('type'), 'login');
+  assert.match(await pageText(), /ne\*+@example\.test/);
+
+  await button('Send OTP');
+  await waitFor(async () => /Resend OTP in \d+s/.test(await pageText()), { what: 'the resend cooldown' });
+  const code = await codeFromOutbox(EMAIL, 'Your verification code', { after: 1 });
+  await press('//input[@aria-label="Digit 1"]');
+  await desk.session.pressKeys(...code);
+  await button('Verify');
+  await waitForPath('/organization/create', 'the first-workspace page');
+
+  await type('Nick Name', NICK);
+  await type('Organization Name', 'Nova Support');
+  await type('Country', 'United States');
+  await press('//*[@role="option"][normalize-space()="United States"]');
+  await type('Phone Number', '2025550143');
+  await type('Line 1', '1 Main Street');
+  await button('Create Organization');
+  await waitForPath(`/${NICK}/dashboard`, "the new workspace's dashboard");
+
+  const { access_token: token } = await signIn(server.url, { login: EMAIL, password: PASSWORD });
+  const listed = (await getJson(server.url, `/api/organization/app/${APP_ID}`, token)).body.data;
+  assert.deepEqual(listed.map((w) => w.nick_name), [NICK]);
+  const stored = await desk.session.execute('return JSON.parse(localStorage.getItem(arguments[0]))', [`${NICK}_organization`]);
+  assert.equal(stored?.id, listed[0].id);
+}));
+
+test('a forgotten password is reset with the mailed code and the new one signs in', check(async () => {
+  await desk.session.execute('localStorage.clear()');
+  await desk.session.navigate(`${APP_ORIGIN}/`);
+  await button('Forgot your password?');
+  await waitForPath('/forgot-password', 'the forgot-password page');
+  await type('Email', EMAIL);
+  await button('Send OTP');
+  await waitForPath('/reset-password', 'the reset page');
+  const code = await codeFromOutbox(EMAIL, 'Your password reset code');
+  await type('OTP', code);
+  await type('New password', NEW_PASSWORD);
+  await type('Confirm password', NEW_PASSWORD);
+  const opened = opener.urls().length;
+  await button('Reset password');
+  await waitForPath('/login', 'the sign-in page after the reset');
+
+  const callback = await signInThroughBrowser(NEW_PASSWORD, opened);
+  assert.ok(callback.searchParams.get('code'), callback.href);
+  await waitForPath(`/${NICK}/dashboard`, "the workspace's dashboard after signing in with the new password");
+}));
