@@ -68,6 +68,13 @@ describe('accounts with a mail relay', () => {
   }
 
   test('sign-up, the code by mail, verify, sign in, create a workspace that is listed and usable', async () => {
+    // The sign-up form lists the countries before the person has any account.
+    const countries = await getJson(server.url, '/api/country/validate_phone');
+    assert.equal(countries.status, 200);
+    assert.deepEqual(
+      countries.body.data.filter((c) => c.id === 'US').map((c) => [c.phone_number_code, c.phone_digit_count, c.region_type]),
+      [['+1', 10, 'State']],
+    );
     const p = await signUp({ email: '  New.Person@Example.TEST ' });
     assert.equal(p.email, 'new.person@example.test');
     const verified = await postJson(server.url, '/api/auth/verify-otp', { user_id: '', email: 'NEW.person@example.test', otp: p.code, type: 'signup' });

@@ -79,9 +79,9 @@ async function launchWith(url) {
 }
 
 // The login page hands the hosted form to the default browser; Chromium plays it.
-async function signInThroughBrowser(password, before) {
+async function signInThroughBrowser(login, password, before) {
   await waitFor(() => opener.urls().length > before, { what: 'the default browser to be asked for the sign-in page' });
-  const callback = await signInForApp(browser, opener.urls().at(-1), { login: EMAIL, password, redirectPrefix: DEEP_LINK_REDIRECT });
+  const callback = await signInForApp(browser, opener.urls().at(-1), { login, password, redirectPrefix: DEEP_LINK_REDIRECT });
   await launchWith(callback);
   return new URL(callback);
 }
@@ -138,23 +138,30 @@ test('a new person signs up, confirms the address with the mailed code and lands
   assert.equal(stored?.id, listed[0].id);
 }));
 
+// Another account than the one just signed up: a code was mailed to that one within the minute.
 test('a forgotten password is reset with the mailed code and the new one signs in', check(async () => {
+  const login = 'agent2@demo.test';
   await desk.session.execute('localStorage.clear()');
   await desk.session.navigate(`${APP_ORIGIN}/`);
   await button('Forgot your password?');
   await waitForPath('/forgot-password', 'the forgot-password page');
-  await type('Email', EMAIL);
+  await type('Email', login);
   await button('Send OTP');
-  await waitForPath('/reset-password', 'the reset page');
-  const code = await codeFromOutbox(EMAIL, 'Your password reset code');
+  await waitForPath('/reset-password?email=agent2', 'the reset page');
+  const code = await codeFromOutbox(login, 'Your password reset code');
   await type('OTP', code);
   await type('New password', NEW_PASSWORD);
-  await type('Confirm password', NEW_PASSWORD);
+  await type('Confirm password', 'not the same one');
+  await button('Reset password');
+  await waitFor(async () => (await pageText()).includes('Passwords do not match'), { what: 'the mismatch to be shown' });
+  // End, then Backspace over the wrong text, then the right one.
+  await type('Confirm password', `\uE010${'\uE003'.repeat('not the same one'.length)}${NEW_PASSWORD}`);
   const opened = opener.urls().length;
   await button('Reset password');
   await waitForPath('/login', 'the sign-in page after the reset');
 
-  const callback = await signInThroughBrowser(NEW_PASSWORD, opened);
+  await assert.rejects(signIn(server.url, { login, password: server.demoPassword }), /401/);
+  const callback = await signInThroughBrowser(login, NEW_PASSWORD, opened);
   assert.ok(callback.searchParams.get('code'), callback.href);
-  await waitForPath(`/${NICK}/dashboard`, "the workspace's dashboard after signing in with the new password");
+  await waitForPath('/demo/dashboard', 'the demo dashboard after signing in with the new password');
 }));

@@ -57,9 +57,9 @@ http::response picture(context& ctx) {
 }  // namespace
 
 void register_avatar_routes(router& r) {
-    r.post("/api/auth/profile/avatar", guard::user, upload);
-    r.del("/api/auth/profile/avatar", guard::user, remove);
-    r.get("/api/auth/avatar/{user_id}", guard::none, picture);
+    r.post("/api/auth/profile/avatar", allow::signed_in, upload);
+    r.del("/api/auth/profile/avatar", allow::signed_in, remove);
+    r.get("/api/auth/avatar/{user_id}", allow::anyone, picture);
 }
 
 }  // namespace quelt::accounts

@@ -107,10 +107,10 @@ http::response delete_account(context& ctx) {
 }  // namespace
 
 void register_profile_routes(router& r) {
-    r.del("/api/auth/account", guard::user, delete_account);
-    r.put("/api/auth/profile", guard::user, save_profile);
-    r.put("/api/auth/update-email", guard::user, update_email);
-    r.put("/api/auth/change-password", guard::user, change_password);
+    r.del("/api/auth/account", allow::signed_in, delete_account);
+    r.put("/api/auth/profile", allow::signed_in, save_profile);
+    r.put("/api/auth/update-email", allow::signed_in, update_email);
+    r.put("/api/auth/change-password", allow::signed_in, change_password);
 }
 
 }  // namespace quelt::accounts

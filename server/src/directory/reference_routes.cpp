@@ -13,6 +13,7 @@ json country_json(const country_record& c) {
             {"phone_number_code", c.phone_number_code},
             {"phone_digit_count", c.phone_digit_count},
             {"region_label", c.region_label},
+            {"region_type", c.region_label},
             {"postal_label", c.postal_label}};
 }
 
@@ -25,6 +26,8 @@ http::response countries(context& ctx) {
 http::response validate_phone(context& ctx) {
     auto country_id = ctx.req.query_value("country_id").value_or("");
     auto number = ctx.req.query_value("phone_number").value_or("");
+    // Without a number to check it is the country list sign-up and the profile choose from.
+    if (country_id.empty() && number.empty()) return countries(ctx);
     if (country_id.empty() || number.empty()) {
         return http::error_response(400, "country_id and phone_number are required");
     }
@@ -66,7 +69,8 @@ http::response map_settings(context& ctx) {
 void register_reference_routes(router& r) {
     r.get("/api/map/settings", allow::signed_in, map_settings);
     r.get("/api/country/address_phone_filter", allow::signed_in, countries);
-    r.get("/api/country/validate_phone", allow::signed_in, validate_phone);
+    // Sign-up lists the countries before anyone has an account; checking a number reveals nothing.
+    r.get("/api/country/validate_phone", allow::anyone, validate_phone);
     r.get("/api/currency/filter", allow::signed_in, currencies);
 }
 
