@@ -86,12 +86,14 @@ int main(int argc, char** argv) {
     auto store = quelt::open_sqlite_storage(dir, 4);
     quelt::services svc{{}, *store, quelt::jwt_signer(quelt::random_bytes(32)), quelt::system_now};
     svc.config.app_id = "7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47";
-    quelt::seed_demo(svc, argc > 3 ? argv[3] : "bench-password");
     int64_t now = quelt::system_now();
-    auto seeding = median_ms(1, [&] { add_bulk_tickets(dir / "quelt.db", count, now); });
+    quelt::seed_demo(svc, argc > 3 ? argv[3] : "bench-password");
     auto ws = store->workspaces().find_workspace_by_nick("demo")->id;
     auto me = store->auth().find_user_by_login("admin@demo.test")->id;
     auto& tickets = store->tickets();
+    // A data directory filled by an earlier run is measured as it is.
+    bool filled = tickets.list_tickets(ws, me, {}, 1, 1, now).total >= count;
+    auto seeding = filled ? 0.0 : median_ms(1, [&] { add_bulk_tickets(dir / "quelt.db", count, now); });
     auto sample = tickets.list_tickets(ws, me, {}, 1, 1, now).items.at(0).id;
     std::printf("tickets in the workspace: %lld (bulk insert %.0f ms)\n",
                 static_cast<long long>(tickets.list_tickets(ws, me, {}, 1, 1, now).total), seeding);
@@ -120,6 +122,11 @@ int main(int argc, char** argv) {
             name != "open + sla_breached" && name != "open + sla_nearing" && name != "search q=printer")
             continue;
         auto filter = quelt::sqlite::ticket_where(ws, me, q, now);
+        if (!filter.search_phrase.empty()) {
+            print_plan(dir / "quelt.db", name + " (index matches)", quelt::sqlite::index_hits_sql(filter),
+                       [&](auto& s) { quelt::sqlite::bind_hits(filter, s); });
+            continue;
+        }
         print_plan(dir / "quelt.db", name + " (page)", quelt::sqlite::page_sql(filter),
                    [&](auto& s) { filter.bind_page(s, me, 50, 0); });
         print_plan(dir / "quelt.db", name + " (count)", quelt::sqlite::count_sql(filter),

@@ -302,6 +302,27 @@ describe("conversation uploads", () => {
     assert.equal((await wholeHistory(admin, ticket)).length, count);
   });
 
+  test("a form with text and no files is a text message; one with neither is refused", async () => {
+    const url = `${server.url}/api/chat/${ticket}/upload`;
+    const send = (fields) => {
+      const form = new FormData();
+      for (const [k, v] of Object.entries(fields)) form.append(k, v);
+      return fetch(url, { method: "POST", body: form, headers: { Authorization: `Bearer ${admin.token}` } });
+    };
+    const res = await send({ content: "The printer on floor 2 jams" });
+    assert.equal(res.status, 201, await res.clone().text());
+    const message = (await res.json()).data;
+    assert.equal(message.content, "The printer on floor 2 jams");
+    assert.deepEqual(message.attachments ?? [], []);
+    const count = (await wholeHistory(admin, ticket)).length;
+    for (const fields of [{}, { content: " \n\t " }]) {
+      const refused = await send(fields);
+      assert.equal(refused.status, 400);
+      assert.match((await refused.json()).message, /neither text nor attachments/);
+    }
+    assert.equal((await wholeHistory(admin, ticket)).length, count, "a refused form adds nothing");
+  });
+
   test("a 200 MB upload streams to disk: the service grows by less than 20 MB", async () => {
     const size = 200 * MB;
     const g = (

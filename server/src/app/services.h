@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/answer_cache.h"
 #include "auth/jwt.h"
 #include "auth/sign_in_guard.h"
 #include "settings.h"
@@ -33,6 +34,8 @@ struct services {
     // Whether the user has a hub socket open on the workspace (the program is open); false where no
     // sockets are served.
     std::function<bool(const std::string& workspace_id, const std::string& user_id)> member_online;
+    // List answers shared by every request until the next write or second.
+    std::shared_ptr<answer_cache> answers = std::make_shared<answer_cache>();
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

@@ -65,7 +65,10 @@ public:
     http::response finish() override {
         if (m_state != state::done)
             return http::error_response(400, "The form ended before its last boundary");
-        if (m_files.empty()) return http::error_response(400, "The form carries no attachments");
+        // Text alone is a message too: a new ticket's description becomes its first message this way.
+        bool blank = m_content.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (m_files.empty() && blank)
+            return http::error_response(400, "The form carries neither text nor attachments");
         new_chat_message m;
         for (auto& f : m_files) {
             if (!f.upload->commit()) return http::error_response(500, "The file could not be stored");
@@ -76,7 +79,8 @@ public:
         m.base.ticket_id = m_access.ticket_id;
         m.base.sender_user_id = m_user_id;
         m.base.sender_name = m_user_name;
-        m.base.content = upload_content(m_content, m.attachments.front().file_type);
+        m.base.content =
+            m_files.empty() ? m_content : upload_content(m_content, m.attachments.front().file_type);
         auto posted = m_svc.store.chat().post(m_access.workspace_id, m, m_svc.now(),
                                               conversation_events(m.base, m_svc.now()));
         if (!posted.message) {

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "app/answer_cache.h"
 #include "insights/access.h"
-#include "insights/answer_cache.h"
 #include "insights/decision_report.h"
 #include "insights/report_rows.h"
 #include "insights/routes.h"

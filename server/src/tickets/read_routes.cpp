@@ -16,12 +16,20 @@ const std::string& me(const context& ctx) { return ctx.user->user_id; }
 // The board's kanban takes up to 500 tickets in one page.
 constexpr int max_list_limit = 500;
 
+// An inbox polls and refetches the same pages over and over, often many agents at once: one answer
+// serves them all until something is written or the second changes (the SLA clocks read the time).
 http::response run_list(context& ctx, const ticket_query& query, int default_limit) {
     auto paging = read_paging(ctx.req, default_limit, max_list_limit);
     if (!paging) return paging.to_response();
     auto now = ctx.now();
+    // Read before the list: a write landing meanwhile moves the count and retires this answer.
+    auto changes = ctx.svc.store.change_count();
+    auto key = ws(ctx) + '\n' + me(ctx) + '\n' + ctx.req.path + '?' + ctx.req.query_string;
+    if (auto kept = ctx.svc.answers->find(key, changes, now)) return std::move(*kept);
     auto page = store(ctx).list_tickets(ws(ctx), me(ctx), query, paging->page, paging->limit, now);
-    return page_answer(page, paging->page, paging->limit, now);
+    auto answer = page_answer(page, paging->page, paging->limit, now);
+    ctx.svc.answers->keep(key, changes, now, now + 1, answer);
+    return answer;
 }
 
 http::response list_tickets(context& ctx) {

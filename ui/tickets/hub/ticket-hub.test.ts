@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { subscribeTicketHub } from './hub-channel'
 import type { HubMessage } from './model/hub-event'
-import { handleHubEvent, signedInUserId, type HubEffects } from './ticket-hub'
+import { batched, handleHubEvent, handleHubEvents, signedInUserId, type HubEffects } from './ticket-hub'
 
 function token(claims: Record<string, unknown>): string {
   const part = btoa(JSON.stringify(claims)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '')
@@ -218,5 +218,38 @@ describe('signed-in user id from the token payload', () => {
 
   it.each(['', 'garbage', 'a.!!!.c'])('unreadable token %j → empty', (t) => {
     expect(signedInUserId(t)).toBe('')
+  })
+})
+
+describe('a burst is handled as one batch', () => {
+  const status = (n: number) => ({ type: 'TICKET_STATUS', data: { id: `t${n}`, ticket_number: `T-${n}`, title: 'Printer', status_name: 'Closed' } })
+
+  it('every screen hears every event, but only the newest alert becomes the card and the notification', () => {
+    handleHubEvents([status(1), status(2), status(3)], effects())
+    expect(published.map((m) => m.data['id'])).toEqual(['t1', 't2', 't3'])
+    expect(raised.toasts).toHaveLength(1)
+    expect(raised.toasts[0]?.[3]).toBe('t3')
+    expect(raised.entries.map((e) => e[3])).toEqual(['t1', 't2'])
+    expect(raised.desktop).toHaveLength(1)
+    expect(raised.desktop[0]?.[2]).toBe('t3')
+    expect(raised.refreshes).toBeLessThanOrEqual(1)
+  })
+
+  it('items arriving within one frame are handed over together, later ones in the next batch', async () => {
+    vi.useFakeTimers()
+    try {
+      const batches: number[][] = []
+      const add = batched<number>((items) => batches.push(items), 16)
+      add(1)
+      add(2)
+      add(3)
+      expect(batches).toEqual([])
+      await vi.advanceTimersByTimeAsync(16)
+      add(4)
+      await vi.advanceTimersByTimeAsync(16)
+      expect(batches).toEqual([[1, 2, 3], [4]])
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })

@@ -260,5 +260,8 @@ export const workAr: Translation<typeof workEn> = {
   'create.save': 'حفظ التذكرة',
   'create.saving': 'جارٍ الحفظ...',
   'create.cancel': 'إلغاء',
+  'create.uploading': 'جارٍ الرفع {{percent}}%',
+  'create.uploadTooLarge': 'أُنشئت التذكرة، لكن المرفق أكبر من أن يُرفع.',
+  'create.uploadFailed': 'أُنشئت التذكرة، لكن تعذّر رفع المرفق: {{message}}',
   'create.failed': 'تعذّر إنشاء التذكرة.',
 }

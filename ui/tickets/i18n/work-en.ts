@@ -230,5 +230,8 @@ export const workEn = {
   'create.save': 'Save Ticket',
   'create.saving': 'Saving...',
   'create.cancel': 'Cancel',
+  'create.uploading': 'Uploading {{percent}}%',
+  'create.uploadTooLarge': 'The ticket was created, but the attachment is too large to upload.',
+  'create.uploadFailed': 'The ticket was created, but the attachment failed to upload: {{message}}',
   'create.failed': 'The ticket could not be created.',
 } as const

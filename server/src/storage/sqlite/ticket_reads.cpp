@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <unordered_set>
+
 #include "storage/sqlite/ticket_sql.h"
 #include "storage/sqlite/ticket_store.h"
 
@@ -69,8 +72,7 @@ void sqlite_ticket_store::create_sla_policy(const sla_policy_record& r, int64_t 
 
 namespace {
 
-// A search counts its matches only up to the cap. A broad one then walks the list in order until
-// its page is full; a narrow one sorts its few matches.
+// A search counts its matches only up to the cap and sorts its few matches.
 ticket_page searched_page(connection& c, const sql_filter& filter, const std::string& viewer, int page,
                           int limit) {
     ticket_page out;
@@ -84,10 +86,62 @@ ticket_page searched_page(connection& c, const sql_filter& filter, const std::st
     int64_t offset = static_cast<int64_t>(page - 1) * limit;
     if (offset >= out.total) return out;
     int room = static_cast<int>(std::min<int64_t>(limit, out.total - offset));
-    auto chosen = out.total_capped ? filter.walked() : filter;
-    auto s = c.prepare(page_sql(chosen));
-    chosen.bind_page(s, viewer, room, offset);
+    auto s = c.prepare(page_sql(filter));
+    filter.bind_page(s, viewer, room, offset);
     while (s.step()) out.items.push_back(read_ticket_row(s));
+    return out;
+}
+
+struct placed {
+    std::string id;
+    int64_t at;
+    int64_t number;
+};
+
+bool any_named(connection& c, const std::string& workspace_id, const std::string& pattern) {
+    auto s = c.prepare(
+        "SELECT 1 FROM contacts WHERE workspace_id = ? AND display_name LIKE ? ESCAPE '\\' LIMIT 1");
+    s.bind(1, workspace_id).bind(2, pattern);
+    bool found = s.step();
+    while (s.step()) {
+    }
+    return found;
+}
+
+// A text the index can look up. Its matches are read newest first and only until the cap is passed,
+// never all of them: a broad search then pages, in list order, within the tickets of its newest
+// matches. Tickets whose contact or customer has a matching name join them.
+ticket_page indexed_search_page(connection& c, const sql_filter& filter, const std::string& workspace_id,
+                                const std::string& viewer, int page, int limit) {
+    std::vector<placed> matched;
+    std::unordered_set<std::string> seen;
+    auto keep = [&](statement& s) {
+        auto id = s.text(0);
+        if (seen.insert(id).second) matched.push_back({std::move(id), s.integer(1), s.integer(2)});
+    };
+    {
+        auto s = c.prepare(index_hits_sql(filter));
+        bind_hits(filter, s);
+        while (matched.size() <= static_cast<size_t>(max_counted_matches) && s.step()) keep(s);
+    }
+    if (any_named(c, workspace_id, filter.search_pattern)) {
+        auto s = c.prepare(name_hits_sql(filter));
+        bind_name_hits(filter, s, workspace_id, max_counted_matches + 1);
+        while (s.step()) keep(s);
+    }
+    std::sort(matched.begin(), matched.end(), [](const placed& a, const placed& b) {
+        return a.at != b.at ? a.at > b.at : a.number > b.number;
+    });
+    ticket_page out;
+    auto found = static_cast<int64_t>(matched.size());
+    out.total_capped = found > max_counted_matches;
+    out.total = std::min(found, max_counted_matches);
+    int64_t from = static_cast<int64_t>(page - 1) * limit;
+    int64_t to = std::min<int64_t>(out.total, from + limit);
+    for (int64_t i = from; i < to; ++i) {
+        if (auto row = load_ticket(c, workspace_id, matched[static_cast<size_t>(i)].id, viewer))
+            out.items.push_back(std::move(*row));
+    }
     return out;
 }
 
@@ -97,6 +151,8 @@ ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, c
                                               const ticket_query& query, int page, int limit, int64_t now) {
     auto filter = ticket_where(workspace_id, viewer, query, now);
     return m_db.read([&](connection& c) {
+        if (!filter.search_phrase.empty())
+            return indexed_search_page(c, filter, workspace_id, viewer, page, limit);
         if (filter.searched) return searched_page(c, filter, viewer, page, limit);
         ticket_page out;
         auto count = [&] {

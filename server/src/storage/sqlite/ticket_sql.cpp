@@ -27,25 +27,17 @@ const char* const searched_short =
     "OR cu.display_name LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM ticket_messages m WHERE m.ticket_id = "
     "t.id "
     "AND m.content LIKE ? ESCAPE '\\'))";
-// One ticket at a time: its documents against the index's matches, or its contact or customer by name.
-const char* const searched_probe =
-    "(EXISTS (SELECT 1 FROM ticket_search_docs d1 WHERE d1.ticket_id = t.id AND d1.id IN "
-    "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?)) "
-    "OR t.contact_id IN (SELECT c4.id FROM contacts c4 WHERE c4.workspace_id = ? AND c4.display_name LIKE ? "
-    "ESCAPE '\\') "
-    "OR t.customer_id IN (SELECT c5.id FROM contacts c5 WHERE c5.workspace_id = ? AND c5.display_name LIKE ? "
-    "ESCAPE '\\'))";
-// The index's matches in its own order, which stops as soon as enough tickets are found.
-const char* const searched_hits =
-    "SELECT DISTINCT d2.ticket_id FROM ticket_search s2 JOIN ticket_search_docs d2 ON d2.id = s2.rowid "
-    "CROSS JOIN tickets t ON t.id = d2.ticket_id WHERE ticket_search MATCH ?";
-const char* const searched =
-    "SELECT d.ticket_id FROM ticket_search_docs d WHERE d.id IN "
-    "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?) "
-    "UNION SELECT t2.id FROM tickets t2 WHERE t2.workspace_id = ? AND t2.contact_id IN "
+// Tickets by a contact's or customer's name, each side read through its own index.
+const char* const named =
+    "SELECT t2.id AS ticket_id FROM tickets t2 WHERE t2.workspace_id = ? AND t2.contact_id IN "
     "(SELECT c2.id FROM contacts c2 WHERE c2.workspace_id = ? AND c2.display_name LIKE ? ESCAPE '\\') "
     "UNION SELECT t3.id FROM tickets t3 WHERE t3.workspace_id = ? AND t3.customer_id IN "
     "(SELECT c3.id FROM contacts c3 WHERE c3.workspace_id = ? AND c3.display_name LIKE ? ESCAPE '\\')";
+// Tickets whose texts match in the index, or whose contact or customer has a matching name.
+const std::string searched = std::string(
+                                 "SELECT d.ticket_id FROM ticket_search_docs d WHERE d.id IN "
+                                 "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?) UNION ") +
+                             named;
 
 size_t code_points(const std::string& text) {
     size_t n = 0;
@@ -91,21 +83,6 @@ std::string sql_filter::from() const {
 int sql_filter::bind_count(statement& s) const {
     if (!quick_count.empty()) return bind_all(s, 1, quick_count_args);
     return bind_all(s, bind_all(s, 1, driver_args), args);
-}
-
-sql_filter sql_filter::walked() const {
-    sql_filter w = *this;
-    if (w.driver.empty()) return w;
-    if (!search_probe.empty()) {
-        w.where += " AND " + search_probe;
-        w.args.insert(w.args.end(), search_probe_args.begin(), search_probe_args.end());
-    } else {
-        w.where += " AND t.id IN (" + driver + ")";
-        w.args.insert(w.args.end(), driver_args.begin(), driver_args.end());
-    }
-    w.driver.clear();
-    w.driver_args.clear();
-    return w;
 }
 
 void sql_filter::bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const {
@@ -240,10 +217,8 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
     if (q.search && code_points(*q.search) >= 3) {
         auto p = like_pattern(*q.search);
         if (f.driver.empty() && !f.unread_lead) {
-            f.search_probe = searched_probe;
-            f.search_probe_args = {phrase(*q.search), workspace_id, p, workspace_id, p};
-            f.search_hits = searched_hits;
-            f.search_hits_args = {phrase(*q.search)};
+            f.search_phrase = phrase(*q.search);
+            f.search_pattern = p;
         }
         f.narrow(searched, phrase(*q.search), workspace_id, workspace_id, p, workspace_id, workspace_id, p);
     } else if (q.search) {
@@ -318,14 +293,38 @@ std::string count_sql(const sql_filter& filter) {
            " WHERE " + filter.where;
 }
 
-std::string index_count_sql(const sql_filter& filter) {
-    if (filter.search_hits.empty()) return {};
-    return "SELECT COUNT(*) FROM (" + filter.search_hits + " AND " + filter.where + " LIMIT ?)";
+std::string index_hits_sql(const sql_filter& filter) {
+    if (filter.search_phrase.empty()) return {};
+    // With nothing but the workspace to test, the ticket's place comes from an index alone.
+    const char* tickets =
+        filter.where == "t.workspace_id = ?" ? "tickets t INDEXED BY tickets_order_by_id" : "tickets t";
+    return std::string(
+               "SELECT d.ticket_id, t.activity_at, t.number FROM ticket_search s CROSS JOIN "
+               "ticket_search_docs d ON d.id = s.rowid CROSS JOIN ") +
+           tickets + " ON t.id = d.ticket_id WHERE ticket_search MATCH ? AND " + filter.where +
+           " ORDER BY s.rowid DESC";
 }
 
-void bind_hits_count(const sql_filter& filter, statement& s, int64_t bound) {
-    int next = bind_all(s, 1, filter.search_hits_args);
-    s.bind(bind_all(s, next, filter.args), bound);
+std::string name_hits_sql(const sql_filter& filter) {
+    return std::string("SELECT t.id, t.activity_at, t.number FROM (") + named +
+           ") drv CROSS JOIN tickets t ON t.id = drv.ticket_id WHERE " + filter.where +
+           " ORDER BY t.activity_at DESC, t.number DESC LIMIT ?";
+}
+
+void bind_hits(const sql_filter& filter, statement& s) {
+    s.bind(1, filter.search_phrase);
+    bind_all(s, 2, filter.args);
+}
+
+void bind_name_hits(const sql_filter& filter, statement& s, const std::string& workspace_id, int64_t bound) {
+    const auto& p = filter.search_pattern;
+    s.bind(1, workspace_id)
+        .bind(2, workspace_id)
+        .bind(3, p)
+        .bind(4, workspace_id)
+        .bind(5, workspace_id)
+        .bind(6, p);
+    s.bind(bind_all(s, 7, filter.args), bound);
 }
 
 std::string bounded_count_sql(const sql_filter& filter) {

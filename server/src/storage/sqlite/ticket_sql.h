@@ -29,13 +29,10 @@ struct sql_filter {
     bool needs_contacts = false;
     // A text search: its total is counted only up to max_counted_matches.
     bool searched = false;
-    // When the search is the driver: the same test for one ticket at a time, for walking the list in
-    // order, and the search index's own matches in this filter, for counting without the whole set.
-    std::string search_probe;
-    std::vector<sql_value> search_probe_args;
-    std::string search_hits;  // a SELECT of ticket ids straight from the index, joined to `tickets t`
-    std::vector<sql_value> search_hits_args;
-
+    // When the search is the driver: the text as an index phrase and as a name pattern, for reading
+    // the index's matches newest first instead of the whole set (see index_hits_sql).
+    std::string search_phrase;
+    std::string search_pattern;
     void add(const std::string& fragment) { where += " AND " + fragment; }
     template <class... V>
     void add(const std::string& fragment, V... values) {
@@ -55,9 +52,6 @@ struct sql_filter {
     std::string from() const;
     // Binds the count statement of count_sql; returns the next free index.
     int bind_count(statement& s) const;
-    // The same set walked in list order, its driver turned into a filter: for a broad driver, whose
-    // page is found sooner by walking than by sorting every match.
-    sql_filter walked() const;
     // Binds the page statement of page_sql.
     void bind_page(statement& s, const std::string& viewer, int limit, int64_t offset) const;
     // A driven list sorts its whole id set anyway, so its page statement also counts it.
@@ -74,10 +68,14 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
 std::string count_sql(const sql_filter& filter);
 // Counts at most the number bound after bind_count's values.
 std::string bounded_count_sql(const sql_filter& filter);
-// Counts, up to the bound after its values, the index's distinct matching tickets that pass the
-// filter; empty when the search is not the driver. Bound by bind_hits_count.
-std::string index_count_sql(const sql_filter& filter);
-void bind_hits_count(const sql_filter& filter, statement& s, int64_t bound);
+// The index's matching tickets that pass the filter, with their place in list order, newest match
+// first (a ticket once per match); bound by bind_hits. Empty when the search is not the driver.
+std::string index_hits_sql(const sql_filter& filter);
+// The tickets passing the filter whose contact or customer has a matching name, in list order, at
+// most the bound after their values; bound by bind_name_hits.
+std::string name_hits_sql(const sql_filter& filter);
+void bind_hits(const sql_filter& filter, statement& s);
+void bind_name_hits(const sql_filter& filter, statement& s, const std::string& workspace_id, int64_t bound);
 std::string page_sql(const sql_filter& filter);
 constexpr int page_total_column = 31;
 

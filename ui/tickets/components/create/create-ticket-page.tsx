@@ -22,6 +22,7 @@ import { useNavigate, useParams } from 'react-router'
 import { serviceKey, UserText, useT } from '../../../core'
 import { contactsApi, CustomFieldInput, customFieldValuesApi } from '../../../directory'
 import { participantsApi, ticketsApi } from '../../api'
+import { ACCEPTED_FILES, uploadFiles } from '../../conversation'
 import { AREA, countsKey, inboxPrefix } from '../../api/queries'
 import { createBody, filledValues, nextNumberOf, sizeText } from '../../model/ticket-forms'
 import {
@@ -182,6 +183,7 @@ export function CreateTicketPage() {
   const [values, setValues] = useState<Record<string, string>>({})
   const [contactOpen, setContactOpen] = useState(false)
   const [peopleOpen, setPeopleOpen] = useState(false)
+  const [progress, setProgress] = useState<number | null>(null)
   const [saving, setSaving] = useState(false)
   const [error, setError] = useState('')
   const busy = useRef(false)
@@ -239,6 +241,17 @@ export function CreateTicketPage() {
       ]).catch((e: unknown) => console.error('Add participant failed', e))
       void client.invalidateQueries({ queryKey: inboxPrefix(nickname) })
       void client.invalidateQueries({ queryKey: countsKey(nickname) })
+      // The description and the files open the conversation; the description also stays on the ticket.
+      const content = description.trim()
+      if (content !== '' || files.length > 0) {
+        setProgress(0)
+        const sent = await uploadFiles(nickname, id, files, content || 'File Attachment', setProgress)
+        setProgress(null)
+        if (!sent.ok) {
+          setError(sent.tooLarge ? t('create.uploadTooLarge') : t('create.uploadFailed', { message: sent.message }))
+          return
+        }
+      }
       void navigate(`/${nickname}/tickets/${id}`)
     } catch (err) {
       console.error('Save error:', err)
@@ -270,7 +283,7 @@ export function CreateTicketPage() {
             onChange={(e) => setDescription(e.currentTarget.value)}
           />
           <Group>
-            <FileButton multiple accept="image/*,video/*,audio/*,.pdf,.doc,.docx,.zip,.rar,.7z" onChange={(list) => setFiles((f) => [...f, ...list])}>
+            <FileButton multiple accept={ACCEPTED_FILES} onChange={(list) => setFiles((f) => [...f, ...list])}>
               {(props) => (
                 <Button {...props} variant="default" leftSection={<IconPaperclip size={16} />}>
                   {t('create.add')}
@@ -380,7 +393,7 @@ export function CreateTicketPage() {
               {t('create.cancel')}
             </Button>
             <Button disabled={saving} onClick={() => void save()}>
-              {saving ? t('create.saving') : t('create.save')}
+              {progress !== null ? t('create.uploading', { percent: Math.round(progress * 100) }) : saving ? t('create.saving') : t('create.save')}
             </Button>
           </Group>
         </Stack>

@@ -10,9 +10,10 @@ import { copyText, hasProgressed, isOpenStatus, shortDescription, statusFamily, 
 import { detailKey } from '../../model/keys'
 import { slaClockText } from '../../model/sla-text'
 import type { TicketRecord } from '../../model/ticket'
-import { ForwardDialog, HandOffDialog, inProject, LinkedWork, loadLinks, lockingRef, ParticipantsPanel } from '../../people'
+import { AddParticipantDialog, ForwardDialog, HandOffDialog, inProject, LinkedWork, loadLinks, lockingRef, ParticipantsPanel } from '../../people'
 import { KeyHelp } from '../key-help'
 import { useStatuses, useTicketSettings } from '../references'
+import { useWindowKeys } from '../use-window-keys'
 import { useWindowWidth } from '../use-window-width'
 import { ChatComponent } from './chat-component'
 import { EditDialog } from './edit-dialog'
@@ -29,6 +30,16 @@ export interface TicketDetailProps {
 const PROGRESS_KEY = 'desk:ticket-progress-open'
 const FAMILY_COLOR = { blue: 'blue', yellow: 'yellow', green: 'green', gray: 'gray', grape: 'grape', slate: 'dark' } as const
 const TONE_COLOR = { red: 'red', amber: 'yellow', green: 'green', neutral: 'gray' } as const
+
+// The self-assignment offer is made once per opening of a ticket. A panel that mounts again while the
+// ticket stays open (its tab re-rendered, the layout changing with the window's width) must not ask
+// again: a second dialog would swallow the keys of someone already at work on it.
+const offered = new Set<string>()
+
+/** The ticket's tab or page was closed: opening it again makes the offer again. */
+export function ticketClosed(nickname: string, ticketId: string): void {
+  offered.delete(`${nickname}/${ticketId}`)
+}
 
 function progressPreference(embedded: boolean): boolean {
   try {
@@ -68,7 +79,7 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
   const [helpOpen, setHelpOpen] = useState(false)
   const [copied, setCopied] = useState(false)
   const [refreshKey, setRefreshKey] = useState(0)
-  const [peopleDialog, setPeopleDialog] = useState<'forward' | 'handoff' | null>(null)
+  const [peopleDialog, setPeopleDialog] = useState<'forward' | 'handoff' | 'participants' | 'add-participant' | null>(null)
   // Links live under the ticket's key, so whatever refreshes the ticket refreshes them too.
   const links = useQuery({ queryKey: [...ticketKey(nickname, ticketId), 'links'], queryFn: () => loadLinks(nickname, ticketId), enabled: found })
   const heldBy = lockingRef(links.data ?? [])
@@ -76,13 +87,18 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
   // Opening tells the service; an agent may then take an unassigned ticket.
   useEffect(() => {
     if (!found) return
+    const opening = `${nickname}/${ticketId}`
     let live = true
     void ticketsApi
       .open(nickname, { ticket_id: ticketId })
       .then((res) => res.json())
       .then((body: { data?: { is_agent?: boolean } }) => {
         const data = client.getQueryData<TicketRecord>(ticketKey(nickname, ticketId))
-        if (live && body.data?.is_agent && !data?.assigned_agent_id && settings.show_open_confirmation !== false) setPrompt(true)
+        if (!live || offered.has(opening)) return
+        if (body.data?.is_agent && !data?.assigned_agent_id && settings.show_open_confirmation !== false) {
+          offered.add(opening)
+          setPrompt(true)
+        }
       })
       .catch((err: unknown) => console.error('Error fetching ticket details:', err))
     return () => {
@@ -138,20 +154,19 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
     }
   }
 
+  // A full page is closed by leaving it; an embedded one by its tab.
+  useEffect(() => (embedded ? undefined : () => ticketClosed(nickname, ticketId)), [embedded, nickname, ticketId])
+
   // a: assign to me; s: the status list; ?: the keys. Never while typing or with a dialog open.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (editOpen || prompt || detailsOpen || helpOpen || !found) return
-      const action = detailKey(e)
-      if (!action || (action === 'help' && embedded)) return
-      e.preventDefault()
-      e.stopPropagation()
-      if (action === 'assign') void assignToMe()
-      else if (action === 'status') setStatusOpen(true)
-      else if (!embedded) setHelpOpen(true)
-    }
-    window.addEventListener('keydown', onKey)
-    return () => window.removeEventListener('keydown', onKey)
+  useWindowKeys((e) => {
+    if (editOpen || prompt || detailsOpen || helpOpen || peopleDialog || !found) return
+    const action = detailKey(e)
+    if (!action || (action === 'help' && embedded)) return
+    e.preventDefault()
+    e.stopPropagation()
+    if (action === 'assign') void assignToMe()
+    else if (action === 'status') setStatusOpen(true)
+    else if (!embedded) setHelpOpen(true)
   })
 
   const back = () => {
@@ -278,7 +293,8 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
         <Menu.Item onClick={() => setEditOpen(true)}>{t('detail.edit')}</Menu.Item>
         <Menu.Item onClick={() => setDetailsOpen(true)}>{t('detail.details')}</Menu.Item>
         <Menu.Item onClick={() => void copy()}>{copied ? t('detail.copied') : t('detail.copy')}</Menu.Item>
-        <Menu.Item onClick={() => setDetailsOpen(true)}>{t('detail.participants')}</Menu.Item>
+        <Menu.Item onClick={() => setPeopleDialog('participants')}>{t('detail.participants')}</Menu.Item>
+        <Menu.Item onClick={() => setPeopleDialog('add-participant')}>{t('wf.people.addTitle')}</Menu.Item>
         <Menu.Item onClick={() => setPeopleDialog('forward')}>{t('wf.forward.action')}</Menu.Item>
         <Menu.Item disabled={inProject(links.data ?? [])} onClick={() => setPeopleDialog('handoff')}>
           {inProject(links.data ?? []) ? t('wf.handoff.already') : t('wf.handoff.action')}
@@ -287,6 +303,17 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
       </Menu.Dropdown>
     </Menu>
   )
+
+  const people = (
+    <ParticipantsPanel
+      ticketId={ticketId}
+      assigneeName={record.assigned_agent_name}
+      participants={participants.data ?? []}
+      loading={participants.isPending}
+      onChanged={() => void participants.refetch()}
+    />
+  )
+  const linkedWork = <LinkedWork ticketId={ticketId} links={links.data ?? []} onLinkRefreshed={() => void links.refetch()} />
 
   const progress = (
     <Paper withBorder p="xs">
@@ -415,8 +442,26 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
           ),
         )}
       </Group>
-      {progress}
-      <ChatComponent ticketId={ticketId} refreshKey={refreshKey} />
+      {wide ? (
+        // A wide full page keeps the people and linked work in view beside the conversation.
+        <Group align="flex-start" wrap="nowrap" gap="md">
+          <Stack gap="sm" style={{ flex: 1, minWidth: 0 }}>
+            {progress}
+            <ChatComponent ticketId={ticketId} refreshKey={refreshKey} />
+          </Stack>
+          <Paper withBorder p="sm" w={300} style={{ flexShrink: 0 }} data-testid="ticket-side-panel">
+            <Stack gap="md">
+              {people}
+              {linkedWork}
+            </Stack>
+          </Paper>
+        </Group>
+      ) : (
+        <>
+          {progress}
+          <ChatComponent ticketId={ticketId} refreshKey={refreshKey} />
+        </>
+      )}
       <Modal opened={prompt} onClose={() => setPrompt(false)} title={t('assign.title')}>
         <Text size="sm">
           {t('assign.text')} <b>{t('assign.inProgress')}</b>?
@@ -445,14 +490,8 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
               ))}
             </Group>
           ) : null}
-          <ParticipantsPanel
-            ticketId={ticketId}
-            assigneeName={record.assigned_agent_name}
-            participants={participants.data ?? []}
-            loading={participants.isPending}
-            onChanged={() => void participants.refetch()}
-          />
-          <LinkedWork ticketId={ticketId} links={links.data ?? []} onLinkRefreshed={() => void links.refetch()} />
+          {people}
+          {linkedWork}
           {progress}
         </Stack>
       </Modal>
@@ -478,6 +517,19 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
             setPeopleDialog(null)
             setRefreshKey((n) => n + 1)
             refresh()
+          }}
+        />
+      ) : null}
+      <Modal opened={peopleDialog === 'participants'} onClose={() => setPeopleDialog(null)} title={t('detail.participants')}>
+        {people}
+      </Modal>
+      {peopleDialog === 'add-participant' ? (
+        <AddParticipantDialog
+          ticketId={ticketId}
+          onClose={() => setPeopleDialog(null)}
+          onAdded={() => {
+            setPeopleDialog(null)
+            void participants.refetch()
           }}
         />
       ) : null}

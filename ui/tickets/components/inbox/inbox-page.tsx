@@ -39,9 +39,10 @@ import { inboxKey as keyAction, moveCursor } from '../../model/keys'
 import { followUp } from '../../model/live-patch'
 import type { InboxTicket } from '../../model/normalize'
 import type { FilterTypeKey, TicketCounts } from '../../model/ticket'
-import { TicketDetail } from '../detail/ticket-detail'
+import { TicketDetail, ticketClosed } from '../detail/ticket-detail'
 import { KeyHelp } from '../key-help'
 import { useAgentDirectory, useSlaPolicies, useStatuses, useTicketFields } from '../references'
+import { useWindowKeys } from '../use-window-keys'
 import { useWindowWidth } from '../use-window-width'
 import { AdvancedDialog } from './advanced-dialog'
 import { TicketCard } from './ticket-card'
@@ -211,6 +212,7 @@ export function InboxPage() {
   }
 
   const closeTab = (id: string) => {
+    ticketClosed(nickname, id)
     setTabs((list) => {
       const at = list.findIndex((x) => x.id === id)
       const rest = list.filter((x) => x.id !== id)
@@ -220,35 +222,32 @@ export function InboxPage() {
   }
 
   // Keyboard-first: j/k or arrows move, Enter opens, x selects, / searches, ? lists the keys.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (helpOpen || advancedOpen) return
-      const action = keyAction(e)
-      if (!action) return
-      if (action === 'down' || action === 'up') {
-        setCursor((c) => moveCursor(c, rows.length, action))
-      } else if (action === 'open') {
-        const row = rows[cursor]
-        if (!row) return
-        open(row)
-      } else if (action === 'select') {
-        const row = rows[cursor]
-        if (!row) return
-        setSelected((s) => {
-          const next = new Set(s)
-          if (next.has(row.id)) next.delete(row.id)
-          else next.add(row.id)
-          return next
-        })
-      } else if (action === 'search') {
-        searchBox.current?.focus()
-      } else {
-        setHelpOpen(true)
-      }
-      e.preventDefault()
+  useWindowKeys((e) => {
+    // The open ticket took the key (its panel listens first).
+    if (e.defaultPrevented || helpOpen || advancedOpen) return
+    const action = keyAction(e)
+    if (!action) return
+    if (action === 'down' || action === 'up') {
+      setCursor((c) => moveCursor(c, rows.length, action))
+    } else if (action === 'open') {
+      const row = rows[cursor]
+      if (!row) return
+      open(row)
+    } else if (action === 'select') {
+      const row = rows[cursor]
+      if (!row) return
+      setSelected((s) => {
+        const next = new Set(s)
+        if (next.has(row.id)) next.delete(row.id)
+        else next.add(row.id)
+        return next
+      })
+    } else if (action === 'search') {
+      searchBox.current?.focus()
+    } else {
+      setHelpOpen(true)
     }
-    window.addEventListener('keydown', onKey)
-    return () => window.removeEventListener('keydown', onKey)
+    e.preventDefault()
   })
 
   useEffect(() => {

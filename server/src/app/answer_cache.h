@@ -8,7 +8,7 @@
 
 #include "http/message.h"
 
-namespace quelt::insights {
+namespace quelt {
 
 // Answers kept while nothing they were computed from has moved: storage's change count is the same
 // and the clock has not reached `until`. Small and bounded; a full cache starts over.
@@ -42,4 +42,4 @@ private:
     std::unordered_map<std::string, entry> m_entries;
 };
 
-}  // namespace quelt::insights
+}  // namespace quelt
