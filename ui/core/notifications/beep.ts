@@ -44,6 +44,10 @@ export class Beeper {
     }
     target.addEventListener('pointerdown', open, true)
     target.addEventListener('keydown', open, true)
+    // Opening the audio device can take a tenth of a second: do it while the window is idle, not
+    // inside the task of the first notification (it stays muted until the first gesture).
+    const idle = typeof requestIdleCallback === 'function' ? requestIdleCallback : (run: () => void) => setTimeout(run, 1000)
+    idle(() => void this.ensureOutput())
   }
 
   /** True when a tone was started. */
