@@ -161,3 +161,36 @@ describe('ticket lists on a fixed fixture', () => {
     assert.deepEqual(await listed({ q: 'o', filter_type: 'closed' }, '/api/tickets/search'), expect('F'));
   });
 });
+
+describe('search by a contact or customer organization name', () => {
+  let server;
+  let admin;
+  before(async () => {
+    server = await startServer();
+    admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+  });
+  after(() => server?.stop());
+
+  test('finds every ticket of the named contact or customer, with an exact total, in list order', async () => {
+    const all = async (path, query = {}) => (await admin.ok('GET', path, { query: { limit: '100', ...query } })).items;
+    for (const type of ['0', '1']) {
+      const records = await all('/api/contacts', { types: type });
+      const kind = type === '0' ? 'contact' : 'organization';
+      let checked = false;
+      for (const record of records) {
+        const theirs = await all(`/api/tickets/${kind}/${record.id}`);
+        if (theirs.length === 0 || record.display_name.length < 3) continue;
+        const found = await admin.ok('GET', '/api/tickets/search', { query: { q: record.display_name, filter_type: 'all', limit: '100' } });
+        const ids = found.items.map((t) => t.id);
+        for (const t of theirs) assert.ok(ids.includes(t.id), `${record.display_name}: ${t.ticket_number} is found`);
+        assert.equal(found.pagination.total, found.items.length);
+        assert.notEqual(found.pagination.total_capped, true);
+        const at = found.items.map((t) => Date.parse(t.activity_at));
+        assert.deepEqual(at, [...at].sort((a, b) => b - a), 'newest activity first');
+        checked = true;
+        break;
+      }
+      assert.ok(checked, `the demo has a ${kind} with tickets`);
+    }
+  });
+});

@@ -145,6 +145,10 @@ describe('working tickets in the browser', () => {
         () => false,
       );
       if (!contactCreated) await dialog.getByRole('button', { name: 'Cancel' }).click();
+      await page.locator('[data-testid=create-ticket] input[type=file]').setInputFiles({
+        name: 'toner.txt', mimeType: 'text/plain', buffer: Buffer.from('smells'),
+      });
+      await page.getByText('toner.txt').waitFor();
       await page.getByRole('button', { name: 'Save Ticket' }).click();
       await page.waitForURL(/\/demo\/tickets\/[0-9a-f-]{36}$/);
       const id = page.url().split('/').pop();
@@ -152,6 +156,15 @@ describe('working tickets in the browser', () => {
       assert.equal(ticket.title, 'Printer on fire');
       if (contactCreated) assert.equal(ticket.contact_name, 'Petra Printer');
       await page.getByText('Printer on fire').first().waitFor();
+      // The description and the file open the conversation; the description also stays on the ticket.
+      assert.equal(ticket.description, 'It smells of toner.');
+      const first = page.getByTestId('chat-message').filter({ hasText: 'It smells of toner.' });
+      await first.waitFor();
+      await first.getByText('toner.txt').waitFor();
+      const history = await admin.ok('GET', `/api/chat/${id}/messages`, { query: { page: '1', limit: '50' } });
+      const sent = history.items.filter((m) => m.content === 'It smells of toner.');
+      assert.equal(sent.length, 1, 'one first message');
+      assert.deepEqual(sent[0].attachments.map((a) => a.file_name), ['toner.txt']);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
