@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The board's kanban in Chromium on the built interface against the release service: the first
-// render of 500 cards against 20 cards in the same run, and frame times and long tasks while one
-// card is dragged across the columns of 500. Prints figures only.
+// render of 500 cards against 20 cards in the same run (columns hold only the cards in sight),
+// and frame times and long tasks while one card is dragged across the columns of 500. Prints
+// figures only.
 import { median, startBenchServer } from '../lib/service.mjs';
 import { launchBrowser, serveUi } from '../../tests/lib/browser.mjs';
 import { APP_ID, getJson, signIn } from '../../tests/lib/server.mjs';
@@ -66,7 +67,9 @@ async function main() {
       limit = n;
       const start = Date.now();
       await page.goto(`${ui.url}/demo/tickets-v2`);
-      await page.waitForFunction((count) => document.querySelectorAll('[data-testid=kanban-card]').length >= count, Math.min(n, CARDS), { timeout: 60000, polling: 'raf' });
+      // The columns hold only the cards in sight; the board says how many it placed.
+      await page.waitForFunction((count) => Number(document.querySelector('[data-testid=kanban]')?.dataset.cards ?? 0) >= count
+        && document.querySelectorAll('[data-testid=kanban-card]').length > 0, Math.min(n, CARDS), { timeout: 60000, polling: 'raf' });
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       return Date.now() - start;
     };

@@ -33,17 +33,17 @@ describe('ticket statuses', () => {
   after(() => server?.stop());
 
   test('create at an order number shifts the others down; get, update and the list agree', async () => {
-    const made = await admin.ok('POST', '/api/ticket-status/create', { body: { name: 'In Review', order_number: 2, system_status: 1 } });
+    const made = await admin.ok('POST', '/api/ticket-status/create', { body: { name: 'Awaiting Parts', order_number: 2, system_status: 1 } });
     assert.equal(made.order_number, 2);
     assert.equal(made.status_name, 'In Progress');
     const items = await statuses(admin);
     assertTotalOrder(items);
-    assert.deepEqual(items.slice(0, 3).map((s) => s.name), ['Open', 'In Review', 'In Progress']);
+    assert.deepEqual(items.slice(0, 3).map((s) => s.name), ['Open', 'Awaiting Parts', 'In Progress']);
 
     const got = await admin.ok('GET', `/api/ticket-status/${made.id}`);
-    assert.equal(got.name, 'In Review');
+    assert.equal(got.name, 'Awaiting Parts');
     // A form sends its choices as text.
-    const moved = await admin.ok('PUT', `/api/ticket-status/${made.id}`, { body: { name: 'In Review', order_number: '4', system_status: '1', entry_status: 0 } });
+    const moved = await admin.ok('PUT', `/api/ticket-status/${made.id}`, { body: { name: 'Awaiting Parts', order_number: '4', system_status: '1', entry_status: 0 } });
     assert.equal(moved.order_number, 4);
     const after = await statuses(admin);
     assertTotalOrder(after);

@@ -116,6 +116,10 @@ void seed_one(services& svc, const std::string& ws, const std::vector<std::strin
 void seed_demo_tickets(services& svc, const demo_ids& ids) {
     auto demo_statuses = accounts::create_default_statuses(svc, ids.demo_workspace);
     accounts::create_default_statuses(svc, ids.northwind_workspace);
+    // The board's kanban has an "In Review" column; the demo workspace holds that status (before
+    // Resolved) so every column can be tried.
+    svc.store.workflow().create_status(ids.demo_workspace, new_uuid(), {"In Review", 4, 1, std::nullopt},
+                                       svc.now());
     accounts::create_default_sla_policies(svc, ids.demo_workspace);
     people p;
     p.agents = {ids.admin_user, ids.agent_users[0], ids.agent_users[1]};

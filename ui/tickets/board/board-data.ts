@@ -4,7 +4,7 @@ import type { QueryClient } from '@tanstack/react-query'
 import { json, keyPrefix, onLiveEvent, op, serviceData, serviceKey } from '../../core'
 import { ticketsApi, ticketStatusApi } from '../api'
 import { normalizeTicket, type InboxTicket } from '../model/normalize'
-import { FILTER_TYPES, type StatusReference, type TicketCounts, type TicketRecord } from '../model/ticket'
+import { FILTER_TYPES, type StatusReference, type TicketCounts, type TicketExtraFilters, type TicketRecord } from '../model/ticket'
 import { KANBAN_LIMIT, PAGE_SIZE, type BoardFilter } from './board-model'
 
 export const AREA = 'tickets'
@@ -43,24 +43,26 @@ function toPage(body: ListAnswer): BoardPage {
 }
 
 export const boardKeys = {
-  page: (nick: string, args: { filter: BoardFilter; page: number; search: string }) => serviceKey(nick, AREA, PAGE_OP, args),
-  kanban: (nick: string, filter: BoardFilter) => serviceKey(nick, AREA, KANBAN_OP, { filter }),
+  page: (nick: string, args: { filter: BoardFilter; page: number; search: string; extra: TicketExtraFilters }) =>
+    serviceKey(nick, AREA, PAGE_OP, args),
+  kanban: (nick: string, filter: BoardFilter, extra: TicketExtraFilters) => serviceKey(nick, AREA, KANBAN_OP, { filter, extra }),
   counts: (nick: string) => serviceKey(nick, AREA, 'board-counts'),
   statuses: (nick: string) => serviceKey(nick, AREA, 'board-statuses'),
   detail: (nick: string, id: string) => serviceKey(nick, AREA, 'board-detail', { id }),
 }
 
-export async function loadPage(nick: string, filter: BoardFilter, page: number, search: string): Promise<BoardPage> {
+/** `extra`: the advanced filters' parameters, sent with every list and search. */
+export async function loadPage(nick: string, filter: BoardFilter, page: number, search: string, extra: TicketExtraFilters = {}): Promise<BoardPage> {
   const q = search.trim()
   const call = q
-    ? () => ticketsApi.search(nick, { q, filter_type: wireFilter(filter) || 'recently', page: 1, limit: PAGE_SIZE })
-    : () => ticketsApi.list(nick, { filter_type: wireFilter(filter), page, limit: PAGE_SIZE })
+    ? () => ticketsApi.search(nick, { q, filter_type: wireFilter(filter) || 'recently', page: 1, limit: PAGE_SIZE, ...extra })
+    : () => ticketsApi.list(nick, { filter_type: wireFilter(filter), page, limit: PAGE_SIZE, ...extra })
   return toPage(await serviceData<ListAnswer>(call, 'Failed to load tickets'))
 }
 
-export async function loadKanban(nick: string, filter: BoardFilter): Promise<InboxTicket[]> {
+export async function loadKanban(nick: string, filter: BoardFilter, extra: TicketExtraFilters = {}): Promise<InboxTicket[]> {
   const body = await serviceData<ListAnswer>(
-    () => ticketsApi.list(nick, { filter_type: wireFilter(filter), page: 1, limit: KANBAN_LIMIT }),
+    () => ticketsApi.list(nick, { filter_type: wireFilter(filter), page: 1, limit: KANBAN_LIMIT, ...extra }),
     'Failed to load tickets',
   )
   return toPage(body).rows

@@ -5,11 +5,13 @@ import {
   boardKey,
   closeTab,
   columnCards,
+  kanbanColumns,
   groupRows,
   moveCursor,
   NO_QUICK_FILTERS,
   paletteResults,
   pinTab,
+  previewPosition,
   relativeTime,
   snoozeEnd,
   visibleRows,
@@ -75,11 +77,40 @@ describe('visible rows', () => {
     expect(columnCards(rows, 'Open', 'all', 'nothing').map((r) => r.id)).toEqual([])
   })
 
+  test('a drop re-lists only the two columns it touched', () => {
+    const first = kanbanColumns(rows, 'all', '', [])
+    const moved = rows.map((r) => (r.id === '2' ? { ...r, ticket_status_name: 'Closed' } : r))
+    const second = kanbanColumns(moved, 'all', '', first)
+    const changed = second.filter((c, i) => c.cards !== first[i]?.cards).map((c) => c.name)
+    expect(changed).toEqual(['In Progress', 'Closed'])
+    expect(second.find((c) => c.name === 'Closed')?.cards.map((r) => r.id)).toEqual(['2', '4'])
+    // A new priority filter makes new lists only where it takes cards away.
+    expect(
+      kanbanColumns(moved, '3', '', second)
+        .filter((c, i) => c.cards !== second[i]?.cards)
+        .map((c) => c.name),
+    ).toEqual(['Closed'])
+  })
+
   test('the palette finds by title, number or customer and shows at most 8', () => {
     const many = Array.from({ length: 12 }, (_, i) => row(String(i), { customer_name: i === 5 ? 'Northwind' : 'Acme' }))
     expect(paletteResults(many, '')).toHaveLength(8)
     expect(paletteResults(many, 'northWIND').map((r) => r.id)).toEqual(['5'])
     expect(paletteResults(many, 'TKT-11').map((r) => r.id)).toEqual(['11'])
+  })
+})
+
+describe('hover preview place', () => {
+  const view = { width: 1000, height: 800 }
+  const card = { width: 300, height: 200 }
+  test.each([
+    ['beside the pointer', { x: 100, y: 300 }, { left: 114, top: 280 }],
+    ['kept inside on the right', { x: 900, y: 300 }, { left: 700, top: 280 }],
+    ['kept inside at the bottom', { x: 100, y: 790 }, { left: 114, top: 600 }],
+    ['kept inside at the top', { x: 100, y: 5 }, { left: 114, top: 0 }],
+    ['a window narrower than the card starts at its edge', { x: 50, y: 50 }, { left: 0, top: 30 }, { width: 200, height: 800 }],
+  ])('%s', (_, pointer, want, room = view) => {
+    expect(previewPosition(pointer, card, room)).toEqual(want)
   })
 })
 

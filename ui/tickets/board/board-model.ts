@@ -127,6 +127,45 @@ export function columnCards(rows: readonly InboxTicket[], column: string, priori
   )
 }
 
+/** True when both lists hold the same rows, by identity, in the same order. */
+export function sameItems<T>(a: readonly T[], b: readonly T[]): boolean {
+  return a.length === b.length && a.every((x, i) => x === b[i])
+}
+
+export interface KanbanColumn {
+  name: string
+  color: string
+  cards: readonly InboxTicket[]
+}
+
+/** The columns' cards; a column holding the same rows as in `previous` keeps that list (and so its identity). */
+export function kanbanColumns(rows: readonly InboxTicket[], priority: string, search: string, previous: readonly KanbanColumn[]): KanbanColumn[] {
+  return KANBAN_COLUMNS.map((c, i) => {
+    const cards = columnCards(rows, c.name, priority, search)
+    const before = previous[i]?.cards
+    return { name: c.name, color: c.color, cards: before && sameItems(before, cards) ? before : cards }
+  })
+}
+
+export const PREVIEW_DELAY_MS = 500
+const PREVIEW_OFFSET = { x: 14, y: -20 }
+
+/**
+ * Where the hover preview's corner goes: 14 px right of and 20 px above the pointer, moved back
+ * inside the window when the card would cross an edge.
+ */
+export function previewPosition(
+  pointer: { x: number; y: number },
+  card: { width: number; height: number },
+  view: { width: number; height: number },
+): { left: number; top: number } {
+  const clamp = (v: number, size: number, room: number) => Math.max(0, Math.min(v, room - size))
+  return {
+    left: clamp(pointer.x + PREVIEW_OFFSET.x, card.width, view.width),
+    top: clamp(pointer.y + PREVIEW_OFFSET.y, card.height, view.height),
+  }
+}
+
 export type RelativeTime = { kind: 'future' } | { kind: 'now' } | { kind: 'ago'; n: number; unit: 'y' | 'mo' | 'd' | 'h' | 'min' }
 
 /** "{n}{unit} ago" with the unit's first letter; "Just now" for the future; "Now" under a minute. */

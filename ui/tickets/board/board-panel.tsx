@@ -51,6 +51,7 @@ export function BoardPanel({
   onTab,
   onPinStar,
   fullPage,
+  onEdit,
 }: {
   ticketId: string
   placeholder: InboxTicket | null
@@ -60,6 +61,7 @@ export function BoardPanel({
   onTab: (patch: Partial<BoardTab>) => void
   onPinStar: (patch: Partial<BoardTab>) => void
   fullPage: (row: InboxTicket) => void
+  onEdit: () => void
 }) {
   const t = useT('tickets')
   const nick = useNickname()
@@ -122,6 +124,9 @@ export function BoardPanel({
               <IconPin size={14} />
             </Button>
           </Tooltip>
+          <Button size="compact-sm" variant="subtle" onClick={onEdit}>
+            {t('wf.board.editTicket')}
+          </Button>
           <Button size="compact-sm" variant="subtle" onClick={() => fullPage(row)}>
             {t('wf.board.openFullPage')}
           </Button>

@@ -28,6 +28,9 @@ export interface RowActions {
   fullPage: (row: InboxTicket) => void
   snooze: (row: InboxTicket, choice: SnoozeChoice) => void
   selectForBulk: (row: InboxTicket) => void
+  edit: (row: InboxTicket) => void
+  hover: (row: InboxTicket, x: number, y: number) => void
+  leave: () => void
 }
 
 export const BoardRow = memo(function BoardRow({
@@ -57,6 +60,8 @@ export const BoardRow = memo(function BoardRow({
       py={compact ? 4 : 8}
       data-testid="board-row"
       data-ticket-id={row.id}
+      onMouseMove={(e) => actions.hover(row, e.clientX, e.clientY)}
+      onMouseLeave={actions.leave}
       style={{
         borderBottom: '1px solid var(--mantine-color-default-border)',
         background: active ? 'var(--mantine-color-blue-light)' : cursor ? 'var(--mantine-color-default-hover)' : undefined,
@@ -114,6 +119,7 @@ export const BoardRow = memo(function BoardRow({
         <Menu.Dropdown>
           <Menu.Item onClick={() => actions.open(row, true)}>{t('wf.board.openBackground')}</Menu.Item>
           <Menu.Item onClick={() => actions.fullPage(row)}>{t('wf.board.openFullPage')}</Menu.Item>
+          <Menu.Item onClick={() => actions.edit(row)}>{t('wf.board.editTicket')}</Menu.Item>
           <Menu.Divider />
           <Menu.Item onClick={() => actions.snooze(row, '30m')}>{t('wf.board.snooze30')}</Menu.Item>
           <Menu.Item onClick={() => actions.snooze(row, '1h')}>{t('wf.board.snooze60')}</Menu.Item>

@@ -16,12 +16,16 @@ import {
   UnstyledButton,
 } from '@mantine/core'
 import { useDebouncedValue } from '@mantine/hooks'
-import { IconLayoutSidebarLeftCollapse, IconPin, IconRefresh, IconStar, IconX } from '@tabler/icons-react'
+import { IconAdjustments, IconLayoutSidebarLeftCollapse, IconPin, IconRefresh, IconStar, IconX } from '@tabler/icons-react'
 import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 import { useNavigate } from 'react-router'
 import { Chip, keyPrefix, UserText, useT } from '../../core'
 import { ticketsApi } from '../api'
+import { AdvancedDialog } from '../components/inbox/advanced-dialog'
+import { useSlaPolicies, useTicketFields } from '../components/references'
+import { useFallbackPoll, useHubConnected } from '../hub'
+import { buildExtraParams, hasAdvanced, NO_ADVANCED, type AdvancedFilters } from '../model/inbox-page'
 import type { InboxTicket } from '../model/normalize'
 import { answerOf, toast, useNickname } from '../workflow/service-call'
 import { agentDirectory } from '../workflow/agent-directory'
@@ -48,6 +52,8 @@ import {
   type QuickFilters,
 } from './board-model'
 import { KanbanView } from './board-kanban'
+import { BoardEditDialog } from './board-edit'
+import { PreviewCard, useHoverPreview } from './board-preview'
 import { BoardPanel } from './board-panel'
 import { BoardRow, useRelative, type RowActions } from './board-rows'
 import { LIST_WIDTH, loadBoardState, saveBoardState, type BoardState } from './board-state'
@@ -93,14 +99,34 @@ export function BoardScreen() {
   const [paletteText, setPaletteText] = useState('')
   const [updating, setUpdating] = useState<ReadonlySet<string>>(new Set())
   const [now, setNow] = useState(() => Date.now())
+  const [advanced, setAdvanced] = useState<AdvancedFilters>(NO_ADVANCED)
+  const [advancedOpen, setAdvancedOpen] = useState(false)
+  const [editing, setEditing] = useState<string | null>(null)
+  const preview = useHoverPreview()
   const { filter, view, page } = state
+  const poll = useFallbackPoll()
+  const connected = useHubConnected()
+  const policies = useSlaPolicies(nick)
+  const fields = useTicketFields(nick)
+  const fieldTypes = useMemo(() => Object.fromEntries(fields.map((f) => [f.id, String(f.field_type)])), [fields])
+  // The board has its own assignee filter: the dialog's is not offered and never sent.
+  const extra = useMemo(() => buildExtraParams({ ...advanced, assigneeId: '', systemStatus: '' }, fieldTypes), [advanced, fieldTypes])
+  const filtersOn = hasAdvanced(extra)
 
+  // The lists refresh by themselves (often while the hub is down); the 500 kanban rows only
+  // while the hub is down, since it brings every change otherwise.
   const pageQuery = useQuery({
-    queryKey: boardKeys.page(nick, { filter, page, search: debounced }),
-    queryFn: () => loadPage(nick, filter, page, debounced),
+    queryKey: boardKeys.page(nick, { filter, page, search: debounced, extra }),
+    queryFn: () => loadPage(nick, filter, page, debounced, extra),
+    refetchInterval: poll,
   })
-  const kanbanQuery = useQuery({ queryKey: boardKeys.kanban(nick, filter), queryFn: () => loadKanban(nick, filter), enabled: view === 'kanban' })
-  const countsQuery = useQuery({ queryKey: boardKeys.counts(nick), queryFn: () => loadCounts(nick) })
+  const kanbanQuery = useQuery({
+    queryKey: boardKeys.kanban(nick, filter, extra),
+    queryFn: () => loadKanban(nick, filter, extra),
+    enabled: view === 'kanban',
+    refetchInterval: connected ? false : poll,
+  })
+  const countsQuery = useQuery({ queryKey: boardKeys.counts(nick), queryFn: () => loadCounts(nick), refetchInterval: poll })
   const statusesQuery = useQuery({ queryKey: boardKeys.statuses(nick), queryFn: () => loadStatuses(nick) })
   const rows = useMemo(() => pageQuery.data?.rows ?? [], [pageQuery.data])
   const visible = useMemo(() => visibleRows(rows, state.snoozed, quick, now), [rows, state.snoozed, quick, now])
@@ -157,9 +183,21 @@ export function BoardScreen() {
         setBulk(true)
         setSelected((s) => toggle(s, row.id))
       },
+      edit: (row) => {
+        preview.leave()
+        setEditing(row.id)
+      },
+      hover: preview.hover,
+      leave: preview.leave,
     }),
-    [open, fullPage, update, state.snoozed],
+    [open, fullPage, update, state.snoozed, preview],
   )
+  const closeEdit = useCallback(() => setEditing(null), [])
+  const applyAdvanced = (next: AdvancedFilters) => {
+    setAdvanced(next)
+    setAdvancedOpen(false)
+    update({ page: 1 })
+  }
 
   const setFilter = (f: BoardFilter) => {
     update({ filter: f, page: 1 })
@@ -194,7 +232,7 @@ export function BoardScreen() {
     })
     if (!answer?.ok) {
       void before
-      void client.invalidateQueries({ queryKey: boardKeys.kanban(nick, filter) })
+      void client.invalidateQueries({ queryKey: boardKeys.kanban(nick, filter, extra) })
       return
     }
     patchRows(client, nick, row.id, (r) => ({ ...r, ticket_status_id: target?.id ?? r.ticket_status_id }))
@@ -202,9 +240,9 @@ export function BoardScreen() {
   }
 
   // Keys: ignored while typing, except the palette toggle and Escape.
-  const keyState = useRef({ visible, cursor, open, fullPage, closeActive, active: state.active })
+  const keyState = useRef({ visible, cursor, open, fullPage, closeActive, active: state.active, hidePreview: preview.leave })
   useEffect(() => {
-    keyState.current = { visible, cursor, open, fullPage, closeActive, active: state.active }
+    keyState.current = { visible, cursor, open, fullPage, closeActive, active: state.active, hidePreview: preview.leave }
   })
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -217,6 +255,7 @@ export function BoardScreen() {
         setPalette(false)
         setBulk(false)
         setSelected(new Set())
+        k.hidePreview()
       } else if (action.type === 'move') setCursor(moveCursor(k.cursor, action.by, k.visible.length))
       else if (action.type === 'open' && row) k.open(row)
       else if (action.type === 'full-page' && row) k.fullPage(row)
@@ -322,36 +361,41 @@ export function BoardScreen() {
           onChange={(g) => g && update({ group: g as BoardState['group'] })}
           data={(['none', 'priority', 'status'] as const).map((g) => ({ value: g, label: t(`wf.group.${g}`) }))}
         />
-        <Select
-          size="xs"
+        <QuickSelect
           w={120}
-          aria-label={t('wf.sla.priority')}
+          label={t('wf.sla.priority')}
           value={quick.priority}
-          allowDeselect={false}
-          onChange={(v) => setQuick({ ...quick, priority: v ?? ALL })}
-          data={[
-            { value: ALL, label: t('wf.board.allPriorities') },
-            ...[3, 2, 1, 0].map((p) => ({ value: String(p), label: t(`wf.priority.${p}`) })),
-          ]}
+          allLabel={t('wf.board.allPriorities')}
+          options={[3, 2, 1, 0].map((p) => ({ value: String(p), label: t(`wf.priority.${p}`) }))}
+          onChange={(priority) => setQuick({ ...quick, priority })}
         />
-        <Select
-          size="xs"
-          w={150}
-          aria-label={t('wf.board.status')}
+        <QuickSelect
+          label={t('wf.board.status')}
           value={quick.status}
-          allowDeselect={false}
-          onChange={(v) => setQuick({ ...quick, status: v ?? ALL })}
-          data={[{ value: ALL, label: t('wf.board.allStatuses') }, ...(statusesQuery.data ?? []).map((s) => ({ value: s.name, label: s.name }))]}
+          allLabel={t('wf.board.allStatuses')}
+          options={(statusesQuery.data ?? []).map((s) => ({ value: s.name, label: s.name }))}
+          onChange={(status) => setQuick({ ...quick, status })}
         />
-        <Select
-          size="xs"
-          w={150}
-          aria-label={t('wf.board.assignee')}
+        <QuickSelect
+          label={t('wf.board.assignee')}
           value={quick.assignee}
-          allowDeselect={false}
-          onChange={(v) => setQuick({ ...quick, assignee: v ?? ALL })}
-          data={[{ value: ALL, label: t('wf.board.allAssignees') }, ...distinctAssignees(rows).map((n) => ({ value: n, label: n }))]}
+          allLabel={t('wf.board.allAssignees')}
+          options={distinctAssignees(rows).map((n) => ({ value: n, label: n }))}
+          onChange={(assignee) => setQuick({ ...quick, assignee })}
         />
+        <Button size="xs" variant={filtersOn ? 'light' : 'default'} leftSection={<IconAdjustments size={14} />} onClick={() => setAdvancedOpen(true)}>
+          {t('wf.board.advanced')}
+        </Button>
+        {filtersOn ? (
+          <Group gap={2} wrap="nowrap" data-testid="board-filters-active">
+            <Text size="xs" c="blue">
+              {t('wf.board.filtersActive')}
+            </Text>
+            <ActionIcon size="xs" variant="subtle" aria-label={t('wf.board.clearFilters')} onClick={() => applyAdvanced(NO_ADVANCED)}>
+              <IconX size={12} />
+            </ActionIcon>
+          </Group>
+        ) : null}
         <Button
           size="xs"
           variant={bulk ? 'filled' : 'default'}
@@ -486,6 +530,7 @@ export function BoardScreen() {
                   update({ tabs: patch.pinned !== undefined ? pinTab(tabs, state.active ?? '', !!patch.pinned) : tabs })
                 }}
                 fullPage={fullPage}
+                onEdit={() => setEditing(state.active)}
               />
             ) : (
               <Stack align="center" justify="center" style={{ flex: 1 }} gap={4}>
@@ -506,6 +551,29 @@ export function BoardScreen() {
       <Text size="xs" c="dimmed" p={4} ta="end">
         {t('wf.board.footer', { count: total })}
       </Text>
+      <PreviewCard preview={preview} />
+      <AdvancedDialog
+        opened={advancedOpen}
+        value={advanced}
+        statuses={statusesQuery.data ?? []}
+        policies={policies}
+        fields={fields}
+        heading={{ title: t('wf.board.advancedTitle'), subtitle: t('wf.board.advancedSubtitle') }}
+        onClose={() => setAdvancedOpen(false)}
+        onApply={applyAdvanced}
+        onClear={() => applyAdvanced(NO_ADVANCED)}
+      />
+      {editing ? (
+        <BoardEditDialog
+          ticketId={editing}
+          statuses={statusesQuery.data ?? []}
+          onClose={closeEdit}
+          onSaved={() => {
+            setEditing(null)
+            void client.invalidateQueries({ queryKey: keyPrefix(nick, AREA) })
+          }}
+        />
+      ) : null}
       <Modal opened={palette} onClose={() => setPalette(false)} withCloseButton={false} title={null}>
         <TextInput
           data-autofocus
@@ -544,6 +612,35 @@ export function BoardScreen() {
         </Stack>
       </Modal>
     </Stack>
+  )
+}
+
+/** One of the toolbar's client-side filters: "all" or one value. */
+function QuickSelect({
+  label,
+  value,
+  allLabel,
+  options,
+  onChange,
+  w = 150,
+}: {
+  label: string
+  value: string
+  allLabel: string
+  options: { value: string; label: string }[]
+  onChange: (value: string) => void
+  w?: number
+}) {
+  return (
+    <Select
+      size="xs"
+      w={w}
+      aria-label={label}
+      value={value}
+      allowDeselect={false}
+      onChange={(v) => onChange(v ?? ALL)}
+      data={[{ value: ALL, label: allLabel }, ...options]}
+    />
   )
 }
 

@@ -1,7 +1,7 @@
 export { ticketHub, createTicketHub, handleHubEvent, signedInUserId, windowEffects, type HubEffects } from './ticket-hub'
 export { HubConnection, browserEnvironment, type HubEnvironment, type HubSocket } from './hub-connection'
 export { subscribeTicketHub, publishTicketHub, HUB_CHANNEL, type HubListener } from './hub-channel'
-export { useHubConnected } from './use-hub-connected'
+export { useHubConnected, useFallbackPoll, POLL_CONNECTED_MS, POLL_DISCONNECTED_MS } from './use-hub-connected'
 export type { HubMessage, HubEvent, HubData } from './model/hub-event'
 export { reconnectDelay, delayCeiling, MAX_DELAY_MS } from './model/reconnect-delay'
 export { FakeSocket, FakeWindow } from './testing/fake-socket'

@@ -2,6 +2,7 @@ import { Alert, CloseButton, Group, Paper, Select, Stack, Switch, Tabs, Text, Ti
 import { useEffect, useState } from 'react'
 import { Navigate, useLocation, useNavigate } from 'react-router'
 import { Chip, useT } from '../../core'
+import { CustomFieldsEditor } from '../../directory'
 import { ticketSettingsApi, ticketStatusApi } from '../api'
 import type { TicketSettings } from '../model/ticket-admin'
 import { agentDirectory, type DirectoryAgent } from './agent-directory'
@@ -167,7 +168,7 @@ export function TicketSettingsScreen() {
           <Tabs.Tab value="custom-fields">{t('wf.settings.customFields')}</Tabs.Tab>
         </Tabs.List>
       </Tabs>
-      {tab === 'general' ? <GeneralSettings /> : <Text c="dimmed">{t('wf.settings.customFieldsHint')}</Text>}
+      {tab === 'general' ? <GeneralSettings /> : <CustomFieldsEditor entity="ticket" />}
     </Stack>
   )
 }

@@ -17,6 +17,45 @@ export interface EditDialogProps {
   onSaved: () => void
 }
 
+// The chosen record stays a choice even when the current search does not find it.
+function withCurrent<T extends { value: string; label: string }>(list: T[], id: string, name: string | null | undefined): T[] {
+  return id && !list.some((o) => o.value === id) ? [...list, { value: id, label: name || id } as T] : list
+}
+
+/** A searchable choice of one contact (type 0) or customer organization (type 1). */
+function ContactField({
+  type,
+  value,
+  currentName,
+  onChange,
+}: {
+  type: 0 | 1
+  value: string
+  currentName: string | null | undefined
+  onChange: (id: string) => void
+}) {
+  const { nickname = '' } = useParams()
+  const t = useT('tickets')
+  const [q, setQ] = useState('')
+  const found = useContacts(nickname, type, q)
+  return (
+    <Select
+      label={type === 1 ? t('edit.customer') : t('edit.contact')}
+      placeholder={type === 1 ? t('edit.selectCustomer') : t('edit.selectContact')}
+      searchable
+      searchValue={q}
+      onSearchChange={setQ}
+      data={withCurrent(
+        found.map((c) => ({ value: c.id, label: contactLabel(c) })),
+        value,
+        currentName,
+      )}
+      value={value || null}
+      onChange={(v) => onChange(v ?? '')}
+    />
+  )
+}
+
 export function EditDialog({ ticket, statuses, locked, onClose, onSaved }: EditDialogProps) {
   const { nickname = '' } = useParams()
   const t = useT('tickets')
@@ -30,14 +69,10 @@ export function EditDialog({ ticket, statuses, locked, onClose, onSaved }: EditD
   const [contactId, setContactId] = useState(ticket.contact_id ?? '')
   const [agentQ, setAgentQ] = useState('')
   const [agentSearch, setAgentSearch] = useState('')
-  const [customerQ, setCustomerQ] = useState('')
-  const [contactQ, setContactQ] = useState('')
   const [values, setValues] = useState<Record<string, string>>({})
   const [error, setError] = useState('')
   const [saving, setSaving] = useState(false)
   const agents = useAssignableAgents(nickname, agentSearch)
-  const customers = useContacts(nickname, 1, customerQ)
-  const contacts = useContacts(nickname, 0, contactQ)
   const fields = useTicketFields(nickname)
 
   useEffect(() => {
@@ -61,9 +96,6 @@ export function EditDialog({ ticket, statuses, locked, onClose, onSaved }: EditD
       live = false
     }
   }, [nickname, ticket.id])
-
-  const withCurrent = <T extends { value: string; label: string }>(list: T[], id: string, name: string | null | undefined) =>
-    id && !list.some((o) => o.value === id) ? [...list, { value: id, label: name || id } as T] : list
 
   const save = async () => {
     if (saving) return
@@ -149,34 +181,8 @@ export function EditDialog({ ticket, statuses, locked, onClose, onSaved }: EditD
           nothingFoundMessage={t('create.noResults')}
         />
         <Group grow>
-          <Select
-            label={t('edit.customer')}
-            placeholder={t('edit.selectCustomer')}
-            searchable
-            searchValue={customerQ}
-            onSearchChange={setCustomerQ}
-            data={withCurrent(
-              customers.map((c) => ({ value: c.id, label: contactLabel(c) })),
-              customerId,
-              ticket.customer_name,
-            )}
-            value={customerId || null}
-            onChange={(v) => setCustomerId(v ?? '')}
-          />
-          <Select
-            label={t('edit.contact')}
-            placeholder={t('edit.selectContact')}
-            searchable
-            searchValue={contactQ}
-            onSearchChange={setContactQ}
-            data={withCurrent(
-              contacts.map((c) => ({ value: c.id, label: contactLabel(c) })),
-              contactId,
-              ticket.contact_name,
-            )}
-            value={contactId || null}
-            onChange={(v) => setContactId(v ?? '')}
-          />
+          <ContactField type={1} value={customerId} currentName={ticket.customer_name} onChange={setCustomerId} />
+          <ContactField type={0} value={contactId} currentName={ticket.contact_name} onChange={setContactId} />
         </Group>
         {fields.length ? (
           <Stack gap="xs">

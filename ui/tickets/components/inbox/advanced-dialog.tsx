@@ -12,8 +12,11 @@ export interface AdvancedDialogProps {
   value: AdvancedFilters
   statuses: StatusReference[]
   policies: PolicyChoice[]
-  agents: AgentChoice[]
+  /** Without agents the dialog offers no assignee choice (the board filters by assignee itself). */
+  agents?: AgentChoice[]
   fields: CustomFieldDefinition[]
+  /** The board's wording; the inbox keeps its own. */
+  heading?: { title: string; subtitle: string }
   onClose: () => void
   onApply: (next: AdvancedFilters) => void
   onClear: () => void
@@ -76,9 +79,9 @@ export function AdvancedDialog(props: AdvancedDialogProps) {
   const setRow = (i: number, patch: { fieldId?: string; value?: string }) =>
     set({ fieldRows: rows.map((r, at) => (at === i ? { ...r, ...patch, ...(patch.fieldId !== undefined ? { value: '' } : {}) } : r)) })
   return (
-    <Modal opened={props.opened} onClose={props.onClose} title={t('advanced.title')} size="lg">
+    <Modal opened={props.opened} onClose={props.onClose} title={props.heading?.title ?? t('advanced.title')} size="lg">
       <Text size="sm" c="dimmed" mb="md">
-        {t('advanced.subtitle')}
+        {props.heading?.subtitle ?? t('advanced.subtitle')}
       </Text>
       <Stack>
         <MultiSelect
@@ -99,14 +102,16 @@ export function AdvancedDialog(props: AdvancedDialogProps) {
           value={draft.slaPolicyId}
           onChange={(v) => set({ slaPolicyId: v ?? '' })}
         />
-        <Select
-          label={t('advanced.assignee')}
-          placeholder={t('advanced.searchAssignee')}
-          searchable
-          data={[{ value: '', label: t('advanced.allAssignees') }, ...props.agents.map((a) => ({ value: a.user_id ?? a.id, label: agentName(a) }))]}
-          value={draft.assigneeId}
-          onChange={(v) => set({ assigneeId: v ?? '' })}
-        />
+        {props.agents ? (
+          <Select
+            label={t('advanced.assignee')}
+            placeholder={t('advanced.searchAssignee')}
+            searchable
+            data={[{ value: '', label: t('advanced.allAssignees') }, ...props.agents.map((a) => ({ value: a.user_id ?? a.id, label: agentName(a) }))]}
+            value={draft.assigneeId}
+            onChange={(v) => set({ assigneeId: v ?? '' })}
+          />
+        ) : null}
         <Stack gap="xs">
           <Group justify="space-between">
             <Text fw={500} size="sm">

@@ -24,7 +24,7 @@ import { useNavigate, useParams, useSearchParams } from 'react-router'
 import { allows, formatNumber, usePermissions, useT } from '../../../core'
 import { countsKey, fetchCounts, fetchInboxPage, inboxKey, type InboxArgs } from '../../api/queries'
 import { ticketsApi } from '../../api'
-import { publishTicketHub, subscribeTicketHub, useHubConnected } from '../../hub'
+import { publishTicketHub, subscribeTicketHub, useFallbackPoll } from '../../hub'
 import { DEFAULT_FILTER, readAddress, writeAddress } from '../../model/inbox-address'
 import {
   advancedAfterFilterChange,
@@ -48,8 +48,6 @@ import { AdvancedDialog } from './advanced-dialog'
 import { TicketCard } from './ticket-card'
 
 const SEARCH_DEBOUNCE_MS = 350
-const POLL_CONNECTED_MS = 60_000
-const POLL_DISCONNECTED_MS = 15_000
 
 interface Tab {
   id: string
@@ -66,7 +64,7 @@ export function InboxPage() {
   const [params, setParams] = useSearchParams()
   const address = useMemo(() => readAddress(params), [params])
   const arrangement = arrangementFor(useWindowWidth())
-  const connected = useHubConnected()
+  const poll = useFallbackPoll()
 
   const [chosenFilter, setFilter] = useState<FilterTypeKey>(address.filter ?? DEFAULT_FILTER)
   const [page, setPage] = useState(address.page)
@@ -124,7 +122,7 @@ export function InboxPage() {
     queryKey: inboxKey(nickname, args),
     queryFn: () => fetchInboxPage(nickname, args, client),
     placeholderData: keepPreviousData,
-    refetchInterval: connected ? POLL_CONNECTED_MS : POLL_DISCONNECTED_MS,
+    refetchInterval: poll,
     // The window shown again: whatever changed while it was hidden shows at once.
     refetchOnWindowFocus: 'always',
     enabled: nickname !== '',
