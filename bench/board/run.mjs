@@ -80,6 +80,9 @@ async function main() {
       large.push(await render(CARDS));
     }
 
+    // The window's first press opens the audio output for notification sounds (a one-time cost of
+    // the session, not of dragging): press once on the board's header first, as a user has.
+    await page.locator('[data-testid=kanban-column][data-column="Open"] p').first().click();
     // One drag across four columns, pointer moves on every frame; frames and long tasks recorded in the page.
     const drags = [];
     for (let i = 0; i < 3; i++) {

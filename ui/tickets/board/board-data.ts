@@ -80,10 +80,14 @@ export async function loadStatuses(nick: string): Promise<StatusReference[]> {
 
 /** Applies `change` to the row with `id` in every cached board page and kanban list of the workspace. */
 export function patchRows(client: QueryClient, nick: string, id: string, change: (row: InboxTicket) => InboxTicket): void {
-  client.setQueriesData<BoardPage>({ queryKey: keyPrefix(nick, AREA, PAGE_OP) }, (page) =>
-    page ? { ...page, rows: page.rows.map((r) => (r.id === id ? change(r) : r)) } : page,
-  )
-  client.setQueriesData<InboxTicket[]>({ queryKey: keyPrefix(nick, AREA, KANBAN_OP) }, (rows) => rows?.map((r) => (r.id === id ? change(r) : r)))
+  // A list without the row stays the same object, so what shows it does not render again.
+  const patched = (rows: InboxTicket[]) => (rows.some((r) => r.id === id) ? rows.map((r) => (r.id === id ? change(r) : r)) : rows)
+  client.setQueriesData<BoardPage>({ queryKey: keyPrefix(nick, AREA, PAGE_OP) }, (page) => {
+    if (!page) return page
+    const rows = patched(page.rows)
+    return rows === page.rows ? page : { ...page, rows }
+  })
+  client.setQueriesData<InboxTicket[]>({ queryKey: keyPrefix(nick, AREA, KANBAN_OP) }, (rows) => rows && patched(rows))
 }
 
 function idOf(data: Readonly<Record<string, unknown>>): string {

@@ -14,14 +14,21 @@ import {
   type DragEndEvent,
   type DragStartEvent,
 } from '@dnd-kit/core'
-import { Badge, Group, Paper, Text } from '@mantine/core'
+import { Badge, Group, Paper, Skeleton, Text } from '@mantine/core'
+import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { useVirtualizer } from '@tanstack/react-virtual'
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react'
 import { PriorityChip, UserText, useT } from '../../core'
+import { ticketsApi } from '../api'
 import type { InboxTicket } from '../model/normalize'
-import { kanbanColumns, type KanbanColumn } from './board-model'
+import type { StatusReference, TicketExtraFilters } from '../model/ticket'
+import { answerOf, useNickname } from '../workflow/service-call'
+import { boardKeys, loadKanban, loadStatuses, patchRows } from './board-data'
+import { kanbanColumns, NO_QUICK_FILTERS, visibleRows, type BoardFilter, type KanbanColumn, type Snoozes } from './board-model'
 
-const CARD_ESTIMATE = 78
+// Every card has one height (number line and two title lines), so the columns place cards by
+// arithmetic and never measure them.
+const CARD_HEIGHT = 84
 const CARD_GAP = 6
 const OVERSCAN = 4
 
@@ -34,28 +41,49 @@ const columnUnderPointer: CollisionDetection = (args) => {
 
 // Columns are measured when a drag starts; they do not move while one runs.
 const MEASURING = { droppable: { strategy: MeasuringStrategy.BeforeDragging } }
-// Only sideways scrolling of the board follows the pointer; the columns keep their place.
-const AUTO_SCROLL = { threshold: { x: 0.15, y: 0 }, layoutShiftCompensation: false }
+// Only the board's own sideways scrolling follows the pointer (the columns and the page keep
+// their place), so a pointer move looks at one scroll container.
+const scrollsTheBoard = (el: Element) => el instanceof HTMLElement && el.dataset.testid === 'kanban'
+const AUTO_SCROLL = { threshold: { x: 0.15, y: 0 }, layoutShiftCompensation: false, canScroll: scrollsTheBoard }
+
+// Cards are plain elements on the theme's variables: a drag walks every mounted card's tree on
+// each pointer move, and plain cards keep that walk short.
+const CARD_STYLE = {
+  height: CARD_HEIGHT,
+  boxSizing: 'border-box',
+  overflow: 'hidden',
+  border: '1px solid var(--mantine-color-default-border)',
+  borderRadius: 'var(--mantine-radius-sm)',
+  padding: 'var(--mantine-spacing-xs)',
+  background: 'var(--mantine-color-body)',
+} as const
+const LIFTED_STYLE = { ...CARD_STYLE, boxShadow: 'var(--mantine-shadow-md)' } as const
+const HEAD_STYLE = { display: 'flex', justifyContent: 'space-between', alignItems: 'center', gap: 4 } as const
+const SMALL_STYLE = { fontSize: 'var(--mantine-font-size-xs)', color: 'var(--mantine-color-dimmed)' } as const
+const TITLE_STYLE = {
+  fontSize: 'var(--mantine-font-size-sm)',
+  display: '-webkit-box',
+  WebkitLineClamp: 2,
+  WebkitBoxOrient: 'vertical',
+  overflow: 'hidden',
+  overflowWrap: 'anywhere',
+} as const
 
 const CardBody = memo(function CardBody({ row, updating, lifted }: { row: InboxTicket; updating: boolean; lifted?: boolean }) {
   const t = useT('tickets')
   return (
-    <Paper withBorder p="xs" radius="sm" shadow={lifted ? 'md' : undefined} style={{ opacity: updating ? 0.6 : 1 }}>
-      <Group justify="space-between" gap={4} wrap="nowrap">
-        <Text size="xs" c="dimmed">
+    <div style={{ ...(lifted ? LIFTED_STYLE : CARD_STYLE), opacity: updating ? 0.6 : 1 }}>
+      <div style={HEAD_STYLE}>
+        <span style={SMALL_STYLE}>
           {row.ticket_number}
-        </Text>
+          {updating ? ` · ${t('wf.board.updating')}` : ''}
+        </span>
         {typeof row.priority === 'number' && row.priority >= 0 && row.priority <= 3 ? <PriorityChip priority={row.priority} /> : null}
-      </Group>
-      <Text size="sm" lineClamp={2}>
+      </div>
+      <div style={TITLE_STYLE}>
         <UserText>{row.title || t('wf.board.untitled')}</UserText>
-      </Text>
-      {updating ? (
-        <Text size="xs" c="dimmed">
-          {t('wf.board.updating')}
-        </Text>
-      ) : null}
-    </Paper>
+      </div>
+    </div>
   )
 })
 
@@ -94,7 +122,7 @@ const ColumnCards = memo(function ColumnCards({
   const virtual = useVirtualizer({
     count: cards.length,
     getScrollElement: () => scroller.current,
-    estimateSize: () => CARD_ESTIMATE,
+    estimateSize: () => CARD_HEIGHT,
     getItemKey: (i) => cards[i]?.id ?? i,
     overscan: OVERSCAN,
     gap: CARD_GAP,
@@ -107,12 +135,7 @@ const ColumnCards = memo(function ColumnCards({
           const row = cards[item.index]
           if (!row) return null
           return (
-            <div
-              key={item.key}
-              data-index={item.index}
-              ref={virtual.measureElement}
-              style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` }}
-            >
+            <div key={item.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${item.start}px)` }}>
               <Card row={row} updating={updating.has(row.id)} onOpen={onOpen} />
             </div>
           )
@@ -200,7 +223,83 @@ function useColumns(rows: readonly InboxTicket[], priority: string, search: stri
   return next.columns
 }
 
-export function KanbanView({
+const NONE: ReadonlySet<string> = new Set()
+
+// A column without an updating card gets the same empty set each time, so a drop re-renders only
+// the columns it touched.
+function updatingIn(cards: readonly InboxTicket[], updating: ReadonlySet<string>): ReadonlySet<string> {
+  return updating.size > 0 && cards.some((c) => updating.has(c.id)) ? updating : NONE
+}
+
+function without(set: ReadonlySet<string>, id: string): ReadonlySet<string> {
+  const next = new Set(set)
+  next.delete(id)
+  return next.size === 0 ? NONE : next
+}
+
+/**
+ * The kanban with its own rows: it loads the (up to 500) rows and keeps the drop's "updating"
+ * marks to itself, so a drag or a drop never re-renders the rest of the board.
+ */
+export const KanbanPane = memo(function KanbanPane({
+  filter,
+  extra,
+  snoozed,
+  now,
+  priority,
+  search,
+  statuses,
+  refetchInterval,
+  onOpen,
+}: {
+  filter: BoardFilter
+  extra: TicketExtraFilters
+  snoozed: Snoozes
+  now: number
+  priority: string
+  search: string
+  statuses: readonly StatusReference[] | undefined
+  refetchInterval: number | false
+  onOpen: (row: InboxTicket) => void
+}) {
+  const nick = useNickname()
+  const client = useQueryClient()
+  const key = boardKeys.kanban(nick, filter, extra)
+  const query = useQuery({ queryKey: key, queryFn: () => loadKanban(nick, filter, extra), refetchInterval })
+  const rows = useMemo(() => visibleRows(query.data ?? [], snoozed, NO_QUICK_FILTERS, now), [query.data, snoozed, now])
+  const [updating, setUpdating] = useState<ReadonlySet<string>>(NONE)
+
+  // The card moves at once; the status is looked up by the column's name (the list is reloaded
+  // once when it lacks that name). No such status, or a refused change, reloads the kanban.
+  const move = async (row: InboxTicket, column: string) => {
+    const known = (statuses ?? []).find((s) => s.name === column)
+    patchRows(client, nick, row.id, (r) => ({
+      ...r,
+      ticket_status_name: column,
+      status_name: column,
+      ticket_status_id: known?.id ?? r.ticket_status_id,
+    }))
+    setUpdating((s) => new Set(s).add(row.id))
+    const target =
+      known ??
+      (await client.fetchQuery({ queryKey: boardKeys.statuses(nick), queryFn: () => loadStatuses(nick), staleTime: 0 })).find(
+        (s) => s.name === column,
+      )
+    const answer = target ? await answerOf(() => ticketsApi.updateStatus(nick, { ticket_id: row.id, status_id: target.id })) : null
+    setUpdating((s) => without(s, row.id))
+    if (!target || !answer?.ok) {
+      void client.invalidateQueries({ queryKey: key })
+      return
+    }
+    if (!known) patchRows(client, nick, row.id, (r) => ({ ...r, ticket_status_id: target.id }))
+    void client.invalidateQueries({ queryKey: boardKeys.counts(nick) })
+  }
+
+  if (query.isLoading) return <Skeleton height={300} m="sm" />
+  return <KanbanView rows={rows} priority={priority} search={search} updating={updating} onMove={(r, c) => void move(r, c)} onOpen={onOpen} />
+})
+
+function KanbanView({
   rows,
   priority,
   search,
@@ -236,7 +335,7 @@ export function KanbanView({
     () => (
       <Group align="stretch" gap="sm" wrap="nowrap" style={{ overflowX: 'auto' }} p="xs" data-testid="kanban" data-cards={total}>
         {columns.map((c) => (
-          <Column key={c.name} name={c.name} color={c.color} cards={c.cards} updating={updating} onOpen={onOpen} />
+          <Column key={c.name} name={c.name} color={c.color} cards={c.cards} updating={updatingIn(c.cards, updating)} onOpen={onOpen} />
         ))}
       </Group>
     ),

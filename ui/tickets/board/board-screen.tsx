@@ -29,7 +29,7 @@ import { buildExtraParams, hasAdvanced, NO_ADVANCED, type AdvancedFilters } from
 import type { InboxTicket } from '../model/normalize'
 import { answerOf, toast, useNickname } from '../workflow/service-call'
 import { agentDirectory } from '../workflow/agent-directory'
-import { AREA, boardKeys, bulkApi, loadCounts, loadKanban, loadPage, loadStatuses, patchRows } from './board-data'
+import { AREA, boardKeys, bulkApi, loadCounts, loadPage, loadStatuses, patchRows } from './board-data'
 import {
   activeSnoozes,
   addTab,
@@ -51,7 +51,7 @@ import {
   type BoardView,
   type QuickFilters,
 } from './board-model'
-import { KanbanView } from './board-kanban'
+import { KanbanPane } from './board-kanban'
 import { BoardEditDialog } from './board-edit'
 import { PreviewCard, useHoverPreview } from './board-preview'
 import { BoardPanel } from './board-panel'
@@ -97,7 +97,6 @@ export function BoardScreen() {
   const [cursor, setCursor] = useState(-1)
   const [palette, setPalette] = useState(false)
   const [paletteText, setPaletteText] = useState('')
-  const [updating, setUpdating] = useState<ReadonlySet<string>>(new Set())
   const [now, setNow] = useState(() => Date.now())
   const [advanced, setAdvanced] = useState<AdvancedFilters>(NO_ADVANCED)
   const [advancedOpen, setAdvancedOpen] = useState(false)
@@ -119,21 +118,14 @@ export function BoardScreen() {
     queryKey: boardKeys.page(nick, { filter, page, search: debounced, extra }),
     queryFn: () => loadPage(nick, filter, page, debounced, extra),
     refetchInterval: poll,
-  })
-  const kanbanQuery = useQuery({
-    queryKey: boardKeys.kanban(nick, filter, extra),
-    queryFn: () => loadKanban(nick, filter, extra),
-    enabled: view === 'kanban',
-    refetchInterval: connected ? false : poll,
+    // The kanban shows its own rows: while it is up, changes to the page (a drop, a hub event)
+    // do not re-render the whole board; the page catches up when another view is chosen.
+    subscribed: view !== 'kanban',
   })
   const countsQuery = useQuery({ queryKey: boardKeys.counts(nick), queryFn: () => loadCounts(nick), refetchInterval: poll })
   const statusesQuery = useQuery({ queryKey: boardKeys.statuses(nick), queryFn: () => loadStatuses(nick) })
   const rows = useMemo(() => pageQuery.data?.rows ?? [], [pageQuery.data])
   const visible = useMemo(() => visibleRows(rows, state.snoozed, quick, now), [rows, state.snoozed, quick, now])
-  const kanbanRows = useMemo(
-    () => visibleRows(kanbanQuery.data ?? [], state.snoozed, { ...NO_QUICK_FILTERS }, now),
-    [kanbanQuery.data, state.snoozed, now],
-  )
   const snoozedCount = Object.keys(activeSnoozes(state.snoozed, now)).length
 
   // Expired snoozes go every 30 s, so their tickets come back.
@@ -214,29 +206,6 @@ export function BoardScreen() {
   const closeActive = (id: string) => {
     const next = closeTab(state.tabs, id, state.active)
     update({ tabs: next.tabs, active: next.active, view: next.active === null && view === 'split' ? 'list' : view })
-  }
-
-  const moveCard = async (row: InboxTicket, column: string) => {
-    const before = row.ticket_status_name
-    patchRows(client, nick, row.id, (r) => ({ ...r, ticket_status_name: column, status_name: column }))
-    setUpdating((s) => new Set(s).add(row.id))
-    let statuses = statusesQuery.data ?? []
-    if (!statuses.some((s) => s.name === column))
-      statuses = await client.fetchQuery({ queryKey: boardKeys.statuses(nick), queryFn: () => loadStatuses(nick), staleTime: 0 })
-    const target = statuses.find((s) => s.name === column)
-    const answer = target ? await answerOf(() => ticketsApi.updateStatus(nick, { ticket_id: row.id, status_id: target.id })) : null
-    setUpdating((s) => {
-      const n = new Set(s)
-      n.delete(row.id)
-      return n
-    })
-    if (!answer?.ok) {
-      void before
-      void client.invalidateQueries({ queryKey: boardKeys.kanban(nick, filter, extra) })
-      return
-    }
-    patchRows(client, nick, row.id, (r) => ({ ...r, ticket_status_id: target?.id ?? r.ticket_status_id }))
-    void client.invalidateQueries({ queryKey: boardKeys.counts(nick) })
   }
 
   // Keys: ignored while typing, except the palette toggle and Escape.
@@ -477,18 +446,17 @@ export function BoardScreen() {
           </Stack>
         ) : null}
         {view === 'kanban' ? (
-          kanbanQuery.isLoading ? (
-            <Skeleton height={300} m="sm" />
-          ) : (
-            <KanbanView
-              rows={kanbanRows}
-              priority={quick.priority}
-              search={search}
-              updating={updating}
-              onMove={(row, column) => void moveCard(row, column)}
-              onOpen={open}
-            />
-          )
+          <KanbanPane
+            filter={filter}
+            extra={extra}
+            snoozed={state.snoozed}
+            now={now}
+            priority={quick.priority}
+            search={search}
+            statuses={statusesQuery.data}
+            refetchInterval={connected ? false : poll}
+            onOpen={open}
+          />
         ) : view === 'activity' ? (
           <Stack p="sm" gap={4} style={{ flex: 1, overflowY: 'auto' }}>
             <Text fw={700}>{t('wf.board.activityTitle')}</Text>
