@@ -46,8 +46,9 @@ async function openHostBoard(view) {
     { timeout: 20000, what: 'the board with a connected hub' });
 }
 
-// A second window: the interface in Chromium, signed in as `login`, on the board's list view.
-async function openBrowserBoard(login) {
+// A second window: the interface in Chromium, signed in as `login`, on the board's list view
+// (or on the inbox's My Tickets with `inbox`).
+async function openBrowserBoard(login, { inbox = false } = {}) {
   const { tokens, demo } = await sessionFor(login);
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -60,12 +61,15 @@ async function openBrowserBoard(login) {
     localStorage.setItem('tkv2_view', 'list');
     localStorage.setItem('tkv2_filter', 'MyTickets');
   }, [tokens.access_token, tokens.refresh_token, demo]);
-  await page.goto(`${ui.url}/demo/tickets-v2`);
-  await page.locator('[data-testid=board-list]').waitFor();
+  // With the Open status chosen the inbox names it (otherwise a taken Open ticket reads "In Progress").
+  const inboxPath = `/demo/tickets?filter=MyTickets&ticket_status_ids=${statuses.Open},${statuses['In Progress']}`;
+  await page.goto(`${ui.url}${inbox ? inboxPath : '/demo/tickets-v2'}`);
+  await page.locator(inbox ? '[role=option][data-ticket-id]' : '[data-testid=board-list]').first().waitFor();
   return { page, context, userId: jwtClaims(tokens.access_token).sub };
 }
 
 const rowText = (page, id) => page.locator(`[data-testid=board-row][data-ticket-id="${id}"]`).innerText().catch(() => '');
+const inboxText = (page, id) => page.locator(`[role=option][data-ticket-id="${id}"]`).innerText({ timeout: 1000 }).catch(() => '');
 const hostClick = (selector) => desk.session.execute(`const el = document.querySelector(arguments[0]); if (!el) return false; el.click(); return true;`, [selector]);
 const hostClickText = (text) => desk.session.execute(
   `const el = [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === arguments[0] && !b.disabled); if (!el) return false; el.click(); return true;`, [text]);
@@ -98,11 +102,11 @@ async function myTicket(title) {
   return t;
 }
 
-test('a card dragged from Open to In Progress changes the status, and another window shows it', check(async () => {
+test('a card dragged from Open to In Progress changes the status, and another window\'s inbox shows it', check(async () => {
   const ticket = await myTicket('Drag me across');
-  const other = await openBrowserBoard('admin@demo.test');
+  const other = await openBrowserBoard('admin@demo.test', { inbox: true });
   try {
-    await waitFor(async () => (await rowText(other.page, ticket.id)).includes('Open'), { what: 'the other window to list the ticket as Open' });
+    await waitFor(async () => (await inboxText(other.page, ticket.id)).includes('Open'), { what: 'the other window\'s inbox to list the ticket as Open' });
     await openHostBoard('kanban');
     const card = `[data-testid=kanban-card][data-ticket-id="${ticket.id}"]`;
     await waitFor(() => desk.session.execute(`return !!document.querySelector(arguments[0])`, [card]), { what: 'the card on the kanban' });
@@ -125,7 +129,7 @@ test('a card dragged from Open to In Progress changes the status, and another wi
       };
       requestAnimationFrame(step);`, [card, 'In Progress']);
     await waitFor(async () => (await admin.ok('GET', `/api/tickets/${ticket.id}`)).ticket_status_id === statuses['In Progress'], { what: 'the service to hold In Progress' });
-    await waitFor(async () => (await rowText(other.page, ticket.id)).includes('In Progress'), { what: 'the other window to show In Progress' });
+    await waitFor(async () => (await inboxText(other.page, ticket.id)).includes('In Progress'), { what: 'the other window\'s inbox to show In Progress' });
     const column = await desk.session.execute(`return document.querySelector(arguments[0])?.closest('[data-testid=kanban-column]')?.dataset.column`, [card]);
     assert.equal(column, 'In Progress');
   } finally {

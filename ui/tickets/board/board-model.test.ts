@@ -12,12 +12,14 @@ import {
   paletteResults,
   pinTab,
   previewPosition,
+  relativeLabel,
   relativeTime,
   snoozeEnd,
   visibleRows,
   type BoardTab,
 } from './board-model'
 import { loadBoardState, saveBoardState, STATE_KEYS } from './board-state'
+import { workflowEn } from '../i18n/workflow-en'
 
 const NOW = Date.parse('2026-12-31T10:00:00Z')
 
@@ -128,6 +130,24 @@ describe('relative times', () => {
     ['garbage', 'yesterday', null],
   ])('%s', (_name, iso, expected) => {
     expect(relativeTime(iso, NOW)).toEqual(expected)
+  })
+})
+
+describe('relative time texts', () => {
+  const en = (key: string, values?: { n: number }) =>
+    (workflowEn as Record<string, string>)[key]?.replace('{{n}}', String(values?.n)) ?? `missing ${key}`
+  const ago = (s: number) => new Date(NOW - s * 1000).toISOString()
+  test.each([
+    [new Date(NOW + 5000).toISOString(), 'Just now'],
+    [ago(30), 'Now'],
+    [ago(5 * 60), '5m ago'],
+    [ago(3 * 3600), '3h ago'],
+    [ago(2 * 86400), '2d ago'],
+    [ago(65 * 86400), '2m ago'],
+    [ago(800 * 86400), '2y ago'],
+    ['not a time', ''],
+  ])('%s reads "%s"', (iso, text) => {
+    expect(relativeLabel(iso, NOW, en)).toBe(text)
   })
 })
 

@@ -186,6 +186,15 @@ export function relativeTime(iso: string | null | undefined, now: number): Relat
   return { kind: 'ago', n: minutes, unit: 'min' }
 }
 
+/** The board's text for a time: "5m ago", "Just now", "Now"; empty without a readable time. */
+export function relativeLabel(iso: string | null | undefined, now: number, t: (key: string, values?: { n: number }) => string): string {
+  const r = relativeTime(iso, now)
+  if (!r) return ''
+  if (r.kind === 'future') return t('wf.time.justNow')
+  if (r.kind === 'now') return t('wf.time.now')
+  return t(`wf.time.${r.unit}`, { n: r.n })
+}
+
 export type BoardKeyAction =
   | { type: 'palette' }
   | { type: 'escape' }

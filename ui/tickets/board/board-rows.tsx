@@ -4,17 +4,11 @@ import { memo } from 'react'
 import { Chip, PriorityChip, UserText, useT } from '../../core'
 import type { InboxTicket } from '../model/normalize'
 import { slaListBadge } from '../model/sla-text'
-import { relativeTime, statusColor, type SnoozeChoice } from './board-model'
+import { relativeLabel, statusColor, type SnoozeChoice } from './board-model'
 
 export function useRelative() {
   const t = useT('tickets')
-  return (iso: string | null | undefined): string => {
-    const r = relativeTime(iso, Date.now())
-    if (!r) return ''
-    if (r.kind === 'future') return t('wf.time.justNow')
-    if (r.kind === 'now') return t('wf.time.now')
-    return t(`wf.time.${r.unit}`, { n: r.n })
-  }
+  return (iso: string | null | undefined): string => relativeLabel(iso, Date.now(), (key, values) => t(key, values ?? {}))
 }
 
 export function SlaBadge({ row }: { row: InboxTicket }) {

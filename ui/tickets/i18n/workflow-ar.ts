@@ -102,7 +102,6 @@ export const workflowAr: Translation<typeof workflowEn> = {
   'wf.settings.title': 'إعدادات التذاكر',
   'wf.settings.general': 'عام',
   'wf.settings.customFields': 'الحقول المخصصة',
-  'wf.settings.customFieldsHint': 'تُحرَّر الحقول المخصصة للتذاكر في محرّر الحقول المخصصة.',
   'wf.settings.generalTitle': 'الإعدادات العامة',
   'wf.settings.generalHint': 'إدارة الإعدادات العامة للتذاكر.',
   'wf.settings.openConfirmation': 'إظهار تأكيد الفتح',

@@ -91,7 +91,6 @@ export const workflowEn = {
   'wf.settings.title': 'Ticket Settings',
   'wf.settings.general': 'General',
   'wf.settings.customFields': 'Custom Fields',
-  'wf.settings.customFieldsHint': 'Ticket custom fields are edited with the custom field editor.',
   'wf.settings.generalTitle': 'General Settings',
   'wf.settings.generalHint': 'Manage general ticket settings.',
   'wf.settings.openConfirmation': 'Show Open Confirmation',
