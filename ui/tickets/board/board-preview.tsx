@@ -1,5 +1,5 @@
 import { Group, Paper, Portal, Stack, Text } from '@mantine/core'
-import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react'
 import { PriorityChip, UserText, useT } from '../../core'
 import type { InboxTicket } from '../model/normalize'
 import { PREVIEW_DELAY_MS, previewPosition } from './board-model'
@@ -73,19 +73,23 @@ export function PreviewCard({ preview }: { preview: HoverPreview }) {
   const t = useT('tickets')
   const shown = useSyncExternalStore(preview.subscribe, preview.current, preview.current)
   const relative = useRelative()
-  const card = useRef<HTMLDivElement>(null)
-  const [place, setPlace] = useState<{ left: number; top: number } | null>(null)
-  useLayoutEffect(() => {
-    if (!shown || !card.current) return setPlace(null)
-    const r = card.current.getBoundingClientRect()
-    setPlace(previewPosition({ x: shown.x, y: shown.y }, r, { width: window.innerWidth, height: window.innerHeight }))
-  }, [shown])
+  // The card is placed once it is in the page and measured (the portal mounts it a render
+  // later); it stays hidden until then.
+  const card = useRef<HTMLDivElement | null>(null)
+  const attach = useCallback(
+    (el: HTMLDivElement | null) => {
+      card.current = el
+      placeCard(el, preview.current())
+    },
+    [preview],
+  )
+  useLayoutEffect(() => placeCard(card.current, shown), [shown])
   if (!shown) return null
   const row = shown.row
   return (
     <Portal>
       <Paper
-        ref={card}
+        ref={attach}
         withBorder
         shadow="md"
         p="sm"
@@ -93,9 +97,9 @@ export function PreviewCard({ preview }: { preview: HoverPreview }) {
         data-testid="board-preview"
         style={{
           position: 'fixed',
-          left: place?.left ?? shown.x,
-          top: place?.top ?? shown.y,
-          visibility: place ? 'visible' : 'hidden',
+          left: shown.x,
+          top: shown.y,
+          visibility: 'hidden',
           zIndex: 400,
           pointerEvents: 'none',
         }}
@@ -126,6 +130,14 @@ export function PreviewCard({ preview }: { preview: HoverPreview }) {
       </Paper>
     </Portal>
   )
+}
+
+function placeCard(el: HTMLElement | null, shown: Shown | null): void {
+  if (!el || !shown) return
+  const place = previewPosition({ x: shown.x, y: shown.y }, el.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight })
+  el.style.left = `${place.left}px`
+  el.style.top = `${place.top}px`
+  el.style.visibility = 'visible'
 }
 
 function PreviewLine({ label, value }: { label: string; value: string | null | undefined }) {
