@@ -39,8 +39,9 @@ const columnUnderPointer: CollisionDetection = (args) => {
   return hits.length > 0 ? hits : rectIntersection(args)
 }
 
-// Columns are measured when a drag starts; they do not move while one runs.
-const MEASURING = { droppable: { strategy: MeasuringStrategy.BeforeDragging } }
+// Columns are measured when a drag starts (the library's default, never while idle: the board's
+// layout moves as data arrives), and not again while it runs.
+const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } }
 // Only the board's own sideways scrolling follows the pointer (the columns and the page keep
 // their place), so a pointer move looks at one scroll container.
 const scrollsTheBoard = (el: Element) => el instanceof HTMLElement && el.dataset.testid === 'kanban'
