@@ -119,11 +119,14 @@ test('a card dragged from Open to In Progress changes the status, and another wi
       const x0 = from.left + from.width / 2, y0 = from.top + from.height / 2;
       const x1 = to.left + to.width / 2, y1 = to.top + 60;
       at(x0, y0, 'pointerdown', document.querySelector(card));
+      // Twenty moves, then the pointer rests on the column for a few frames before it lets go, as a
+      // hand does; the library settles the column under the pointer between frames.
       let i = 0;
       const step = () => {
         i++;
-        at(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10, 'pointermove', document);
-        if (i < 10) return requestAnimationFrame(step);
+        const k = Math.min(i, 20) / 20;
+        at(x0 + (x1 - x0) * k, y0 + (y1 - y0) * k, 'pointermove', document);
+        if (i < 26) return requestAnimationFrame(step);
         at(x1, y1, 'pointerup', document);
         done(true);
       };
