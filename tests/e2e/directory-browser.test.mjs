@@ -129,3 +129,35 @@ test('create a contact, open a ticket from its page, then an organization with a
     await context.close();
   }
 });
+
+// The search palette's contact and customer lookups against the records the first test made.
+test('the search palette finds contacts and customers and opens their pages', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  try {
+    await signInThroughPages(page, { uiUrl: ui.url, serverUrl: server.url, login: 'admin@demo.test', password: server.demoPassword });
+    await page.waitForURL(`${ui.url}/demo/dashboard`);
+    const palette = page.getByRole('dialog', { name: 'Search' });
+    const look = async (text) => {
+      await page.getByRole('button', { name: 'Search…' }).click();
+      await palette.getByRole('combobox').fill(text);
+    };
+    await look('Haddad');
+    const contacts = palette.getByRole('group', { name: 'Contacts' });
+    await contacts.getByText('Noor Haddad').waitFor();
+    await page.keyboard.press('Escape');
+
+    await look('Harbour');
+    const customers = palette.getByRole('group', { name: 'Customers' });
+    await customers.getByText('Harbour Logistics').waitFor();
+    assert.equal(await palette.getByRole('group', { name: 'Contacts' }).count(), 0, 'an organization is listed once, as a customer');
+    await customers.getByText('Harbour Logistics').click();
+    await page.waitForURL(/\/demo\/organizations\/view\?id=/);
+    await page.getByRole('heading', { name: 'Harbour Logistics' }).waitFor();
+  } catch (err) {
+    await page.screenshot({ path: '/tmp/directory-palette-failure.png' }).catch(() => {});
+    throw err;
+  } finally {
+    await context.close();
+  }
+});
