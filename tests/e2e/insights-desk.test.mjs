@@ -101,3 +101,19 @@ print(json.dumps({"title": ws.title, "header": [c.value for c in ws[1]][:3], "ro
   await waitFor(() => existsSync(path.join(downloads, second)), { what: second, timeout: 20000 });
   assert.equal(readdirSync(downloads).length, 2, 'the first file is still there');
 }));
+
+test('an agent\'s tickets export as CSV that a CSV reader takes back whole', check(async () => {
+  const me = (await admin.ok('GET', '/api/insights/agents', { query: { range: '30d' } })).agents.find((a) => a.name === 'Ada Admin');
+  const mine = await admin.ok('GET', '/api/tickets/report', { query: { page: '1', limit: '200', filter_type: 'all', assigned_agent_id: me.agent_id } });
+  await page().navigate(`${APP_ORIGIN}/demo/reports/agents`);
+  await clickWhenClear(`//tr[@data-agent="${me.agent_id}"]//button[normalize-space()="View →"][not(@disabled)]`, 'the agent\'s view');
+  await clickWhenClear('//button[normalize-space()="Export CSV"][not(@disabled)]', 'Export CSV');
+  const file = await waitFor(() => readdirSync(downloads).find((f) => /^agent-Ada-Admin-\d{4}-\d{2}-\d{2}\.csv$/.test(f)), { what: 'the CSV', timeout: 20000 });
+  const rows = JSON.parse(execFileSync('/usr/bin/python3', ['-c', `
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8') as f:
+    print(json.dumps(list(csv.reader(f))))`, path.join(downloads, file)], { encoding: 'utf8' }));
+  assert.deepEqual(rows[0], ['Ticket#', 'Title', 'Customer', 'Priority', 'Status', 'SLA', 'Created', 'Last Activity', 'Resolved']);
+  assert.equal(rows.length - 1, mine.pagination.total, 'one line per ticket of the agent');
+  assert.ok(rows.slice(1).every((r) => r.length === 9), 'every line has its nine fields');
+}));
