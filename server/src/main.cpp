@@ -19,6 +19,7 @@
 #include "files/usage_routes.h"
 #include "http/pipeline.h"
 #include "http/server.h"
+#include "integrations/event_bridge.h"
 #include "integrations/routes.h"
 #include "projects/link_watch.h"
 #include "settings.h"
@@ -110,6 +111,8 @@ int serve(quelt::settings config) {
     if (config.smtp_url.empty())
         std::printf("mail: no relay configured, messages go to %s\n",
                     (config.data_dir / "outbox").string().c_str());
+    quelt::integrations::event_bridge bridge(svc);
+    svc.wake_bridge = [&bridge] { bridge.poke(); };
     quelt::events::live_services live(svc);
     quelt::projects::link_watch project_links(svc);
 

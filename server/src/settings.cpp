@@ -267,6 +267,26 @@ const std::vector<option>& options() {
          [](settings& s, const std::string& v) { return parse_number(v, s.mail_retry_ms, int64_t{10}); },
          "first retry delay of a mail the relay did not take, in milliseconds; doubles up to a minute "
          "(default 1000)"},
+        {"nats-url", true,
+         [](settings& s, const std::string& v) {
+             s.broker.url = v;
+             return v.rfind("nats://", 0) == 0 || v.rfind("tls://", 0) == 0;
+         },
+         "NATS server with JetStream for the event bridge (nats://host:port); none keeps events pending"},
+        {"nats-stream", true, [](settings& s, const std::string& v) { return set_text(s.broker.stream, v); },
+         "JetStream stream of this service's ticket events (default QUELT_DESK)"},
+        {"nats-subject-prefix", true,
+         [](settings& s, const std::string& v) { return set_text(s.broker.subject_prefix, v); },
+         "subject prefix of published events, <prefix>.<workspace id>.<event type> (default quelt.desk)"},
+        {"nats-inbound-stream", true,
+         [](settings& s, const std::string& v) { return set_text(s.broker.inbound_stream, v); },
+         "JetStream stream of other apps' events (default QUELT_CONNECT)"},
+        {"nats-inbound-subjects", true,
+         [](settings& s, const std::string& v) { return set_text(s.broker.inbound_subjects, v); },
+         "subjects of other apps' events (default quelt.connect.>)"},
+        {"nats-consumer", true,
+         [](settings& s, const std::string& v) { return set_text(s.broker.consumer, v); },
+         "durable consumer name for other apps' events (default quelt-desk-automations)"},
         {"api-rate-limit", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.api_rate_per_minute, int64_t{1}); },
          "calls a minute each API token may make on /api/v1 (default 600)"},

@@ -27,6 +27,19 @@ struct whatsapp_settings {
     int64_t confirm_ms = 60 * 1000;
 };
 
+// The message broker (NATS with JetStream) the event bridge publishes to and consumes from; no URL
+// keeps every outgoing event pending in the outbox.
+struct broker_settings {
+    std::string url;                               // nats://host:port
+    std::string stream = "QUELT_DESK";             // where this service's ticket events go
+    std::string subject_prefix = "quelt.desk";     // <prefix>.<workspace id>.<event type>
+    std::string inbound_stream = "QUELT_CONNECT";  // other apps' events
+    std::string inbound_subjects =
+        "quelt.connect.>";  // quelt.connect.<workspace id>.<source app>.<event type>
+    std::string consumer = "quelt-desk-automations";  // durable consumer name
+    int64_t duplicate_window_s = 600;                 // how long the broker remembers message ids
+};
+
 struct settings {
     std::string listen_host = "127.0.0.1";
     uint16_t listen_port = 8470;
@@ -72,6 +85,7 @@ struct settings {
     std::string smtp_password;
     std::string mail_from = "Quelt Desk <no-reply@quelt.invalid>";
     int64_t mail_retry_ms = 1000;  // first retry delay of a mail the relay refused; doubles up to a minute
+    broker_settings broker;
     int64_t api_rate_per_minute = 600;  // calls per API token per minute, in bursts of up to as many
 };
 

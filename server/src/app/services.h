@@ -36,6 +36,8 @@ struct services {
     std::function<bool(const std::string& workspace_id, const std::string& user_id)> member_online;
     // List answers shared by every request until the next write or second.
     std::shared_ptr<answer_cache> answers = std::make_shared<answer_cache>();
+    // Tells the event bridge something was committed; empty where no bridge runs.
+    std::function<void()> wake_bridge;
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

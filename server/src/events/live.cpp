@@ -22,6 +22,7 @@ live_services::live_services(services& svc)
         m_channel.poke();
         m_chat.poke();
         m_duty.poke();
+        if (m_svc.wake_bridge) m_svc.wake_bridge();
     });
     m_svc.close_member_sockets = [this](const std::string& ws, const std::string& user) {
         close_member(ws, user);

@@ -112,6 +112,7 @@ void register_routes(router& r) {
     register_token_routes(r);
     register_public_api_routes(r);
     register_knowledge_routes(r);
+    register_bridge_routes(r);
 }
 
 }  // namespace quelt::integrations

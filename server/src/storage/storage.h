@@ -6,6 +6,7 @@
 
 #include "storage/account_store.h"
 #include "storage/auth_store.h"
+#include "storage/bridge_store.h"
 #include "storage/channel_store.h"
 #include "storage/chat_store.h"
 #include "storage/contact_store.h"
@@ -48,6 +49,7 @@ public:
     // Runs work so that the store writes it makes, through any of the stores above, are committed
     // together, or none of them when it throws (the exception is passed on).
     virtual void atomically(const std::function<void()>& work) = 0;
+    virtual bridge_store& bridge() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

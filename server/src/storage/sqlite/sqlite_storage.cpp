@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "storage/sqlite/account_store.h"
+#include "storage/sqlite/bridge_store.h"
 #include "storage/sqlite/channel_store.h"
 #include "storage/sqlite/chat_store.h"
 #include "storage/sqlite/integration_store.h"
@@ -33,7 +34,8 @@ public:
           m_chat(m_db),
           m_accounts(m_db),
           m_integrations(m_db),
-          m_knowledge(m_db) {
+          m_knowledge(m_db),
+          m_bridge(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -56,6 +58,7 @@ public:
     void atomically(const std::function<void()>& work) override {
         m_db.write([&](sqlite::connection&) { work(); });
     }
+    bridge_store& bridge() override { return m_bridge; }
 
 private:
     sqlite::database m_db;
@@ -74,6 +77,7 @@ private:
     sqlite::sqlite_account_store m_accounts;
     sqlite::sqlite_integration_store m_integrations;
     sqlite::sqlite_knowledge_store m_knowledge;
+    sqlite::sqlite_bridge_store m_bridge;
 };
 
 }  // namespace

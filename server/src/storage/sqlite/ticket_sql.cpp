@@ -1,5 +1,6 @@
 #include "storage/sqlite/ticket_sql.h"
 
+#include "storage/sqlite/bridge_sql.h"
 #include "storage/sqlite/event_sql.h"
 
 namespace quelt::sqlite {
@@ -398,6 +399,7 @@ void append_event(connection& c, const std::string& workspace_id, const pending_
     auto s =
         c.prepare("INSERT INTO events (workspace_id, seq, type, data, created_at) VALUES (?, ?, ?, ?, ?)");
     s.bind(1, workspace_id).bind(2, number).bind(3, event.type).bind(4, event.data.dump()).bind(5, now).run();
+    enqueue_bridge_event(c, workspace_id, number, event, now);
 }
 
 }  // namespace quelt::sqlite

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelt {
+
+struct outbox_row {
+    int64_t id = 0;
+    std::string workspace_id;
+    int64_t seq = 0;
+    std::string event_type;
+    std::string payload;
+    int attempt_count = 0;
+};
+
+struct outbox_counts {
+    int64_t published = 0, pending = 0, failed = 0;
+};
+
+struct outbox_failure {
+    std::string workspace_id;
+    int64_t seq = 0;
+    std::string event_type;
+    int attempt_count = 0;
+    std::string last_error;
+    int64_t updated_at = 0;
+};
+
+struct automation_rule {
+    std::string id;
+    std::string workspace_id;
+    std::string action_key;
+    std::string source_app;
+    std::string source_event_type;
+    std::string config = "{}";  // JSON object text
+    bool enabled = false;
+    int64_t created_at = 0;
+    int64_t updated_at = 0;
+};
+
+struct delivery_record {
+    std::string id;
+    std::string workspace_id;
+    std::string source_app;
+    std::string event_type;
+    std::string source_ref;
+    std::string outcome;
+    std::string error;
+    std::string target_ref;
+    int64_t processed_at = 0;
+};
+
+// The event bridge: the outbox of ticket events for the broker, automation rules for other apps'
+// events, the record of each incoming event, and which apps a workspace is connected with.
+class bridge_store {
+public:
+    virtual ~bridge_store() = default;
+    // Unsent rows (pending, attempts below the limit), oldest first.
+    virtual std::vector<outbox_row> unsent(int limit) = 0;
+    virtual void mark_published(const std::vector<int64_t>& ids, int64_t now) = 0;
+    // Counts the attempt; at `max_attempts` the row is given up as failed.
+    virtual void mark_attempt_failed(int64_t id, const std::string& error, int max_attempts, int64_t now) = 0;
+    virtual outbox_counts counts(const std::string& workspace_id) = 0;
+    virtual std::vector<outbox_failure> recent_failures(const std::string& workspace_id, int limit) = 0;
+    // Removes published rows older than `before`.
+    virtual void prune_published(int64_t before) = 0;
+
+    virtual std::vector<automation_rule> rules(const std::string& workspace_id) = 0;
+    virtual std::optional<automation_rule> enabled_rule(const std::string& workspace_id,
+                                                        const std::string& source_app,
+                                                        const std::string& event_type) = 0;
+    // Creates or replaces the workspace's rule for its action; returns the stored rule.
+    virtual automation_rule save_rule(const automation_rule& rule) = 0;
+    virtual bool delete_rule(const std::string& workspace_id, const std::string& id) = 0;
+
+    virtual std::vector<delivery_record> deliveries(const std::string& workspace_id, int limit) = 0;
+    // Runs `work` and stores the delivery it fills, in one transaction, unless this event (source app and
+    // reference) was already recorded: then nothing runs and false is returned.
+    virtual bool record_delivery(delivery_record& d, const std::function<void(delivery_record&)>& work) = 0;
+
+    virtual std::vector<std::string> connected_apps(const std::string& workspace_id) = 0;
+    virtual void set_connected(const std::string& workspace_id, const std::string& app_id, bool connected,
+                               int64_t now) = 0;
+};
+
+}  // namespace quelt

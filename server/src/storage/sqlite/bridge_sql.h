@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "storage/sqlite/database.h"
+#include "storage/ticket_store.h"
+
+namespace quelt::sqlite {
+
+// Queues a ticket event for the broker inside the caller's transaction; a reader's own read state and
+// unread counts stay inside the service.
+void enqueue_bridge_event(connection& c, const std::string& workspace_id, int64_t seq,
+                          const pending_event& event, int64_t now);
+
+}  // namespace quelt::sqlite
