@@ -1,4 +1,4 @@
 export { agentsApi, agentTeamsApi, availabilityApi, rolesApi } from './team-api'
-export { knowledgeBaseApi, apiTokensApi, integrationRulesApi, integrationStatusApi, whatsappWebhookApi, whatsappRoutesApi } from './integration-api'
+export { knowledgeBaseApi, apiTokensApi, integrationRulesApi, integrationStatusApi, whatsappWebhookApi, whatsappRoutesApi, connectAppsApi } from './integration-api'
 // The permissions group lives in core because the workspace frame checks permissions too.
 export { permissionsApi, storageUsageApi } from '../../core'

@@ -1,4 +1,4 @@
-import { json, op } from '../../core'
+import { accountRequest, json, op } from '../../core'
 import type { ArticlePayload, ArticleSearch, RuleSave, TokenRequest, TokenScopes } from '../model/integration'
 
 const SCOPED = ['organization_id'] as const
@@ -60,4 +60,13 @@ export const whatsappRoutesApi = {
   list: op({ method: 'GET', path: ROUTES, direct: 'accept-json' }),
   put: op({ method: 'PUT', path: `${ROUTES}/{phone_number_id}`, body: json<{ workspace: string }>(), direct: 'accept-json' }),
   remove: op({ method: 'DELETE', path: `${ROUTES}/{phone_number_id}`, direct: 'accept-json' }),
+}
+
+// On the authentication server; `wid` is the workspace id.
+export const connectAppsApi = {
+  list: (wid: string) => accountRequest(`/api/organization/${wid}/connect/apps`),
+  connect: (wid: string, app: string, self: string) =>
+    accountRequest(`/api/organization/${wid}/connect/apps/${app}/connections`, { method: 'POST', body: JSON.stringify({ app_id: self }) }),
+  disconnect: (wid: string, app: string, self: string) =>
+    accountRequest(`/api/organization/${wid}/connect/apps/${app}/connections`, { method: 'DELETE', body: JSON.stringify({ app_id: self }) }),
 }

@@ -2,10 +2,12 @@ import type { Translation } from '../../core'
 import type { en } from './en'
 
 export const ar: Translation<typeof en> = {
+  'rail.knowledgeBase': 'قاعدة المعرفة',
   'rail.settings': 'الإعدادات',
   'page.whatsapp': 'واتساب',
   'page.workspaceProfile': 'ملف مساحة العمل',
   'page.apiIntegration': 'التكامل عبر الواجهة البرمجية',
+  'page.knowledgeBase': 'قاعدة المعرفة',
   'page.storage': 'التخزين',
 
   'whatsapp.title': 'واتساب',

@@ -1,9 +1,11 @@
 // The admin area's English messages; keys are looked up with useT('admin').
 export const en = {
+  'rail.knowledgeBase': 'Knowledge Base',
   'rail.settings': 'Settings',
   'page.whatsapp': 'WhatsApp',
   'page.workspaceProfile': 'Workspace profile',
   'page.apiIntegration': 'API Integration',
+  'page.knowledgeBase': 'Knowledge Base',
   'page.storage': 'Storage',
 
   'whatsapp.title': 'WhatsApp',

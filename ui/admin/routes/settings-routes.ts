@@ -20,3 +20,8 @@ export const apiIntegrationRoute: RouteObject = {
   path: 'settings/api-integration',
   lazy: async () => ({ Component: (await import('../components/integration/api-integration-page')).ApiIntegrationPage }),
 }
+
+export const knowledgeBaseRoute: RouteObject = {
+  path: 'knowledge-base',
+  lazy: async () => ({ Component: (await import('../components/knowledge/knowledge-page')).KnowledgePage }),
+}

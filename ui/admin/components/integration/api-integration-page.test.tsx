@@ -26,7 +26,8 @@ beforeEach(() => {
     const method = init?.method ?? 'GET'
     sent.push({ method, path: url.pathname, body: init?.body ? JSON.parse(String(init.body)) : undefined })
     if (method === 'POST') return Response.json({ success: true, data: { token: 'qdk_aaaaaaaaaaaa_SECRET' } }, { status: 201 })
-    return Response.json({ success: true, data: tokens })
+    if (url.pathname.endsWith('/api-tokens')) return Response.json({ success: true, data: tokens })
+    return Response.json({ success: true, data: [] })
   }
 })
 

@@ -2,6 +2,7 @@ import { Alert, Stack, Text, Title } from '@mantine/core'
 import { useParams } from 'react-router'
 import { useT, workspaceRecord } from '../../../core'
 import { PLACEHOLDER_BASE_URL } from '../../model/api-reference'
+import { Automations, BridgeStatus, ConnectedApps } from './connect-sections'
 import { ReferenceSection } from './reference-section'
 import { TokensSection } from './tokens-section'
 
@@ -17,6 +18,9 @@ export function ApiIntegrationPage() {
         <Title order={2}>{t('page.title')}</Title>
         <Text c="dimmed">{t('page.intro')}</Text>
       </div>
+      <ConnectedApps workspaceId={record.id} workspaceName={name} />
+      <BridgeStatus nickname={nickname} />
+      <Automations nickname={nickname} />
       <TokensSection nickname={nickname} workspaceName={name} />
       <ReferenceSection baseUrl={record.server_url || PLACEHOLDER_BASE_URL} />
     </Stack>
