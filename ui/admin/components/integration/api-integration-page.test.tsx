@@ -4,14 +4,18 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest'
 import { saveTokens, saveWorkspaceRecord, transport } from '../../../core'
 import { renderWithProviders } from '../../../core/testing'
 import '../../i18n'
-import { ApiIntegrationPage } from './api-integration-page'
+import { ReferenceSection } from './reference-section'
+import { TokensSection } from './tokens-section'
 
 const realFetch = transport.fetch
 let sent: { method: string; path: string; body: unknown }[] = []
 let tokens: unknown[] = []
 
-function renderPage() {
-  const router = createMemoryRouter([{ path: '/:nickname/settings/api-integration', Component: ApiIntegrationPage }], {
+// The sections one at a time: the whole page renders four more, which only slows these checks.
+function renderPage(section: 'tokens' | 'reference' = 'tokens') {
+  const Section = () =>
+    section === 'tokens' ? <TokensSection nickname="demo" workspaceName="Demo Support" /> : <ReferenceSection baseUrl="http://desk.test" />
+  const router = createMemoryRouter([{ path: '/:nickname/settings/api-integration', Component: Section }], {
     initialEntries: ['/demo/settings/api-integration'],
   })
   renderWithProviders(<RouterProvider router={router} />)
@@ -39,7 +43,7 @@ afterEach(() => {
 
 describe('API integration page', () => {
   it('renders one reference card per endpoint with the base URL, headers and body blocks', async () => {
-    renderPage()
+    renderPage('reference')
     const cards = await screen.findAllByText(/^(GET|POST)$/)
     expect(cards).toHaveLength(13)
     const attachment = document.querySelector('[data-card="attachment"]') as HTMLElement
