@@ -21,6 +21,7 @@
 #include "http/server.h"
 #include "integrations/event_bridge.h"
 #include "integrations/routes.h"
+#include "integrations/webhooks.h"
 #include "projects/link_watch.h"
 #include "settings.h"
 
@@ -112,7 +113,11 @@ int serve(quelt::settings config) {
         std::printf("mail: no relay configured, messages go to %s\n",
                     (config.data_dir / "outbox").string().c_str());
     quelt::integrations::event_bridge bridge(svc);
-    svc.wake_bridge = [&bridge] { bridge.poke(); };
+    quelt::integrations::webhook_sender webhooks(svc);
+    svc.wake_bridge = [&bridge, &webhooks] {
+        bridge.poke();
+        webhooks.poke();
+    };
     quelt::events::live_services live(svc);
     quelt::projects::link_watch project_links(svc);
 

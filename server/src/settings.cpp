@@ -287,6 +287,10 @@ const std::vector<option>& options() {
         {"nats-consumer", true,
          [](settings& s, const std::string& v) { return set_text(s.broker.consumer, v); },
          "durable consumer name for other apps' events (default quelt-desk-automations)"},
+        {"webhook-retry", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.webhook_retry_s, int64_t{1}); },
+         "seconds before a failed webhook delivery is tried again; doubles up to an hour, for a day (default "
+         "30)"},
         {"api-rate-limit", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.api_rate_per_minute, int64_t{1}); },
          "calls a minute each API token may make on /api/v1 (default 600)"},

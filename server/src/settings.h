@@ -86,7 +86,9 @@ struct settings {
     std::string mail_from = "Quelt Desk <no-reply@quelt.invalid>";
     int64_t mail_retry_ms = 1000;  // first retry delay of a mail the relay refused; doubles up to a minute
     broker_settings broker;
-    int64_t api_rate_per_minute = 600;  // calls per API token per minute, in bursts of up to as many
+    int64_t api_rate_per_minute = 600;
+    int64_t webhook_retry_s = 30;  // first retry delay of a webhook delivery; doubles up to an hour  // calls
+                                   // per API token per minute, in bursts of up to as many
 };
 
 using env_lookup = std::optional<std::string> (*)(const char* name);

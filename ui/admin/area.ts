@@ -8,7 +8,16 @@ import { acceptInvitationRoute, agentsRoute, roleEditorRoute, rolesRoute } from 
 // Settings leads to the account page; the admin sections it covers mark it active too.
 export const adminArea: Area = {
   name: 'admin',
-  workspaceRoutes: [whatsappRoute, workspaceProfileRoute, storageRoute, apiIntegrationRoute, knowledgeBaseRoute, agentsRoute, rolesRoute, roleEditorRoute],
+  workspaceRoutes: [
+    whatsappRoute,
+    workspaceProfileRoute,
+    storageRoute,
+    apiIntegrationRoute,
+    knowledgeBaseRoute,
+    agentsRoute,
+    rolesRoute,
+    roleEditorRoute,
+  ],
   outsideRoutes: [acceptInvitationRoute],
   rail: [
     {

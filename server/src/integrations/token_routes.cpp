@@ -113,6 +113,7 @@ void register_routes(router& r) {
     register_public_api_routes(r);
     register_knowledge_routes(r);
     register_bridge_routes(r);
+    register_webhook_routes(r);
 }
 
 }  // namespace quelt::integrations

@@ -88,3 +88,49 @@ public:
 };
 
 }  // namespace quelt
+
+namespace quelt {
+
+struct webhook_endpoint {
+    std::string id;
+    std::string workspace_id;
+    std::string url;
+    std::vector<std::string> event_types;
+    std::string secret;
+    int64_t created_at = 0;
+};
+
+struct webhook_delivery {
+    std::string id;
+    std::string endpoint_id;
+    std::string workspace_id;
+    std::string event_type;
+    std::string payload;
+    std::string status;
+    int attempt_count = 0;
+    int64_t next_attempt_at = 0;
+    std::optional<int> last_status;
+    std::string last_answer;
+    int64_t created_at = 0;
+    std::string url;     // the endpoint's, for sending
+    std::string secret;  // the endpoint's, for signing
+};
+
+// Customers' webhook endpoints and the deliveries queued for them.
+class webhook_store {
+public:
+    virtual ~webhook_store() = default;
+    virtual void create_endpoint(const webhook_endpoint& e) = 0;
+    virtual std::vector<webhook_endpoint> endpoints(const std::string& workspace_id) = 0;
+    virtual bool delete_endpoint(const std::string& workspace_id, const std::string& id) = 0;
+    virtual std::vector<webhook_delivery> deliveries(const std::string& workspace_id,
+                                                     const std::string& endpoint_id, int limit) = 0;
+    // Takes up to `limit` due deliveries, leasing each until `lease_until`.
+    virtual std::vector<webhook_delivery> take_due(int64_t now, int64_t lease_until, int limit) = 0;
+    virtual void record_attempt(const std::string& id, std::optional<int> status, const std::string& answer,
+                                bool delivered, std::optional<int64_t> retry_at, int64_t now) = 0;
+    // Queues the delivery again now (from the page); false when it is not the workspace's.
+    virtual bool resend(const std::string& workspace_id, const std::string& id, int64_t now) = 0;
+};
+
+}  // namespace quelt

@@ -50,6 +50,7 @@ public:
     // together, or none of them when it throws (the exception is passed on).
     virtual void atomically(const std::function<void()>& work) = 0;
     virtual bridge_store& bridge() = 0;
+    virtual webhook_store& webhooks() = 0;
 };
 
 // Opens (creating and migrating) the SQLite store in data_dir.

@@ -70,3 +70,12 @@ export const connectAppsApi = {
   disconnect: (wid: string, app: string, self: string) =>
     accountRequest(`/api/organization/${wid}/connect/apps/${app}/connections`, { method: 'DELETE', body: JSON.stringify({ app_id: self }) }),
 }
+
+const HOOKS = '/api/organizations/{wid}/webhooks'
+export const webhooksApi = {
+  list: op({ method: 'GET', path: HOOKS }),
+  create: op({ method: 'POST', path: HOOKS, body: json<{ url: string; event_types: string[] }>() }),
+  remove: op({ method: 'DELETE', path: `${HOOKS}/{endpoint_id}` }),
+  deliveries: op({ method: 'GET', path: `${HOOKS}/{endpoint_id}/deliveries` }),
+  resend: op({ method: 'POST', path: '/api/organizations/{wid}/webhook-deliveries/{delivery_id}/resend' }),
+}

@@ -13,4 +13,8 @@ namespace quelt::sqlite {
 void enqueue_bridge_event(connection& c, const std::string& workspace_id, int64_t seq,
                           const pending_event& event, int64_t now);
 
+// Queues the event for every webhook endpoint of the workspace that chose its type.
+void enqueue_webhook_deliveries(connection& c, const std::string& workspace_id, const std::string& event_type,
+                                const std::string& payload, int64_t now);
+
 }  // namespace quelt::sqlite

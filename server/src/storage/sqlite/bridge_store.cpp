@@ -20,20 +20,18 @@ automation_rule read_rule(statement& s) {
 void enqueue_bridge_event(connection& c, const std::string& workspace_id, int64_t seq,
                           const pending_event& event, int64_t now) {
     if (event.type == "UNREAD_COUNT" || event.type == "MARK_AS_READ") return;
-    nlohmann::json payload{{"id", workspace_id + ":" + std::to_string(seq)},
-                           {"workspace_id", workspace_id},
-                           {"seq", seq},
-                           {"type", event.type},
-                           {"occurred_at", now},
-                           {"data", event.data}};
+    nlohmann::json body{{"id", workspace_id + ":" + std::to_string(seq)},
+                        {"workspace_id", workspace_id},
+                        {"seq", seq},
+                        {"type", event.type},
+                        {"occurred_at", now},
+                        {"data", event.data}};
+    auto payload = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     auto s = c.prepare(
         "INSERT INTO bridge_outbox (workspace_id, seq, event_type, payload, created_at, updated_at) VALUES "
         "(?, ?, ?, ?, ?, ?)");
-    s.bind(1, workspace_id).bind(2, seq).bind(3, event.type);
-    s.bind(4, payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
-        .bind(5, now)
-        .bind(6, now)
-        .run();
+    s.bind(1, workspace_id).bind(2, seq).bind(3, event.type).bind(4, payload).bind(5, now).bind(6, now).run();
+    enqueue_webhook_deliveries(c, workspace_id, event.type, payload, now);
 }
 
 std::vector<outbox_row> sqlite_bridge_store::unsent(int limit) {

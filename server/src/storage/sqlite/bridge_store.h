@@ -30,4 +30,21 @@ private:
     database& m_db;
 };
 
+class sqlite_webhook_store final : public webhook_store {
+public:
+    explicit sqlite_webhook_store(database& db) : m_db(db) {}
+    void create_endpoint(const webhook_endpoint& e) override;
+    std::vector<webhook_endpoint> endpoints(const std::string& workspace_id) override;
+    bool delete_endpoint(const std::string& workspace_id, const std::string& id) override;
+    std::vector<webhook_delivery> deliveries(const std::string& workspace_id, const std::string& endpoint_id,
+                                             int limit) override;
+    std::vector<webhook_delivery> take_due(int64_t now, int64_t lease_until, int limit) override;
+    void record_attempt(const std::string& id, std::optional<int> status, const std::string& answer,
+                        bool delivered, std::optional<int64_t> retry_at, int64_t now) override;
+    bool resend(const std::string& workspace_id, const std::string& id, int64_t now) override;
+
+private:
+    database& m_db;
+};
+
 }  // namespace quelt::sqlite

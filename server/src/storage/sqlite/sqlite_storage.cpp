@@ -35,7 +35,8 @@ public:
           m_accounts(m_db),
           m_integrations(m_db),
           m_knowledge(m_db),
-          m_bridge(m_db) {
+          m_bridge(m_db),
+          m_webhooks(m_db) {
         sqlite::migrate(m_db, sqlite::embedded_migrations());
     }
     auth_store& auth() override { return m_auth; }
@@ -59,6 +60,7 @@ public:
         m_db.write([&](sqlite::connection&) { work(); });
     }
     bridge_store& bridge() override { return m_bridge; }
+    webhook_store& webhooks() override { return m_webhooks; }
 
 private:
     sqlite::database m_db;
@@ -78,6 +80,7 @@ private:
     sqlite::sqlite_integration_store m_integrations;
     sqlite::sqlite_knowledge_store m_knowledge;
     sqlite::sqlite_bridge_store m_bridge;
+    sqlite::sqlite_webhook_store m_webhooks;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@ import { PLACEHOLDER_BASE_URL } from '../../model/api-reference'
 import { Automations, BridgeStatus, ConnectedApps } from './connect-sections'
 import { ReferenceSection } from './reference-section'
 import { TokensSection } from './tokens-section'
+import { WebhooksSection } from './webhooks-section'
 
 export function ApiIntegrationPage() {
   const { nickname = '' } = useParams()
@@ -22,6 +23,7 @@ export function ApiIntegrationPage() {
       <BridgeStatus nickname={nickname} />
       <Automations nickname={nickname} />
       <TokensSection nickname={nickname} workspaceName={name} />
+      <WebhooksSection nickname={nickname} />
       <ReferenceSection baseUrl={record.server_url || PLACEHOLDER_BASE_URL} />
     </Stack>
   )
