@@ -20,7 +20,7 @@ int64_t now_ms() {
 
 std::string text_message_body(const outbox_item& item) { return message_body(item, nullptr, "", true); }
 
-std::string message_body(const outbox_item& item, const reply_attachment* file, const std::string& link,
+std::string message_body(const outbox_item& item, const chat_attachment* file, const std::string& link,
                          bool with_text) {
     nlohmann::json body = {{"messaging_product", "whatsapp"},
                            {"recipient_type", "individual"},
@@ -60,7 +60,7 @@ int reply_sender::run_once() {
 
 // The messages a reply is made of: its files (the text as the first one's caption), or its text alone.
 std::vector<std::string> reply_sender::parts(const outbox_item& item) {
-    std::vector<reply_attachment> files;
+    std::vector<chat_attachment> files;
     if (item.message_id) files = m_svc.store.channel().reply_attachments(*item.message_id);
     if (files.empty() || !m_svc.objects) return {text_message_body(item)};
     std::vector<std::string> out;

@@ -28,7 +28,7 @@ private:
 
 // The body of a text message to a customer, and of one carrying a file (by its link).
 std::string text_message_body(const outbox_item& item);
-std::string message_body(const outbox_item& item, const reply_attachment* file, const std::string& link,
+std::string message_body(const outbox_item& item, const chat_attachment* file, const std::string& link,
                          bool with_text);
 int64_t now_ms();
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/chat_store.h"
+
 namespace quelt {
 
 // A customer message as Meta delivered it.
@@ -83,14 +85,6 @@ struct attempt_result {
     int64_t next_attempt_at = 0;  // ms, for retry
 };
 
-// A file of an agent's reply, sent to the customer as media.
-struct reply_attachment {
-    std::string object_key;
-    std::string file_name;
-    std::string mime_type;
-    int file_type = 1;  // 3 image, 2 audio, 4 video, else a document
-};
-
 // A business number's route as operators see it.
 struct channel_route {
     std::string phone_number_id;
@@ -162,7 +156,8 @@ public:
     virtual int recover_interrupted(int64_t now, int64_t retry_at_ms) = 0;
     virtual std::vector<outbox_item> ticket_replies(const std::string& ticket_id) = 0;
     virtual std::vector<attempt_record> attempts(int64_t outbox_id) = 0;
-    virtual std::vector<reply_attachment> reply_attachments(const std::string& message_id) = 0;
+    // The files of an agent's reply, sent to the customer as media (a conversation message's attachments).
+    virtual std::vector<chat_attachment> reply_attachments(const std::string& message_id) = 0;
     // Records that Meta took the reply's parts before `parts_sent`.
     virtual void set_parts_sent(int64_t outbox_id, int parts_sent, int64_t now) = 0;
 };

@@ -1,5 +1,7 @@
 #include "storage/sqlite/channel_store.h"
 
+#include "storage/sqlite/message_rows.h"
+
 namespace quelt::sqlite {
 namespace {
 
@@ -396,17 +398,8 @@ std::vector<attempt_record> sqlite_channel_store::attempts(int64_t outbox_id) {
     });
 }
 
-std::vector<reply_attachment> sqlite_channel_store::reply_attachments(const std::string& message_id) {
-    return m_db.read([&](connection& c) {
-        auto s = c.prepare(
-            "SELECT object_key, file_name, mime_type, file_type FROM ticket_message_attachments WHERE "
-            "message_id = ? "
-            "ORDER BY id");
-        s.bind(1, message_id);
-        std::vector<reply_attachment> out;
-        while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3))});
-        return out;
-    });
+std::vector<chat_attachment> sqlite_channel_store::reply_attachments(const std::string& message_id) {
+    return m_db.read([&](connection& c) { return message_attachments(c, message_id); });
 }
 
 void sqlite_channel_store::set_parts_sent(int64_t outbox_id, int parts_sent, int64_t now) {

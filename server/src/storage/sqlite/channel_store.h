@@ -39,7 +39,7 @@ public:
     int recover_interrupted(int64_t now, int64_t retry_at_ms) override;
     std::vector<outbox_item> ticket_replies(const std::string& ticket_id) override;
     std::vector<attempt_record> attempts(int64_t outbox_id) override;
-    std::vector<reply_attachment> reply_attachments(const std::string& message_id) override;
+    std::vector<chat_attachment> reply_attachments(const std::string& message_id) override;
     void set_parts_sent(int64_t outbox_id, int parts_sent, int64_t now) override;
 
 private:

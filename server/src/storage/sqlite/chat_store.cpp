@@ -1,5 +1,6 @@
 #include "storage/sqlite/chat_store.h"
 
+#include "storage/sqlite/message_rows.h"
 #include "storage/sqlite/ticket_sql.h"
 
 namespace quelt::sqlite {
@@ -26,15 +27,7 @@ chat_message read_message(const statement& s) {
     return m;
 }
 
-void load_attachments(connection& c, chat_message& m) {
-    auto s = c.prepare(
-        "SELECT object_key, file_name, mime_type, file_type, size_bytes FROM ticket_message_attachments "
-        "WHERE message_id = ? ORDER BY id");
-    s.bind(1, m.id);
-    while (s.step())
-        m.attachments.push_back(
-            {s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)), s.integer(4)});
-}
+void load_attachments(connection& c, chat_message& m) { m.attachments = message_attachments(c, m.id); }
 
 std::optional<chat_message> load_message(connection& c, const std::string& ticket_id, const std::string& id) {
     auto s = c.prepare(std::string("SELECT ") + message_columns +
