@@ -270,6 +270,17 @@ void sqlite_channel_store::link_conversation(const std::string& ticket_id, const
             .bind(4, mobile)
             .bind(5, contact_id);
         s.bind(6, now).run();
+        if (s.changes() == 0) return;
+        // The ticket exists a moment before it is linked (and longer when a crash falls between): an
+        // agent's reply stored in that gap missed the outbox trigger, so it is queued here.
+        auto q = c.prepare(
+            "INSERT OR IGNORE INTO whatsapp_outbox (workspace_id, ticket_id, message_id, phone_number_id, "
+            "to_mobile, body, next_attempt_at, created_at, updated_at) "
+            "SELECT ?2, m.ticket_id, m.id, ?3, ?4, m.content, m.created_at * 1000, m.created_at, "
+            "m.created_at "
+            "FROM ticket_messages m WHERE m.ticket_id = ?1 AND m.sender_user_id IS NOT NULL AND "
+            "m.is_internal = 0 AND m.type = 1 ORDER BY m.seq");
+        q.bind(1, ticket_id).bind(2, workspace_id).bind(3, phone_number_id).bind(4, mobile).run();
     });
 }
 
