@@ -1,8 +1,7 @@
 import { useEffect, useState } from 'react'
 import { hostVersion } from './app-version'
 import { insideHost } from './bridge'
-
-export const IN_BROWSER = 'Running in the browser'
+import { useT } from '../i18n/language'
 
 type VersionState = { kind: 'loading' } | { kind: 'ready'; version: string } | { kind: 'failed'; message: string }
 
@@ -26,11 +25,12 @@ function useHostVersion(): VersionState | null {
 // The host's version as the bridge reports it, or the bridge's error; a plain browser says so.
 export function HostVersion() {
   const version = useHostVersion()
+  const t = useT()
   return (
     <p data-testid="host-version" className="host-version">
-      {version === null && IN_BROWSER}
+      {version === null && t('host.inBrowser')}
       {version?.kind === 'loading' && '…'}
-      {version?.kind === 'ready' && `Version ${version.version}`}
+      {version?.kind === 'ready' && t('host.version', { version: version.version })}
       {version?.kind === 'failed' && version.message}
     </p>
   )

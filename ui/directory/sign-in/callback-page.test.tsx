@@ -1,7 +1,8 @@
 import { StrictMode } from 'react'
-import { render, screen } from '@testing-library/react'
+import { screen } from '@testing-library/react'
 import { afterEach, describe, expect, it } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
+import { renderWithProviders } from '../../core/testing'
 import { setNavigator, transport } from '../../core'
 import { CallbackPage } from './callback-page'
 import { startSignIn } from './start-sign-in'
@@ -18,7 +19,7 @@ afterEach(() => {
 function renderAt(path: string) {
   // Development runs effects twice; the pending record must still be used only once.
   const router = createMemoryRouter([{ path: '/auth/callback', element: <CallbackPage /> }], { initialEntries: [path] })
-  render(
+  renderWithProviders(
     <StrictMode>
       <RouterProvider router={router} />
     </StrictMode>,

@@ -1,40 +1,31 @@
+import { Button, Loader } from '@mantine/core'
 import { useEffect, useRef, useState } from 'react'
 import { Link, useSearchParams } from 'react-router'
+import { useT } from '../../core'
 import { completeSignIn } from './complete-sign-in'
-import { messageOf, SIGN_IN_FAILED } from './sign-in-texts'
-import './sign-in.css'
-
-export const SIGNING_IN = 'Signing you in…'
+import { SignInCard } from './sign-in-card'
+import { messageOf, signInText } from './sign-in-texts'
 
 export function CallbackPage() {
+  const t = useT('directory')
   const [params] = useSearchParams()
-  const [progress, setProgress] = useState(SIGNING_IN)
+  const [progress, setProgress] = useState<string | null>(null)
   const [failure, setFailure] = useState<string | null>(null)
   // The pending record is consumed by the first completion; a second run would always fail.
   const ran = useRef(false)
   useEffect(() => {
     if (ran.current) return
     ran.current = true
-    completeSignIn(new URLSearchParams(params), setProgress).catch((err: unknown) => setFailure(messageOf(err, SIGN_IN_FAILED)))
+    completeSignIn(new URLSearchParams(params), setProgress).catch((err: unknown) => setFailure(messageOf(err, signInText('failed'))))
   }, [params])
-  return (
-    <main className="sign-in-page">
-      <section className="sign-in-card" aria-live="polite">
-        {failure === null ? (
-          <>
-            <div className="spinner" role="status" aria-label="Loading" />
-            <h1>{progress}</h1>
-          </>
-        ) : (
-          <>
-            <h1>{SIGN_IN_FAILED}</h1>
-            <p role="alert">{failure}</p>
-            <Link className="button" to="/login">
-              Try again
-            </Link>
-          </>
-        )}
-      </section>
-    </main>
-  )
+  if (failure !== null) {
+    return (
+      <SignInCard heading={t('signin.failed')} alert={failure}>
+        <Button component={Link} to="/login">
+          {t('signin.tryAgain')}
+        </Button>
+      </SignInCard>
+    )
+  }
+  return <SignInCard heading={progress ?? t('signin.signingIn')} before={<Loader role="status" aria-label={t('signin.loading')} />} />
 }

@@ -13,15 +13,7 @@ import {
 import { openWorkspace } from './open-workspace'
 import { flowStore, isExpired, takePending } from './pending-sign-in'
 import { redirectUri } from './sign-in-settings'
-import {
-  authorizationFailed,
-  CHOOSING_WORKSPACE,
-  LOADING_PROFILE,
-  MISSING_CODE_OR_STATE,
-  STATE_UNKNOWN,
-  tokenExchangeFailed,
-  TOOK_TOO_LONG,
-} from './sign-in-texts'
+import { authorizationFailed, signInText, tokenExchangeFailed } from './sign-in-texts'
 
 export type Progress = (text: string) => void
 
@@ -88,17 +80,17 @@ export async function completeSignIn(params: URLSearchParams, onProgress: Progre
   if (error) throw new Error(authorizationFailed(error, params.get('error_description')))
   const code = params.get('code')
   const state = params.get('state')
-  if (!code || !state) throw new Error(MISSING_CODE_OR_STATE)
+  if (!code || !state) throw new Error(signInText('missingCodeOrState'))
   const hosted = insideHost()
   const pending = takePending(flowStore(hosted), state)
-  if (!pending) throw new Error(STATE_UNKNOWN)
-  if (hosted && isExpired(pending, Date.now())) throw new Error(TOOK_TOO_LONG)
-  if (typeof pending.verifier !== 'string') throw new Error(STATE_UNKNOWN)
+  if (!pending) throw new Error(signInText('stateUnknown'))
+  if (hosted && isExpired(pending, Date.now())) throw new Error(signInText('tookTooLong'))
+  if (typeof pending.verifier !== 'string') throw new Error(signInText('stateUnknown'))
   const pair = await exchangeCode(code, pending.verifier, hosted)
   saveTokens(pair.access, pair.refresh)
-  onProgress(LOADING_PROFILE)
+  onProgress(signInText('loadingProfile'))
   await loadUser()
-  onProgress(CHOOSING_WORKSPACE)
+  onProgress(signInText('choosingWorkspace'))
   const workspaces = await listWorkspaces()
   const first = workspaces?.[0]
   if (!first) {

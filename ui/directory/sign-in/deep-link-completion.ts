@@ -2,7 +2,7 @@ import { invoke, listen, platformKind, type HostEvent } from '../../core'
 import { callbackParams } from './callback-url'
 import { completeSignIn } from './complete-sign-in'
 import { setSignInError } from './sign-in-error'
-import { messageOf, SIGN_IN_FAILED } from './sign-in-texts'
+import { messageOf, signInText } from './sign-in-texts'
 
 export const DEEP_LINK_EVENT = 'deep-link://new-url'
 
@@ -27,7 +27,7 @@ export function createDeepLinkCompletion(): DeepLinkCompletion {
     handled.add(url)
     setSignInError(null)
     return completeSignIn(params).catch((err: unknown) => {
-      setSignInError(messageOf(err, SIGN_IN_FAILED))
+      setSignInError(messageOf(err, signInText('failed')))
     })
   }
 

@@ -1,6 +1,7 @@
-import { fireEvent, render, screen } from '@testing-library/react'
+import { fireEvent, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
+import { renderWithProviders } from '../../core/testing'
 import { saveTokens, saveWorkspaceRecord, transport } from '../../core'
 import { initials } from './entry-model'
 import { EntryPage } from './entry-page'
@@ -17,7 +18,7 @@ let workspaces: () => Response
 
 function renderEntry() {
   const router = createMemoryRouter([{ path: '*', element: <EntryPage /> }], { initialEntries: ['/'] })
-  render(<RouterProvider router={router} />)
+  renderWithProviders(<RouterProvider router={router} />)
   return router
 }
 

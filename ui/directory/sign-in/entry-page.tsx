@@ -1,3 +1,4 @@
+import { Avatar, Box, Button, Container, Group, List, Stack, Text, Title } from '@mantine/core'
 import { useEffect, useState } from 'react'
 import { useNavigate } from 'react-router'
 import {
@@ -9,21 +10,15 @@ import {
   saveWorkspaceRecord,
   setCurrentUser,
   tokens,
+  UserText,
   userOrClaims,
+  useT,
   type UserRecord,
 } from '../../core'
+import '../i18n'
+import './sign-in.css'
 import { chooseWorkspace, entryName, initials, rememberedWorkspaceId } from './entry-model'
 import { dashboardPath } from './open-workspace'
-import './sign-in.css'
-
-export const ENTRY_TEXTS = {
-  signIn: 'Sign In',
-  getStarted: 'Get Started',
-  getStartedNow: 'Get Started Now',
-  goToDashboard: 'Go to Dashboard',
-  loading: 'Loading...',
-  wait: 'Please wait...',
-} as const
 
 interface ShownUser {
   name: string
@@ -97,69 +92,78 @@ function useEnterWorkspace(): { busy: boolean; enter: () => void } {
 
 function UserBadge({ user }: { user: ShownUser }) {
   return (
-    <span className="entry-user" title={user.email}>
-      <span className="entry-avatar" aria-hidden="true">
-        {user.avatar ? <img src={user.avatar} alt="" /> : initials(user.name)}
-      </span>
-      <span>{user.name}</span>
-    </span>
+    <Group gap="xs" wrap="nowrap" title={user.email}>
+      <Avatar src={user.avatar || null} radius="xl" size="md" alt="">
+        {initials(user.name)}
+      </Avatar>
+      <Text size="sm" fw={500}>
+        <UserText>{user.name}</UserText>
+      </Text>
+    </Group>
   )
 }
 
 export function EntryPage() {
+  const t = useT('directory')
   const navigate = useNavigate()
   const user = useEntryUser()
   const { busy, enter } = useEnterWorkspace()
   return (
     <>
-      <header className="entry-header">
-        <strong>Quelt Desk</strong>
-        <nav className="entry-actions" aria-label="Account">
+      <Group component="header" className="entry-header" justify="space-between" wrap="nowrap">
+        <Text fw={700} size="lg">
+          Quelt Desk
+        </Text>
+        <Group component="nav" gap="sm" aria-label={t('signin.account')} wrap="nowrap">
           {user ? (
             <>
               <UserBadge user={user} />
-              <button type="button" className="button" onClick={enter} disabled={busy}>
-                {busy ? ENTRY_TEXTS.loading : ENTRY_TEXTS.goToDashboard}
-              </button>
+              <Button onClick={enter} loading={busy} loaderProps={{ 'aria-label': t('signin.loading') }}>
+                {t('signin.goToDashboard')}
+              </Button>
             </>
           ) : (
             <>
-              <button type="button" className="button secondary" onClick={() => void navigate('/login')}>
-                {ENTRY_TEXTS.signIn}
-              </button>
-              <button type="button" className="button" onClick={enter} disabled={busy}>
-                {busy ? ENTRY_TEXTS.wait : ENTRY_TEXTS.getStarted}
-              </button>
+              <Button variant="default" onClick={() => void navigate('/login')}>
+                {t('signin.signIn')}
+              </Button>
+              <Button onClick={enter} loading={busy} loaderProps={{ 'aria-label': t('signin.wait') }}>
+                {t('signin.getStarted')}
+              </Button>
             </>
           )}
-        </nav>
-      </header>
-      <main className="entry-main">
-        <h1>Every customer conversation, one shared desk</h1>
-        <p>Work a shared inbox, chat live with customers, and keep your team on the same page.</p>
-        <ul>
-          <li>Shared ticket inbox with live updates</li>
-          <li>Contacts and customer organizations in one directory</li>
-          <li>Dashboards and reports for the whole team</li>
-        </ul>
-        <button type="button" className="button" onClick={enter} disabled={busy}>
-          {busy ? ENTRY_TEXTS.wait : ENTRY_TEXTS.getStartedNow}
-        </button>
-        {!user && (
-          <p>
-            <button type="button" className="button secondary" onClick={() => void navigate('/signup')}>
-              Create an account
-            </button>{' '}
-            <button type="button" className="button secondary" onClick={() => void navigate('/forgot-password')}>
-              Forgot your password?
-            </button>
-          </p>
-        )}
-      </main>
-      <footer className="entry-footer">
-        <p>Quelt Desk</p>
+        </Group>
+      </Group>
+      <Container component="main" size="md" py="xl" className="entry-main">
+        <Stack gap="md" align="flex-start">
+          <Title order={1}>{t('signin.headline')}</Title>
+          <Text size="lg" c="dimmed">
+            {t('signin.lead')}
+          </Text>
+          <List spacing="xs">
+            <List.Item>{t('signin.point.inbox')}</List.Item>
+            <List.Item>{t('signin.point.directory')}</List.Item>
+            <List.Item>{t('signin.point.reports')}</List.Item>
+          </List>
+          <Button size="md" onClick={enter} loading={busy} loaderProps={{ 'aria-label': t('signin.wait') }}>
+            {t('signin.getStartedNow')}
+          </Button>
+          {!user && (
+            <Group gap="sm">
+              <Button variant="default" onClick={() => void navigate('/signup')}>
+                {t('signin.createAccount')}
+              </Button>
+              <Button variant="subtle" onClick={() => void navigate('/forgot-password')}>
+                {t('signin.forgotPassword')}
+              </Button>
+            </Group>
+          )}
+        </Stack>
+      </Container>
+      <Box component="footer" className="entry-footer">
+        <Text size="sm">Quelt Desk</Text>
         <HostVersion />
-      </footer>
+      </Box>
     </>
   )
 }

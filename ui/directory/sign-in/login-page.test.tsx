@@ -1,7 +1,8 @@
 import { StrictMode } from 'react'
-import { act, fireEvent, render, screen } from '@testing-library/react'
+import { act, fireEvent, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
+import { renderWithProviders } from '../../core/testing'
 import { LoginPage } from './login-page'
 import { setSignInError } from './sign-in-error'
 import { installHostBridge, removeHostBridge } from '../../core'
@@ -11,7 +12,7 @@ let openFails: Error | null
 
 function renderLogin() {
   const router = createMemoryRouter([{ path: '/login', element: <LoginPage /> }], { initialEntries: ['/login?next=/demo/tickets'] })
-  render(
+  renderWithProviders(
     <StrictMode>
       <RouterProvider router={router} />
     </StrictMode>,

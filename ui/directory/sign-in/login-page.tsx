@@ -1,26 +1,15 @@
+import { Button, Loader } from '@mantine/core'
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { useSearchParams } from 'react-router'
-import { invoke, platformKind } from '../../core'
+import { invoke, platformKind, useT } from '../../core'
 import { handleWebAuthResult } from './web-auth-result'
 import { startSignIn } from './start-sign-in'
 import { setSignInError, useSignInError } from './sign-in-error'
 import { authHostName } from './sign-in-settings'
-import { messageOf } from './sign-in-texts'
-import './sign-in.css'
+import { SignInCard } from './sign-in-card'
+import { messageOf, signInText } from './sign-in-texts'
 
 export const REOPEN_AFTER_MS = 20_000
-export const TEXTS = {
-  cancelledHeading: 'Sign-in was cancelled',
-  cancelledText: 'Sign-in was cancelled. Try again.',
-  errorHeading: "Sign-in didn't finish",
-  tryAgain: 'Try again',
-  waitingHeading: 'Finish signing in in your browser',
-  waitingText: 'We opened Quelt sign-in outside the app so your saved password is available. Come back here',
-  waitingTextEnd: "when you're done.",
-  openAgain: 'Open the browser again',
-  redirectingHeading: 'Redirecting to sign-in…',
-  startFailed: 'Failed to start login',
-} as const
 
 type Phase = 'redirecting' | 'waiting' | 'cancelled'
 
@@ -61,7 +50,7 @@ function useSignInStart(next: string | null) {
         if (reached === 'waiting') timer.current = setTimeout(() => setReopen(true), REOPEN_AFTER_MS)
       })
     } catch (err) {
-      setOwnError(messageOf(err, TEXTS.startFailed))
+      setOwnError(messageOf(err, signInText('startFailed')))
     }
   }, [next])
 
@@ -78,70 +67,43 @@ function useSignInStart(next: string | null) {
   return { phase, ownError, reopen, run }
 }
 
-function Logo() {
-  return <img className="sign-in-logo" src="/favicon.svg" alt="Quelt Desk" />
-}
-
 export function LoginPage() {
+  const t = useT('directory')
   const [params] = useSearchParams()
   const { phase, ownError, reopen, run } = useSignInStart(params.get('next'))
   const sharedError = useSignInError()
   const error = ownError ?? sharedError
-  const retry = (
-    <button type="button" className="button" onClick={() => void run()}>
-      {TEXTS.tryAgain}
-    </button>
-  )
-  let content
+  const retry = <Button onClick={() => void run()}>{t('signin.tryAgain')}</Button>
   if (phase === 'cancelled' && !error) {
-    content = (
-      <>
-        <h1>{TEXTS.cancelledHeading}</h1>
-        <p>{TEXTS.cancelledText}</p>
+    return (
+      <SignInCard heading={t('signin.cancelledHeading')} text={t('signin.cancelledText')}>
         {retry}
-      </>
+      </SignInCard>
     )
-  } else if (error) {
-    content = (
-      <>
-        <h1>{TEXTS.errorHeading}</h1>
-        <p role="alert">{error}</p>
+  }
+  if (error) {
+    return (
+      <SignInCard heading={t('signin.errorHeading')} alert={error}>
         {retry}
-      </>
+      </SignInCard>
     )
-  } else if (phase === 'waiting') {
-    content = (
-      <>
-        <h1>{TEXTS.waitingHeading}</h1>
-        <p>
-          {TEXTS.waitingText}
-          <br />
-          {TEXTS.waitingTextEnd}
-        </p>
+  }
+  if (phase === 'waiting') {
+    return (
+      <SignInCard heading={t('signin.waitingHeading')} text={t('signin.waitingText')}>
         {reopen ? (
-          <button type="button" className="button" onClick={() => void run()}>
-            {TEXTS.openAgain}
-          </button>
+          <Button onClick={() => void run()}>{t('signin.openAgain')}</Button>
         ) : (
-          <div className="spinner" role="status" aria-label="Waiting for the browser" />
+          <Loader role="status" aria-label={t('signin.waitingBrowser')} />
         )}
-      </>
-    )
-  } else {
-    content = (
-      <>
-        <div className="spinner" role="status" aria-label="Loading" />
-        <h1>{TEXTS.redirectingHeading}</h1>
-        <p>{`One moment — sending you to ${authHostName()}.`}</p>
-      </>
+      </SignInCard>
     )
   }
   return (
-    <main className="sign-in-page">
-      <section className="sign-in-card" aria-live="polite">
-        <Logo />
-        {content}
-      </section>
-    </main>
+    <SignInCard
+      heading={t('signin.redirectingHeading')}
+      text={t('signin.redirectingText', { host: authHostName() })}
+      before={<Loader role="status" aria-label={t('signin.loading')} />}
+    />
   )
 }

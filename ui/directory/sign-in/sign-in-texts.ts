@@ -1,16 +1,17 @@
-export const MISSING_CODE_OR_STATE = 'Missing code or state on callback URL'
-export const STATE_UNKNOWN = 'Login state expired or unknown — please try again'
-export const TOOK_TOO_LONG = 'Login took too long — please try again'
-export const LOADING_PROFILE = 'Loading your profile…'
-export const CHOOSING_WORKSPACE = 'Choosing your workspace…'
-export const SIGN_IN_FAILED = 'Sign-in failed'
+import { i18n } from '../../core'
+import '../i18n'
+
+// The sign-in steps report in the chosen language, also where the text travels as an error's message.
+export function signInText(key: string, values: Record<string, unknown> = {}): string {
+  return i18n.t(`signin.${key}`, { ns: 'directory', ...values })
+}
 
 export function authorizationFailed(error: string, description: string | null): string {
-  return `Authorization failed: ${error}${description ? ` — ${description}` : ''}`
+  return description ? signInText('authorizationFailedDetail', { error, description }) : signInText('authorizationFailed', { error })
 }
 
 export function tokenExchangeFailed(status: number): string {
-  return `Token exchange failed (${status})`
+  return signInText('tokenExchangeFailed', { status })
 }
 
 export function messageOf(err: unknown, fallback: string): string {

@@ -1,4 +1,10 @@
 import { i18n } from '../../i18n/i18n'
+
+// Fallbacks show in the palette, so they follow the chosen language.
+function message(key: string, options: Record<string, unknown> = {}): string {
+  return i18n.t(key, { ns: 'core', ...options })
+}
+
 export type SearchType = 'ticket' | 'contact' | 'customer' | 'supplier' | 'agent' | 'ticket_status'
 
 export interface SearchEntry {
@@ -55,10 +61,10 @@ interface Lookup {
 
 function ticketEntry(item: Item, nick: string): SearchEntry {
   const id = str(item['id'])
-  const title = first(item, 'title') || 'Untitled'
+  const title = first(item, 'title') || message('search.untitled')
   const number = str(item['ticket_number'])
   const status = str(item['ticket_status_name'])
-  const params = new URLSearchParams({ title, number, status: status || 'Open', from: `/${nick}/tickets` })
+  const params = new URLSearchParams({ title, number, status: status || message('search.openStatus'), from: `/${nick}/tickets` })
   const entry: SearchEntry = {
     id,
     type: 'ticket',
@@ -78,7 +84,7 @@ function contactLookup(type: SearchType, kind: ContactKind, page: 'contacts' | '
     entry: (item, nick) => ({
       id: str(item['id']),
       type,
-      title: first(item, 'display_name', 'name') || 'Unknown',
+      title: first(item, 'display_name', 'name') || message('search.unknown'),
       subtitle: first(item, 'email', 'phone'),
       href: `/${nick}/${page}/view?id=${encodeURIComponent(str(item['id']))}`,
     }),
@@ -96,7 +102,7 @@ const LOOKUPS: Lookup[] = [
     entry: (item, nick) => ({
       id: str(item['id']),
       type: 'agent',
-      title: first(item, 'name', 'display_name') || 'Unknown Agent',
+      title: first(item, 'name', 'display_name') || message('search.unknownAgent'),
       subtitle: first(item, 'email', 'role_name'),
       href: `/${nick}/agents`,
     }),
@@ -111,21 +117,12 @@ const LOOKUPS: Lookup[] = [
         id: str(item['id']),
         type: 'ticket_status',
         title: name,
-        subtitle: `${str(item['ticket_count']) || 0} tickets`,
+        subtitle: message('search.ticketCount', { count: Number(str(item['ticket_count'])) || 0 }),
         href: `/${nick}/ticket-status`,
       }
     },
   },
 ]
-
-export const GROUP_HEADINGS: Record<SearchType, string> = {
-  ticket: 'Tickets',
-  contact: 'Contacts',
-  customer: 'Customers',
-  supplier: 'Suppliers',
-  agent: 'Agents',
-  ticket_status: 'Ticket Statuses',
-}
 
 // Lookups run one after another; a failing one is logged and skipped, and an id already
 // listed in any group is not listed again.

@@ -8,15 +8,6 @@ import { groupEntries, type SearchEntry } from './search-lookups'
 import { keepTabInside } from '../focus-trap'
 import { usePaletteSearch } from './use-palette-search'
 
-export const PALETTE_TEXTS = {
-  placeholder: 'Search tickets, contacts, customers, agents…',
-  hint: 'Type to search tickets, contacts, customers, agents and more…',
-  noResults: 'No results for',
-  navigate: 'Navigate',
-  open: 'Open',
-  close: 'Close',
-} as const
-
 export const FOCUS_DELAY_MS = 50
 
 interface Props {

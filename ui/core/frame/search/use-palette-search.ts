@@ -6,7 +6,6 @@ import { runSearch, SearchUnreachableError, type SearchEntry } from './search-lo
 import { searchRequests } from './search-requests'
 
 export const SEARCH_DEBOUNCE_MS = 300
-export const SEARCH_FAILED = 'Search failed. Please try again.'
 
 export interface PaletteSearch {
   results: SearchEntry[]
