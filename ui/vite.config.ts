@@ -1,6 +1,6 @@
 import { defineConfig, type Plugin } from 'vitest/config'
 import react from '@vitejs/plugin-react'
-import { readFileSync } from 'node:fs'
+import { readFileSync, writeFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
 
 const uiDir = fileURLToPath(new URL('.', import.meta.url))
@@ -28,11 +28,39 @@ function buildStamp(): Plugin {
   }
 }
 
-export default defineConfig({
+// With QUELT_BUNDLE_REPORT=<file> a build also writes each chunk's files and modules (rendered
+// sizes) there, for bench/startup's bundle report. The program's own build writes nothing extra.
+function bundleReport(): Plugin {
+  const target = process.env['QUELT_BUNDLE_REPORT']
+  return {
+    name: 'quelt-bundle-report',
+    apply: 'build',
+    generateBundle(_options, bundle) {
+      if (!target) return
+      const chunks = Object.values(bundle).flatMap((chunk) =>
+        chunk.type === 'chunk'
+          ? [
+              {
+                file: chunk.fileName,
+                entry: chunk.isEntry,
+                modules: Object.fromEntries(Object.entries(chunk.modules).map(([id, m]) => [id, m.renderedLength])),
+              },
+            ]
+          : [],
+      )
+      writeFileSync(target, JSON.stringify({ chunks }))
+    },
+  }
+}
+
+export default defineConfig(({ command }) => ({
   root: `${uiDir}static`,
   publicDir: `${uiDir}static/public`,
   base: '/',
-  plugins: [react(), buildStamp()],
+  plugins: [react(), buildStamp(), bundleReport()],
+  // The router's package points every import at its development build; what ships is the production one.
+  resolve:
+    command === 'build' ? { alias: [{ find: /^react-router$/, replacement: `${uiDir}node_modules/react-router/dist/production/index.mjs` }] } : {},
   define: { __QUELT_VERSION__: JSON.stringify(projectVersion()) },
   build: {
     outDir: `${uiDir}dist`,
@@ -51,4 +79,4 @@ export default defineConfig({
     // Shared machines run many suites at once; a slow start is not a failure.
     testTimeout: 20_000,
   },
-})
+}))

@@ -1,12 +1,24 @@
 import { useEffect } from 'react'
 import { Outlet } from 'react-router'
-import { applyLanguage, applyTheme, interceptExternalLinks, UpdateBanner, useDocumentTitle } from '../core'
+import { applyLanguage, applyTheme, ErrorPage, interceptExternalLinks, UpdateBanner, useDocumentTitle } from '../core'
 import { deepLinks } from '../directory'
+
+// The entry document paints a static shell before any script runs; the first screen (or the
+// error page) replaces it once its code has arrived.
+export function useBootShellGone() {
+  useEffect(() => document.getElementById('boot-shell')?.remove(), [])
+}
+
+export function RootError() {
+  useBootShellGone()
+  return <ErrorPage />
+}
 
 export function RootLayout() {
   useDocumentTitle()
+  useBootShellGone()
   useEffect(() => {
-    applyLanguage()
+    void applyLanguage()
     applyTheme()
     // Sign-in callbacks can arrive on any page, at launch or while running.
     void deepLinks.start()

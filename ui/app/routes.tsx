@@ -1,7 +1,7 @@
 import type { RouteObject } from 'react-router'
-import { composeAreas, ErrorPage, workspaceRoute } from '../core'
+import { composeAreas, workspaceRoute } from '../core'
 import { areas } from './areas'
-import { RootLayout } from './root-layout'
+import { RootError, RootLayout } from './root-layout'
 
 const { workspaceRoutes, outsideRoutes } = composeAreas(areas)
 
@@ -9,7 +9,7 @@ export const routes: RouteObject[] = [
   {
     path: '/',
     element: <RootLayout />,
-    errorElement: <ErrorPage />,
+    errorElement: <RootError />,
     // Lazy pages render nothing until their code arrives.
     HydrateFallback: () => null,
     children: [...outsideRoutes, workspaceRoute(workspaceRoutes)],

@@ -1,8 +1,7 @@
 import { registerCatalogue } from '../../core'
-import { ar } from './ar'
 import { en } from './en'
-import { integrationsAr } from './integrations-ar'
 import { integrationsEn } from './integrations-en'
 
-registerCatalogue('admin', { en, ar })
-registerCatalogue('integrations', { en: integrationsEn, ar: integrationsAr })
+// Arabic arrives with its own chunk, when chosen.
+registerCatalogue('admin', { en, ar: () => import('./ar').then((m) => m.ar) })
+registerCatalogue('integrations', { en: integrationsEn, ar: () => import('./integrations-ar').then((m) => m.integrationsAr) })

@@ -55,7 +55,7 @@ export function AccountMenu({ nickname }: { nickname: string }) {
         <Menu.Label>
           <IconLanguage size={12} aria-hidden="true" /> {t('frame.language')}
         </Menu.Label>
-        <Menu.RadioGroup value={language} onChange={(value) => setLanguage(value)}>
+        <Menu.RadioGroup value={language} onChange={(value) => void setLanguage(value)}>
           {LANGUAGES.map((choice) => (
             <Menu.RadioItem key={choice} value={choice} lang={choice}>
               {t(`lang.${choice}`)}

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { translate } from './catalogue'
+import { i18n, registerCatalogue } from './i18n'
 import { currentLanguage, languageFrom, setLanguage } from './language'
 
 afterEach(() => {
@@ -31,11 +32,35 @@ describe('message catalogue', () => {
     expect(languageFrom(stored, system)).toBe(language)
   })
 
-  it('lays the page out right to left for Arabic and back', () => {
-    setLanguage('ar')
+  it('lays the page out right to left for Arabic and back', async () => {
+    await setLanguage('ar')
     expect(currentLanguage()).toBe('ar')
     expect([document.documentElement.dir, document.documentElement.lang]).toEqual(['rtl', 'ar'])
-    setLanguage('en')
+    await setLanguage('en')
     expect([document.documentElement.dir, document.documentElement.lang]).toEqual(['ltr', 'en'])
+  })
+
+  it('loads an Arabic catalogue only when Arabic is chosen, and tries a failed one again', async () => {
+    let calls = 0
+    let fail = true
+    registerCatalogue('lazy-test', {
+      en: { hello: 'Hello' },
+      ar: async () => {
+        calls += 1
+        if (fail) throw new Error('chunk missing')
+        return { hello: 'مرحبا' }
+      },
+    })
+    const hello = () => i18n.t('hello', { ns: 'lazy-test' })
+    expect([hello(), calls]).toEqual(['Hello', 0])
+    await setLanguage('ar')
+    expect([hello(), calls, document.documentElement.lang]).toEqual(['Hello', 1, 'ar'])
+    fail = false
+    await setLanguage('en')
+    await setLanguage('ar')
+    expect([hello(), calls]).toEqual(['مرحبا', 2])
+    await setLanguage('ar')
+    expect(calls).toBe(2)
+    await setLanguage('en')
   })
 })

@@ -1,5 +1,5 @@
 export { catalogue, translate, isRightToLeft } from './catalogue'
-export { i18n, registerCatalogue, registeredCatalogues, LANGUAGES, type Language } from './i18n'
+export { i18n, registerCatalogue, registeredCatalogues, loadCatalogues, LANGUAGES, type Language } from './i18n'
 export type { Catalogue, Messages, Translation } from './messages'
 export {
   LANGUAGE_KEY,

@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next'
 import { isRightToLeft, translate } from './catalogue'
-import { i18n, LANGUAGES, type Language } from './i18n'
+import { i18n, LANGUAGES, loadCatalogues, type Language } from './i18n'
 
 export const LANGUAGE_KEY = 'language'
 
@@ -36,21 +36,23 @@ export function currentLanguage(): Language {
   return languageFrom(stored(), preferred())
 }
 
-export function applyLanguage(language: Language = currentLanguage()): void {
-  if (i18n.language !== language) void i18n.changeLanguage(language)
+// The page turns once the language's messages are there; messages that failed to load show in English.
+export async function applyLanguage(language: Language = currentLanguage()): Promise<void> {
+  await loadCatalogues(language).catch(() => undefined)
+  if (i18n.language !== language) await i18n.changeLanguage(language)
   if (typeof document === 'undefined') return
   document.documentElement.lang = language
   document.documentElement.dir = isRightToLeft(language) ? 'rtl' : 'ltr'
 }
 
-export function setLanguage(language: string): void {
+export function setLanguage(language: string): Promise<void> {
   const chosen = supportedLanguage(language) ?? 'en'
   try {
     localStorage.setItem(LANGUAGE_KEY, chosen)
   } catch {
     // An unwritable store still switches this page.
   }
-  applyLanguage(chosen)
+  return applyLanguage(chosen)
 }
 
 /** Outside components: a core message in the current language. */
@@ -73,7 +75,7 @@ export function useLanguage(): Language {
   return supportedLanguage(instance.language) ?? 'en'
 }
 
-// The catalogues ship with the bundle; the promise keeps callers independent of that.
+// English ships with the bundle; other languages' catalogues arrive on demand.
 export function catalogueReady(): Promise<void> {
-  return Promise.resolve()
+  return loadCatalogues(i18n.language).catch(() => undefined)
 }

@@ -9,5 +9,6 @@ export type Translation<T extends Messages> = { readonly [K in keyof T]: string 
 
 export interface Catalogue<T extends Messages = Messages> {
   en: T
-  ar: Translation<T>
+  /** The messages, or a loader for them: languages other than English load only when chosen. */
+  ar: Translation<T> | (() => Promise<Translation<T>>)
 }

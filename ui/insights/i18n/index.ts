@@ -1,5 +1,5 @@
 import { registerCatalogue } from '../../core'
-import { ar } from './ar'
 import { en } from './en'
 
-registerCatalogue('insights', { en, ar })
+// Arabic arrives with its own chunk, when chosen.
+registerCatalogue('insights', { en, ar: () => import('./ar').then((m) => m.ar) })
