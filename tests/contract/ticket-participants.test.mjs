@@ -61,7 +61,7 @@ describe('ticket participants', () => {
   });
 
   test('bad bodies and unknown people are refused and add nothing', async () => {
-    const northwindOwner = (await northwind.ok('GET', `/api/organizations/${northwind.workspaceId}/agent`)).items[0];
+    const northwindOwner = (await northwind.ok('GET', `/api/organizations/${northwind.workspaceId}/agent`)).items.find((a) => a.email === 'owner@northwind.test');
     const cases = [
       [{}, 400],
       [{ type: 1, user_id: agentUser.user_id }, 400],

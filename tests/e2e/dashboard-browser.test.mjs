@@ -2,24 +2,20 @@
 // service computes them, in a plain browser against the real service.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
-import { APP_ID, getJson, startServer } from '../lib/server.mjs';
+import { signInThroughPages, startBrowserWorld } from '../lib/browser.mjs';
+import { getJson } from '../lib/server.mjs';
 
+let world;
 let ui;
 let server;
 let browser;
 
 before(async () => {
-  ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
-  server = await startServer({ flags: ['--web-origin', ui.url] });
-  browser = await launchBrowser();
+  world = await startBrowserWorld();
+  ({ ui, server, browser } = world);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  await ui?.stop();
-});
+after(() => world?.stop());
 
 test('the landing dashboard shows the figures the service computes for the signed-in agent', async () => {
   const context = await browser.newContext();

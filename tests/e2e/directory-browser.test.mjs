@@ -3,28 +3,26 @@
 // contact is then associated with.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
-import { APP_ID, getJson, startServer } from '../lib/server.mjs';
+import { signInThroughPages, startBrowserWorld } from '../lib/browser.mjs';
+import { getJson } from '../lib/server.mjs';
 import { startTiles } from '../lib/tiles.mjs';
 
+let world;
 let ui;
 let server;
 let browser;
 let tiles;
 
 before(async () => {
-  ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
   // The tile server is down here: the picker has to say so and leave the typed coordinates in place.
   tiles = await startTiles();
   tiles.state.down = true;
-  server = await startServer({ flags: ['--web-origin', ui.url, '--map-tile-url', tiles.template] });
-  browser = await launchBrowser();
+  world = await startBrowserWorld({ flags: ['--map-tile-url', tiles.template] });
+  ({ ui, server, browser } = world);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.stop();
-  await ui?.stop();
+  await world?.stop();
   await tiles?.stop();
 });
 

@@ -6,36 +6,32 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
-import { APP_ID, startServer } from '../lib/server.mjs';
+import { signInThroughPages, startBrowserWorld } from '../lib/browser.mjs';
+import { startServer } from '../lib/server.mjs';
 import { clientFor } from '../lib/tickets.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
 const require = createRequire(import.meta.url);
 const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
 
+let world;
 let ui;
 let server;
 let browser;
 
 before(async () => {
-  ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
-  server = await startServer({ flags: ['--web-origin', ui.url] });
-  browser = await launchBrowser();
+  world = await startBrowserWorld();
+  ({ ui, server, browser } = world);
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  await ui?.stop();
-});
+after(() => world?.stop());
 
-async function signedInDashboard({ colorScheme = 'light', viewport = { width: 1280, height: 800 } } = {}) {
+async function signedInDashboard({ colorScheme = 'light', viewport = { width: 1280, height: 800 }, login = 'admin@demo.test' } = {}) {
   const context = await browser.newContext({ viewport, colorScheme, bypassCSP: true });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await signInThroughPages(page, { uiUrl: ui.url, serverUrl: server.url, login: 'admin@demo.test', password: server.demoPassword });
+  await signInThroughPages(page, { uiUrl: ui.url, serverUrl: server.url, login, password: server.demoPassword });
   await page.waitForURL(`${ui.url}/demo/dashboard`);
   await page.locator('#overview-title').waitFor();
   return { context, page, errors };
@@ -47,6 +43,7 @@ async function pageClient(page) {
   return clientFor(server.url, token, demo.id);
 }
 
+const overview = (page) => page.getByRole('region', { name: /Organization Overview|نظرة عامة/ });
 const totalTile = (page) => page.getByRole('region', { name: /Organization Overview|نظرة عامة/ }).getByRole('link').first();
 const shownTotal = async (page) => Number((await totalTile(page).innerText()).replace(/\D+/g, ''));
 
@@ -177,13 +174,50 @@ test('with the service stopped the banner shows within 2 s; once it is back the 
     assert.match(await page.getByTestId('offline-banner').innerText(), /Offline — reconnecting…/);
     assert.equal(await shownTotal(page), before, 'the last figures stay on screen');
 
-    server = await startServer({ dataDir: server.dataDir, flags: ['--web-origin', ui.url, '--listen', `127.0.0.1:${port}`],
+    server = world.server = await startServer({ dataDir: server.dataDir, flags: ['--web-origin', ui.url, '--listen', `127.0.0.1:${port}`],
       env: { QUELT_SERVER_DEMO_PASSWORD: server.demoPassword }, name: 'quelt-server (restarted)' });
     await client.ok('POST', '/api/tickets', { body: { title: 'Made while the window was offline', priority: 1 } });
     const expected = (await client.ok('GET', '/api/dashboard')).stats.total;
     assert.equal(expected, before + 1);
     await page.getByTestId('offline-banner').waitFor({ state: 'detached', timeout: 10000 });
     await waitFor(async () => (await shownTotal(page)) === expected, { what: 'the total to refresh without a click', timeout: 10000 });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('switching from demo to northwind never shows a demo figure, not even for a frame', async () => {
+  const { context, page, errors } = await signedInDashboard({ login: 'agent2@demo.test' });
+  try {
+    const demo = await overview(page).innerText();
+    const demoTotal = await shownTotal(page);
+    const recent = await page.getByRole('table', { name: 'Recent tickets' }).locator('tbody tr').first().innerText();
+    // Every change of the content is written down with the address it was shown under.
+    await page.evaluate(() => {
+      window.__seen = [];
+      const note = () => {
+        const content = document.getElementById('frame-content');
+        const tile = document.querySelector('[data-testid="overview-tiles"] a');
+        window.__seen.push({ path: location.pathname, text: content ? content.innerText : '', total: tile ? tile.innerText : null });
+      };
+      new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await page.getByRole('button', { name: 'Workspace: Demo Support' }).click();
+    await page.getByRole('menuitemradio', { name: /Northwind Traders/ }).click();
+    await page.waitForURL(`${ui.url}/northwind/dashboard`);
+    await page.getByRole('button', { name: 'Workspace: Northwind Traders' }).waitFor();
+    await waitFor(async () => (await shownTotal(page)) === 0, { what: "northwind's own total" });
+    const seen = await page.evaluate(() => window.__seen);
+    const underNorthwind = seen.filter((s) => s.path.startsWith('/northwind'));
+    assert.ok(underNorthwind.length > 0, 'the content changed under the northwind address');
+    const firstRecent = recent.split('\t').find((cell) => cell.trim().length > 8)?.trim();
+    for (const { text, total } of underNorthwind) {
+      assert.ok(!text.includes(demo), 'the demo overview is never shown for northwind');
+      if (total !== null) assert.notEqual(Number(total.replace(/\D+/g, '')), demoTotal, `a demo total under northwind: ${total}`);
+      if (firstRecent) assert.ok(!text.includes(firstRecent), `a demo ticket (${firstRecent}) is never listed for northwind`);
+    }
+    assert.notEqual(demoTotal, 0);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

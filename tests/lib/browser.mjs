@@ -4,6 +4,7 @@ import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { APP_ID, startServer } from './server.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const UI_DIST = path.join(ROOT, 'ui', 'dist');
@@ -126,4 +127,26 @@ export async function signInForApp(browser, authorizeUrl, { login, password, red
   } finally {
     await context.close();
   }
+}
+
+// One suite's world: the interface served, the demo service it signs in to (allowing that origin) and
+// a browser. `world.server` may be replaced (a restarted service); the interface follows it, and
+// `stop()` ends whatever is running.
+export async function startBrowserWorld({ flags = [] } = {}) {
+  const world = {
+    async stop() {
+      await world.browser?.close();
+      await world.server?.stop();
+      await world.ui?.stop();
+    },
+  };
+  try {
+    world.ui = await serveUi({ config: () => ({ authUrl: world.server.url, appId: APP_ID }) });
+    world.server = await startServer({ flags: ['--web-origin', world.ui.url, ...flags] });
+    world.browser = await launchBrowser();
+  } catch (error) {
+    await world.stop();
+    throw error;
+  }
+  return world;
 }

@@ -51,6 +51,8 @@ void seed_core(services& svc, const std::string& hash) {
     auto northwind_roles =
         create_workspace(svc, ids.northwind_workspace, "northwind", "Northwind Traders", ids.northwind_owner);
     ws.add_member(ids.northwind_workspace, ids.northwind_owner, northwind_roles.first, svc.now());
+    // One demo agent also works for Northwind, so the demo has someone who switches workspaces.
+    ws.add_member(ids.northwind_workspace, ids.agent_users[1], northwind_roles.second, svc.now());
 
     // Areas with demo records add their seeder here.
     seed_demo_contacts(svc, ids);
