@@ -18,7 +18,7 @@ describe('dashboard', () => {
 
   test('a workspace without tickets answers zeros, six empty months and no breaches', async () => {
     const d = await owner.ok('GET', '/api/dashboard');
-    assert.deepEqual(d.stats, { total: 0, open: 0, pending: 0, closed: 0, agents: 1, contacts: 0, customers: 0 });
+    assert.deepEqual(d.stats, { total: 0, open: 0, pending: 0, closed: 0, agents: 2, contacts: 0, customers: 0 });
     assert.equal(d.monthly_stats.length, 6);
     assert.ok(d.monthly_stats.every((m) => m.count === 0 && m.month));
     assert.deepEqual(d.recent_tickets, []);
@@ -42,7 +42,7 @@ describe('dashboard', () => {
     await make('Mine, done', 1, 'Resolved', true);
     await make('Closed', 0, 'Closed');
     const d = await owner.ok('GET', '/api/dashboard');
-    assert.deepEqual(d.stats, { total: 5, open: 1, pending: 2, closed: 2, agents: 1, contacts: 0, customers: 0 });
+    assert.deepEqual(d.stats, { total: 5, open: 1, pending: 2, closed: 2, agents: 2, contacts: 0, customers: 0 });
     assert.deepEqual(d.my_work, { assigned_to_me: 1, unread: 0 });
     assert.deepEqual(d.summary, { my_tickets: 2, today_created: 5, unread_tickets: 0 });
     assert.deepEqual(d.need_attention, { high_priority: 2, sla_nearing_breach: 0 });

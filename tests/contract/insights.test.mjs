@@ -135,7 +135,7 @@ describe('insights', () => {
     await mine('Answered late', 'In Progress', 3, null);
     await mine('Not answered', null, null, null);
 
-    const [me] = (await owner.ok('GET', '/api/insights/agents', { query: { range: '7d' } })).agents;
+    const me = (await owner.ok('GET', '/api/insights/agents', { query: { range: '7d' } })).agents.find((a) => a.name === 'Nora Winters');
     assert.deepEqual(me, {
       agent_id: me.agent_id, name: me.name, rank: 1, assigned: 3, resolved: 1, open: 2, breached_now: 1,
       first_response_hours: 2, resolution_hours: 4, response_compliance: 33.3, resolution_compliance: 100, score: 66.7,
@@ -153,7 +153,7 @@ describe('insights', () => {
       const list = await owner.ok('GET', path);
       if (!(list.items ?? list).some?.((p) => p.type === 2)) await owner.ok('POST', path, { body: { user_id: me.id, type: 2 } });
     };
-    const me = { id: (await owner.ok('GET', '/api/insights/agents')).agents[0].agent_id };
+    const me = { id: (await owner.ok('GET', '/api/insights/agents')).agents.find((a) => a.name === 'Nora Winters').agent_id };
     await join(await make('Before the window', { createdAt: '2026-05-09T12:00:00Z' }));
     await join(await make('In the window', { createdAt: '2026-05-10T12:00:00Z' }));
     const p = await owner.ok('GET', '/api/insights/participants', { query: { from: '2026-05-10', to: '2026-05-11' } });

@@ -1,6 +1,7 @@
 export * from './api'
 export * from './host'
-export { reduceImage, REDUCER } from './model/image-reducer'
+export { reduceImage, browserCodec, REDUCER, type ImageCodec } from './model/image-reducer'
+export { reducePicture } from './model/reduce-picture'
 export { displayName, displayInitial, personName, type NamedPerson } from './model/display-name'
 export * from './account'
 export * from './i18n'

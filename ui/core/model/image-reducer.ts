@@ -1,67 +1,62 @@
-// Shrinks a chosen picture before upload: at most 512 px on its longer side and 400 KiB, as JPEG.
-// It never fails: on any problem the chosen file goes up unchanged.
+// Shrinks a chosen picture before upload: largest side 512 px, at most 400 KiB, JPEG steps 0.85,
+// 0.70, 0.55. It never fails: any problem gives the file back as chosen.
 
 export const REDUCER = { maxSide: 512, maxBytes: 409_600, qualities: [0.85, 0.7, 0.55] } as const
 
-export interface ImageTools {
-  /** Width and height after orientation, or null when the file cannot be decoded. */
-  decode(file: Blob): Promise<{ width: number; height: number; draw(width: number, height: number): unknown } | null>
-  /** The drawn picture over white as JPEG at this quality. */
-  encode(drawn: unknown, quality: number): Promise<Blob | null>
+export interface Decoded {
+  width: number
+  height: number
 }
 
-export function scaleFor(width: number, height: number): number {
-  return Math.min(1, REDUCER.maxSide / Math.max(width, height))
+/** What the reducer needs from the platform; the browser's lives in `browserCodec`. */
+export interface ImageCodec<Image extends Decoded = Decoded> {
+  decode(file: Blob): Promise<Image | null>
+  /** Draws the image at the size over white and encodes it as JPEG. */
+  encode(image: Image, width: number, height: number, quality: number): Promise<Blob>
+}
+
+export function scaledSize(width: number, height: number, maxSide: number = REDUCER.maxSide) {
+  const scale = Math.min(1, maxSide / Math.max(width, height))
+  return { scale, width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) }
 }
 
 export function jpegName(name: string): string {
-  const base = name.replace(/\.[^.]*$/, '')
-  return `${base || 'avatar'}.jpg`
+  const stem = name.replace(/\.[^.]*$/, '')
+  return `${stem || 'avatar'}.jpg`
 }
 
-export async function reduceImage(file: File, tools: ImageTools = browserImageTools): Promise<File> {
+export async function reduceImage<Image extends Decoded>(file: File, codec: ImageCodec<Image>): Promise<File> {
   try {
-    const image = await tools.decode(file)
+    const image = await codec.decode(file)
     if (!image || !image.width || !image.height) return file
-    const scale = scaleFor(image.width, image.height)
-    if (scale === 1 && file.size <= REDUCER.maxBytes) return file
-    const drawn = image.draw(Math.max(1, Math.round(image.width * scale)), Math.max(1, Math.round(image.height * scale)))
+    const size = scaledSize(image.width, image.height)
+    if (size.scale === 1 && file.size <= REDUCER.maxBytes) return file
     let result: Blob | null = null
     for (const quality of REDUCER.qualities) {
-      result = await tools.encode(drawn, quality)
-      if (result && result.size <= REDUCER.maxBytes) break
+      result = await codec.encode(image, size.width, size.height, quality)
+      if (result.size <= REDUCER.maxBytes) break
     }
     if (!result) return file
-    if (scale === 1 && result.size >= file.size) return file
+    if (size.scale === 1 && result.size >= file.size) return file
     return new File([result], jpegName(file.name), { type: 'image/jpeg' })
   } catch {
     return file
   }
 }
 
-export const browserImageTools: ImageTools = {
+/** The platform's decoder and an off-screen canvas, so the work stays off the page's thread when run in a worker. */
+export const browserCodec: ImageCodec<ImageBitmap> = {
   async decode(file) {
     if (typeof createImageBitmap !== 'function') return null
-    const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' })
-    return {
-      width: bitmap.width,
-      height: bitmap.height,
-      draw(width, height) {
-        const canvas = document.createElement('canvas')
-        canvas.width = width
-        canvas.height = height
-        const g = canvas.getContext('2d')
-        if (!g) return null
-        g.fillStyle = '#fff'
-        g.fillRect(0, 0, width, height)
-        g.drawImage(bitmap, 0, 0, width, height)
-        return canvas
-      },
-    }
+    return createImageBitmap(file, { imageOrientation: 'from-image' })
   },
-  encode(drawn, quality) {
-    const canvas = drawn as HTMLCanvasElement | null
-    if (!canvas) return Promise.resolve(null)
-    return new Promise((resolve) => canvas.toBlob((blob) => resolve(blob), 'image/jpeg', quality))
+  async encode(image, width, height, quality) {
+    const canvas = new OffscreenCanvas(width, height)
+    const g = canvas.getContext('2d')
+    if (!g) throw new Error('no 2d context')
+    g.fillStyle = '#ffffff'
+    g.fillRect(0, 0, width, height)
+    g.drawImage(image, 0, 0, width, height)
+    return canvas.convertToBlob({ type: 'image/jpeg', quality })
   },
 }

@@ -1,78 +1,71 @@
-import { Avatar, Button, Group, Stack, Text } from '@mantine/core'
+import { Avatar, Button, FileButton, Group, Stack, Text } from '@mantine/core'
 import { IconPhoto } from '@tabler/icons-react'
-import { useRef, useState } from 'react'
-import { useT } from '../i18n'
-import { reduceImage } from '../model/image-reducer'
+import { useEffect, useRef, useState } from 'react'
+import { useT } from '../i18n/language'
+import { reducePicture } from '../model/reduce-picture'
 
 export interface LogoPickerProps {
-  url: string
-  label?: string
-  disabled?: boolean
-  /** Uploads the reduced file at once and returns the new address; without it the file stays pending. */
+  logoUrl: string
+  onLogoUrl: (url: string) => void
+  /** Without `upload` the reduced file is kept for the screen to upload after saving. */
+  onPending?: (file: File | null) => void
   upload?: (file: File) => Promise<string>
   remove?: () => Promise<void>
-  onChange?: (url: string) => void
-  onPending?: (file: File | null) => void
+  label?: string
+  disabled?: boolean
 }
 
-function messageOf(error: unknown): string {
-  return error instanceof Error ? error.message : ''
-}
-
-/** A square logo with upload, change and remove; chosen pictures go through the image reducer. */
-export function LogoPicker({ url, label, disabled, upload, remove, onChange, onPending }: LogoPickerProps) {
+/** A square logo with upload, change and remove; chosen pictures are reduced off the page's thread. */
+export function LogoPicker({ logoUrl, onLogoUrl, onPending, upload, remove, label, disabled }: LogoPickerProps) {
   const t = useT()
-  const input = useRef<HTMLInputElement>(null)
-  const [preview, setPreview] = useState<string | null>(null)
+  const [preview, setPreview] = useState('')
   const [busy, setBusy] = useState(false)
   const [error, setError] = useState('')
-  const shown = preview ?? url
+  const reset = useRef<() => void>(null)
+  useEffect(() => () => (preview ? URL.revokeObjectURL(preview) : undefined), [preview])
 
-  const choose = async (file: File | undefined) => {
-    if (input.current) input.current.value = ''
-    if (!file || busy) return
+  const choose = async (file: File | null) => {
+    reset.current?.()
+    if (!file) return
     setBusy(true)
     setError('')
     try {
-      const reduced = await reduceImage(file)
+      const reduced = await reducePicture(file)
       if (upload) {
-        const next = await upload(reduced)
-        setPreview(null)
+        onLogoUrl(await upload(reduced))
+        setPreview('')
         onPending?.(null)
-        onChange?.(next)
       } else {
         setPreview(URL.createObjectURL(reduced))
         onPending?.(reduced)
       }
-    } catch (e) {
-      setError(messageOf(e) || t('logo.unusable'))
+    } catch (err) {
+      setError((err as Error).message || t('logo.unusable'))
     } finally {
       setBusy(false)
     }
   }
-
   const drop = async () => {
     setError('')
     if (preview) {
-      setPreview(null)
+      setPreview('')
       onPending?.(null)
     }
-    if (!url) return
-    if (!remove) return onChange?.('')
+    if (!logoUrl) return
+    if (!remove) return onLogoUrl('')
     setBusy(true)
     try {
       await remove()
-      onChange?.('')
-    } catch (e) {
-      setError(messageOf(e) || t('logo.notRemoved'))
+      onLogoUrl('')
+    } catch (err) {
+      setError((err as Error).message || t('logo.notRemoved'))
     } finally {
       setBusy(false)
     }
   }
-
-  const off = busy || disabled
+  const shown = preview || logoUrl
   return (
-    <Group align="flex-start" gap="md">
+    <Group align="flex-start">
       <Avatar src={shown || null} size={72} radius="md" alt="">
         <IconPhoto />
       </Avatar>
@@ -82,23 +75,24 @@ export function LogoPicker({ url, label, disabled, upload, remove, onChange, onP
           {t('logo.hint')}
         </Text>
         <Group gap="xs">
-          <Button size="xs" disabled={off} onClick={() => input.current?.click()}>
-            {busy ? t('logo.working') : shown ? t('logo.change') : t('logo.upload')}
-          </Button>
+          <FileButton
+            resetRef={reset}
+            onChange={(f) => void choose(f)}
+            accept="image/png,image/jpeg,image/webp,image/gif"
+            disabled={busy || disabled}
+          >
+            {(props) => (
+              <Button size="xs" variant="light" {...props} disabled={busy || disabled}>
+                {busy ? t('logo.working') : shown ? t('logo.change') : t('logo.upload')}
+              </Button>
+            )}
+          </FileButton>
           {shown ? (
-            <Button size="xs" variant="default" disabled={off} onClick={() => void drop()}>
+            <Button size="xs" variant="subtle" color="red" onClick={() => void drop()} disabled={busy || disabled}>
               {t('logo.remove')}
             </Button>
           ) : null}
         </Group>
-        <input
-          ref={input}
-          type="file"
-          hidden
-          accept="image/png,image/jpeg,image/webp,image/gif"
-          data-testid="logo-file"
-          onChange={(e) => void choose(e.target.files?.[0])}
-        />
         {error ? (
           <Text size="xs" c="red" role="alert">
             {error}

@@ -4,13 +4,12 @@ import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { lazy, Suspense, useEffect, useState } from 'react'
 import { useNavigate, useParams } from 'react-router'
 import { attributeTypesApi, contactsApi, customFieldValuesApi } from '../api'
-import { countryApi, keyPrefix, notificationCentre, SectionCard, serviceData, serviceKey, useT, workspaceRecord } from '../../core'
+import { countryApi, keyPrefix, LogoPicker, notificationCentre, SectionCard, serviceData, serviceKey, useT, workspaceRecord } from '../../core'
 import type { AddressEntry, ContactRecord, ContactType, EmailEntry, PhoneEntry } from '../model/contact'
 import { choosePrimary, removeEntry, withCountryPrefix } from '../model/directory-rules'
 import { AREA } from './directory-list-page'
 import { saveCustomValues } from '../model/custom-values'
 import { CustomValuesSection, currentValues, useActiveFields } from './custom-values-section'
-import { LogoPicker } from './logo-picker'
 
 // Leaflet loads only when someone opens the map.
 const MapPicker = lazy(async () => import('./map-picker'))

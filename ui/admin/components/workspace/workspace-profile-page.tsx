@@ -68,7 +68,7 @@ export function WorkspaceProfilePage() {
         {permissions.kind === 'pending' ? (
           <Skeleton height={72} />
         ) : owner ? (
-          <LogoPicker url={logo} label={t('profile.logo')} upload={upload} remove={remove} onChange={setLogo} />
+          <LogoPicker logoUrl={logo} label={t('profile.logo')} upload={upload} remove={remove} onLogoUrl={setLogo} />
         ) : (
           <Group>
             <Avatar src={logo || null} size={72} radius="md">
