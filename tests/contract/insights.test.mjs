@@ -140,9 +140,9 @@ describe('insights', () => {
       agent_id: me.agent_id, name: me.name, rank: 1, assigned: 3, resolved: 1, open: 2, breached_now: 1,
       first_response_hours: 2, resolution_hours: 4, response_compliance: 33.3, resolution_compliance: 100, score: 66.7,
     });
-    const past = await owner.ok('GET', '/api/insights/agents', { query: { range: '30d', from: '2026-03-28', to: '2026-03-30' } });
-    assert.deepEqual([past.agents[0].assigned, past.agents[0].score, past.agents[0].response_compliance, past.agents[0].first_response_hours], [0, 0, null, null]);
-    assert.equal(past.agents[0].breached_now, 1, 'over a target now, whatever the period');
+    const past = (await owner.ok('GET', '/api/insights/agents', { query: { range: '30d', from: '2026-03-28', to: '2026-03-30' } })).agents.find((a) => a.name === 'Nora Winters');
+    assert.deepEqual([past.assigned, past.score, past.response_compliance, past.first_response_hours], [0, 0, null, null]);
+    assert.equal(past.breached_now, 1, 'over a target now, whatever the period');
     assert.equal((await owner.get('/api/insights/agents', { range: '7d', team_id: 'TM1' })).status, 404);
     assert.equal((await owner.get('/api/insights/agents', { from: '2026-03-30', to: '2026-03-01' })).status, 400);
   });
