@@ -1,4 +1,5 @@
 import { i18n } from '../i18n/i18n'
+import { isolate } from '../i18n/user-text'
 import { humanize } from './page-names'
 
 export interface Crumb {
@@ -7,28 +8,14 @@ export interface Crumb {
   href?: string
 }
 
-const LABELS: Record<string, string> = {
-  dashboard: 'Dashboard',
-  tickets: 'Tickets',
-  organizations: 'Organizations',
-  contacts: 'Contacts',
-  agents: 'Agents',
-  roles: 'Roles',
-  'sla-policies': 'SLA Policies',
-  'ticket-status': 'Ticket Status',
-  create: 'New',
-  edit: 'Edit',
-  settings: 'Settings',
-  insights: 'Insights',
-}
-
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i
 
 function labelFor(segment: string, query: URLSearchParams): string {
-  if (LABELS[segment]) return i18n.t(`crumb.${segment}`, { ns: 'core' })
+  const key = `crumb.${segment}`
+  if (i18n.exists(key, { ns: 'core' })) return i18n.t(key, { ns: 'core' })
   const number = query.get('number')
   const title = query.get('title')
-  return number && title ? `${number} · ${title}` : humanize(segment)
+  return number && title ? `${number} · ${isolate(title)}` : humanize(segment)
 }
 
 // One crumb per segment after the workspace nickname; ids written as UUIDs say nothing to a person.

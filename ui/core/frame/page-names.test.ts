@@ -32,7 +32,7 @@ describe('breadcrumbs', () => {
     {
       path: '/demo/tickets/1042',
       search: '?number=1042&title=Printer%20jam',
-      crumbs: [{ label: 'Tickets', href: '/demo/tickets' }, { label: '1042 · Printer jam' }],
+      crumbs: [{ label: 'Tickets', href: '/demo/tickets' }, { label: '1042 · \u2068Printer jam\u2069' }],
     },
     { path: '/demo/tickets/1042', search: '?number=1042', crumbs: [{ label: 'Tickets', href: '/demo/tickets' }, { label: '1042' }] },
     {

@@ -1,6 +1,7 @@
 import './library.css'
-import { createTheme, type CSSVariablesResolver, type MantineColorScheme, type MantineColorSchemeManager } from '@mantine/core'
+import { createTheme, Pagination, type CSSVariablesResolver, type MantineColorScheme, type MantineColorSchemeManager } from '@mantine/core'
 import { setThemeMode, subscribeThemeMode, themeMode, THEME_KEY } from '../frame/theme'
+import { i18n } from '../i18n/i18n'
 
 // Shades picked so that text and filled controls keep at least 4.5:1 against their background
 // in both schemes.
@@ -15,8 +16,27 @@ export const theme = createTheme({
   components: {
     Anchor: { defaultProps: { underline: 'hover' } },
     Tooltip: { defaultProps: { openDelay: 300, withArrow: true } },
+    // The arrows of every pager are named for screen readers, in the chosen language.
+    Pagination: Pagination.extend({
+      defaultProps: { getControlProps: (control) => ({ 'aria-label': i18n.t(`pager.${control}`, { ns: 'core' }) }) },
+    }),
   },
 })
+
+const PALETTE = ['gray', 'red', 'pink', 'grape', 'violet', 'indigo', 'blue', 'cyan', 'teal', 'green', 'lime', 'yellow', 'orange'] as const
+
+// Tinted ("light") chips, alerts and buttons and coloured text: the library's shades for them fall
+// under 4.5:1 for the warm colours, so they are darkened on light and lightened on dark.
+function tintedText(scheme: 'light' | 'dark'): Record<string, string> {
+  const entries = PALETTE.flatMap((color) => {
+    const value = scheme === 'light' ? `color-mix(in srgb, var(--mantine-color-${color}-9) 70%, black)` : `var(--mantine-color-${color}-2)`
+    return [
+      [`--mantine-color-${color}-light-color`, value],
+      [`--mantine-color-${color}-text`, value],
+    ]
+  })
+  return Object.fromEntries(entries)
+}
 
 export const cssVariablesResolver: CSSVariablesResolver = () => ({
   variables: {},
@@ -24,11 +44,13 @@ export const cssVariablesResolver: CSSVariablesResolver = () => ({
     '--mantine-color-dimmed': 'var(--mantine-color-gray-7)',
     '--mantine-color-placeholder': 'var(--mantine-color-gray-7)',
     '--mantine-color-anchor': 'var(--mantine-color-indigo-8)',
+    ...tintedText('light'),
   },
   dark: {
     '--mantine-color-dimmed': 'var(--mantine-color-dark-1)',
     '--mantine-color-placeholder': 'var(--mantine-color-dark-1)',
     '--mantine-color-anchor': 'var(--mantine-color-indigo-3)',
+    ...tintedText('dark'),
   },
 })
 
