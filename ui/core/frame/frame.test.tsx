@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, within } from '@testing-library/react'
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryRouter, RouterProvider } from 'react-router'
 import { saveTokens, saveWorkspaceRecord, transport } from '../api'
 import { onFirstOpen, onFrameLeft, onPageVisible, onWorkspaceEntry, type WorkspaceEntry } from './frame-hooks'
@@ -61,11 +61,17 @@ function renderFrame(path: string, served = ['tickets', 'organizations', 'report
   return router
 }
 
-// The frame's code loads lazily, and slowly on a busy machine.
+// The frame's code loads lazily. Its first import compiles the whole frame, which on a busy machine
+// took longer than a test's budget; it is paid once here, so each test waits only for rendering.
+beforeAll(async () => {
+  await Promise.all([import('./workspace-frame'), import('./dashboard-placeholder')])
+}, 120_000)
+
 const LOAD = { timeout: 15_000 }
 
-async function railLabels(): Promise<string[]> {
-  const rail = await screen.findByRole('navigation', { name: 'Main' }, LOAD)
+// Inside a waitFor: one deadline for the rail to appear and to show the expected entries.
+function railLabels(): string[] {
+  const rail = screen.getByRole('navigation', { name: 'Main' })
   return within(rail)
     .getAllByRole('link')
     .map((link) => link.textContent?.replace(/^\W+/u, '') ?? '')
@@ -118,12 +124,12 @@ describe('rail entries follow the current-permission set', () => {
     permissionsAnswer = answer
     renderFrame('/demo/dashboard')
     await vi.waitFor(() => expect(calls.some((c) => c.includes('/api/permissions/me?organization_id=w-demo'))).toBe(true), LOAD)
-    await vi.waitFor(async () => expect(await railLabels()).toEqual(labels), LOAD)
+    await vi.waitFor(() => expect(railLabels()).toEqual(labels), LOAD)
   })
 
   it('leaves out the entries whose screen no area provides', async () => {
     renderFrame('/demo/dashboard', ['tickets'])
-    await vi.waitFor(async () => expect(await railLabels()).toEqual(['Dashboard', 'Tickets', 'Contacts']), LOAD)
+    await vi.waitFor(() => expect(railLabels()).toEqual(['Dashboard', 'Tickets', 'Contacts']), LOAD)
   })
 })
 

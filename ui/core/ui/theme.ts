@@ -9,7 +9,8 @@ export const theme = createTheme({
   primaryColor: 'indigo',
   primaryShade: { light: 7, dark: 8 },
   autoContrast: true,
-  luminanceThreshold: 0.4,
+  // Below 0.18 only white text reaches 4.5:1 on a filled colour, above it only black.
+  luminanceThreshold: 0.18,
   fontFamily: 'system-ui, "Noto Sans", "Noto Sans Arabic", "DejaVu Sans", sans-serif',
   defaultRadius: 'md',
   cursorType: 'pointer',

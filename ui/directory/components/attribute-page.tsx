@@ -2,7 +2,18 @@ import { Button, Group, Modal, Pagination, Select, Stack, Text, Textarea, TextIn
 import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { useState } from 'react'
 import { useParams } from 'react-router'
-import { confirm, DataTable, formatDateTime, notificationCentre, PermissionGate, serviceData, serviceKey, useT, type Column } from '../../core'
+import {
+  confirm,
+  DataTable,
+  formatDateTime,
+  notificationCentre,
+  PermissionGate,
+  serviceData,
+  serviceKey,
+  UserText,
+  useT,
+  type Column,
+} from '../../core'
 import { attributesApi } from '../api'
 import type { AttributeType, AttributeWrite } from '../model/custom-fields'
 import { pageCount } from '../model/directory-rules'
@@ -91,7 +102,7 @@ function AttributeBody() {
   }
   const dash = (v?: string) => (v ? v : '-')
   const columns: Column<Attribute>[] = [
-    { key: 'name', header: t('attr.name'), cell: (a) => a.name },
+    { key: 'name', header: t('attr.name'), cell: (a) => <UserText>{a.name}</UserText> },
     { key: 'type', header: t('attr.type'), cell: (a) => t(`attr.type.${ATTRIBUTE_TYPES.indexOf(a.attribute_type as never)}`) },
     { key: 'entry', header: t('attr.entryType'), cell: (a) => t(a.entry_type === 'Default' ? 'attr.default' : 'attr.custom'), hideBelow: 'md' },
     { key: 'status', header: t('attr.status'), cell: (a) => t(a.entry_status === 'Inactive' ? 'page.inactive' : 'page.active') },

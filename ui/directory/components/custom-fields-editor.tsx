@@ -112,7 +112,7 @@ export function CustomFieldsEditor({ entity }: { entity: CustomFieldEntity }) {
       <Group justify="space-between">
         <div>
           <Title order={3}>{t('fields.title')}</Title>
-          <Text c="dimmed">{t('fields.subtitle', { entity })}</Text>
+          <Text c="dimmed">{t(`fields.subtitle.${entity}`)}</Text>
         </div>
         <Button onClick={() => setDraft(EMPTY)}>{t('fields.add')}</Button>
       </Group>

@@ -35,7 +35,8 @@ export function RecordAvatar({ record, kind }: { record: Partial<ContactRecord>;
   if (kind === 1 && record.logo_url && !failed) return <Avatar src={record.logo_url} radius="sm" onError={() => setFailed(true)} alt="" />
   const shown = name === '—' ? '' : name
   return (
-    <Avatar color={kind === 1 ? organizationColour(shown) : avatarColour(shown)} radius={kind === 1 ? 'sm' : 'xl'}>
+    // The name is written beside it; the letters only repeat it.
+    <Avatar color={kind === 1 ? organizationColour(shown) : avatarColour(shown)} radius={kind === 1 ? 'sm' : 'xl'} aria-hidden="true">
       {kind === 1 ? (shown[0] ?? '?').toUpperCase() : initials(shown)}
     </Avatar>
   )

@@ -467,7 +467,9 @@ function RecordPage({ kind }: { kind: ContactType }) {
                     {tk.ticket_number} · <UserText>{tk.title}</UserText>
                   </Text>
                   <Group gap="xs">
-                    <Badge variant="light">{tk.status}</Badge>
+                    <Badge variant="light">
+                      <UserText>{tk.status}</UserText>
+                    </Badge>
                     <Badge variant="outline">{t(`priority.${tk.priority}`)}</Badge>
                   </Group>
                 </Group>

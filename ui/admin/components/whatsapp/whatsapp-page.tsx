@@ -2,7 +2,7 @@ import { Alert, Badge, Button, Group, List, Loader, Skeleton, Stack, Table, Text
 import { IconCheck, IconRefresh } from '@tabler/icons-react'
 import { Trans } from 'react-i18next'
 import { useParams } from 'react-router'
-import { confirm, formatDateTime, notificationCentre, SectionCard, useT } from '../../../core'
+import { confirm, formatDateTime, formatTime, notificationCentre, SectionCard, UserText, useT } from '../../../core'
 import { deliversHere, replyStatusLabel, subscribeLine, type Failure, type Label } from '../../model/whatsapp'
 import type { IncomingMessage, WebhookStatus } from '../../model/integration'
 import { useRecentMessages, useWebhookStatus } from './use-whatsapp'
@@ -101,7 +101,9 @@ function Subscription({ nickname, t }: { nickname: string; t: Translate }) {
           <Alert color="yellow" title={t('whatsapp.notConfigured')}>
             <List size="sm">
               {problems.map((p) => (
-                <List.Item key={p}>{p}</List.Item>
+                <List.Item key={p}>
+                  <UserText>{p}</UserText>
+                </List.Item>
               ))}
             </List>
           </Alert>
@@ -169,7 +171,7 @@ function RecentMessages({ nickname, target, t }: { nickname: string; target: str
       ) : null}
       {checkedAt ? (
         <Text size="xs" c="dimmed" mb="xs">
-          {t('whatsapp.lastChecked', { time: checkedAt.toLocaleTimeString() })}
+          {t('whatsapp.lastChecked', { time: formatTime(checkedAt) })}
         </Text>
       ) : null}
       {messages === null ? (

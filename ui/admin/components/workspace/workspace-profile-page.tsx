@@ -2,7 +2,7 @@ import { Avatar, Card, Group, Skeleton, Stack, Table, Text, Title } from '@manti
 import { IconLock } from '@tabler/icons-react'
 import { useState } from 'react'
 import { useParams } from 'react-router'
-import { accountApi, LogoPicker, saveWorkspaceRecord, usePermissions, useT, workspaceRecord } from '../../../core'
+import { accountApi, LogoPicker, saveWorkspaceRecord, usePermissions, UserText, useT, workspaceRecord } from '../../../core'
 
 async function failure(res: Response, fallback: string): Promise<Error> {
   const body = (await res.json().catch(() => null)) as { message?: string } | null
@@ -55,11 +55,15 @@ export function WorkspaceProfilePage() {
           <Table.Tbody>
             <Table.Tr>
               <Table.Th w={200}>{t('profile.name')}</Table.Th>
-              <Table.Td>{name}</Table.Td>
+              <Table.Td>
+                <UserText>{name}</UserText>
+              </Table.Td>
             </Table.Tr>
             <Table.Tr>
               <Table.Th>{t('profile.shortName')}</Table.Th>
-              <Table.Td>{short}</Table.Td>
+              <Table.Td>
+                <UserText>{short}</UserText>
+              </Table.Td>
             </Table.Tr>
           </Table.Tbody>
         </Table>

@@ -258,33 +258,34 @@ export function InboxPage() {
   const listWidth = !showPanel ? undefined : arrangement === 'desktop' ? 640 : 340
 
   const optionsMenu = (
-    <Menu position="bottom-end" withinPortal>
-      <Menu.Target>
-        <Indicator disabled={!advancedOn} size={8}>
+    // The menu's state belongs on the button itself, so the dot wraps the whole menu.
+    <Indicator disabled={!advancedOn} size={8}>
+      <Menu position="bottom-end" withinPortal>
+        <Menu.Target>
           <ActionIcon variant="default" size="lg" aria-label={t('inbox.options')}>
             <IconAdjustments size={18} />
           </ActionIcon>
-        </Indicator>
-      </Menu.Target>
-      <Menu.Dropdown>
-        {arrangement === 'desktop' ? (
-          <>
-            <Menu.Label>
-              {t('inbox.filterMenu')} · {label(filter)}
-            </Menu.Label>
-            {filters.map((f) => (
-              <Menu.Item key={f} onClick={() => changeFilter(f)} aria-checked={f === filter} role="menuitemradio">
-                {label(f) + countSuffix(counts[f])}
-              </Menu.Item>
-            ))}
-            <Menu.Divider />
-          </>
-        ) : null}
-        <Menu.Item onClick={() => setAdvancedOpen(true)} rightSection={advancedOn ? <Text size="xs">{t('inbox.on')}</Text> : null}>
-          {t('inbox.advanced')}
-        </Menu.Item>
-      </Menu.Dropdown>
-    </Menu>
+        </Menu.Target>
+        <Menu.Dropdown>
+          {arrangement === 'desktop' ? (
+            <>
+              <Menu.Label>
+                {t('inbox.filterMenu')} · {label(filter)}
+              </Menu.Label>
+              {filters.map((f) => (
+                <Menu.Item key={f} onClick={() => changeFilter(f)} aria-checked={f === filter} role="menuitemradio">
+                  {label(f) + countSuffix(counts[f])}
+                </Menu.Item>
+              ))}
+              <Menu.Divider />
+            </>
+          ) : null}
+          <Menu.Item onClick={() => setAdvancedOpen(true)} rightSection={advancedOn ? <Text size="xs">{t('inbox.on')}</Text> : null}>
+            {t('inbox.advanced')}
+          </Menu.Item>
+        </Menu.Dropdown>
+      </Menu>
+    </Indicator>
   )
 
   const chips = (
