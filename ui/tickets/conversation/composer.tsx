@@ -286,7 +286,8 @@ export function Composer({
           </UnstyledButton>
         </Group>
       )}
-      <Popover opened={matches.length > 0 || replies.length > 0} position="top-start" withinPortal={false}>
+      {/* The wrapper is no control, so it carries no popup state. */}
+      <Popover opened={matches.length > 0 || replies.length > 0} position="top-start" withinPortal={false} withRoles={false}>
         <Popover.Target>
           <div className="chat-editor-wrap">
             {empty && <div className="chat-placeholder">{mode === 'note' ? t('chat.placeholderNote') : t('chat.placeholderReply')}</div>}

@@ -81,7 +81,7 @@ export function MessageText({ content, onQuote }: { content: string; onQuote?: (
           )
         }
         return (
-          <p key={i} className="chat-line">
+          <p key={i} className="chat-line" dir="auto">
             <InlineView parts={block.inline} />
           </p>
         )

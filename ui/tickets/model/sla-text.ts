@@ -1,5 +1,11 @@
 // SLA figures as every ticket screen words them: duration texts, the list badge and the clock text.
+import { i18n } from '../../core'
+import '../i18n'
 import type { TicketRecord } from './ticket'
+
+function say(key: string, values: Record<string, string> = {}): string {
+  return i18n.t(`sla.${key}`, { ns: 'tickets', ...values })
+}
 
 export type SlaTone = 'red' | 'amber' | 'green' | 'neutral'
 
@@ -36,20 +42,19 @@ export function slaListBadge(ticket: BadgeTicket, form: 'full' | 'phone' = 'full
   const state = ticket.sla_resolution_status
   if (!policy || ticket.sla_resolution_reached_at || !state || state === 'na' || state === 'met') return null
   const figures = usable(ticket.sla_resolution_elapsed_minutes, ticket.sla_resolution_target_minutes)
-  const prefix = form === 'full' ? `SLA ${policy} • ` : 'SLA '
+  const prefix = form === 'full' ? say('badge', { policy }) : say('badgeShort')
   if (state === 'breached') {
-    const over = figures ? `${slaDuration(Math.max(0, figures[0] - figures[1]))} over` : null
-    const text = form === 'full' ? prefix + (over ?? 'Breached') : prefix + (over ?? 'breached')
+    const over = figures ? say('over', { time: slaDuration(Math.max(0, figures[0] - figures[1])) }) : null
+    const text = prefix + (over ?? say(form === 'full' ? 'breachedTitle' : 'breached'))
     return { text, tone: 'red', soon: false }
   }
   const leftMinutes = figures ? Math.max(0, figures[1] - figures[0]) : null
-  const left = leftMinutes === null ? null : `${slaDuration(leftMinutes)} left`
-  const text = form === 'full' ? prefix + (left ?? 'Running') : prefix + (left ?? 'running')
+  const left = leftMinutes === null ? null : say('left', { time: slaDuration(leftMinutes) })
+  const text = prefix + (left ?? say(form === 'full' ? 'runningTitle' : 'running'))
   return { text, tone: 'amber', soon: leftMinutes !== null && leftMinutes < 30 }
 }
 
 export type SlaClockKind = 'response' | 'resolution'
-const CLOCK_LABEL: Record<SlaClockKind, string> = { response: 'Resp', resolution: 'Resolution' }
 
 export interface SlaClockText {
   text: string
@@ -59,14 +64,14 @@ export interface SlaClockText {
 
 /** The detail panel's text for one clock, with its short form and colour. */
 export function slaClockText(kind: SlaClockKind, state: string | null | undefined, elapsed: unknown, target: unknown): SlaClockText {
-  const label = `${CLOCK_LABEL[kind]} SLA`
+  const label = say(`clock.${kind}`)
   const tone: SlaTone = state === 'breached' ? 'red' : state === 'met' ? 'green' : state === 'running' ? 'amber' : 'neutral'
   if (!state || state === 'na') return { text: label, short: '', tone }
   const figures = usable(elapsed, target)
   let short: string
-  if (!figures) short = state
-  else if (state === 'breached') short = `${slaDuration(figures[0] - figures[1])} over`
-  else if (state === 'met') short = 'met'
-  else short = `${slaDuration(figures[1] - figures[0])} left`
+  if (!figures) short = ['met', 'running', 'breached'].includes(state) ? say(state) : state
+  else if (state === 'breached') short = say('over', { time: slaDuration(figures[0] - figures[1]) })
+  else if (state === 'met') short = say('met')
+  else short = say('left', { time: slaDuration(figures[1] - figures[0]) })
   return { text: `${label} • ${short}`, short, tone }
 }

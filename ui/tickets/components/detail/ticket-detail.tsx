@@ -254,7 +254,7 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
             rightSection={<IconChevronDown size={14} />}
             data-testid="status-control"
           >
-            {currentName}
+            <UserText>{currentName}</UserText>
           </Button>
         </Menu.Target>
         <Menu.Dropdown>
@@ -343,7 +343,7 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
                 <UserText>{n.name}</UserText>
               </Text>
               <Text size="xs" c="dimmed">
-                {formatDateTime(new Date(n.at))} · {n.by ?? (n.first ? t('detail.created') : '')}
+                {formatDateTime(new Date(n.at))} · {n.by ? <UserText>{n.by}</UserText> : n.first ? t('detail.created') : ''}
               </Text>
             </Group>
           ))}
@@ -383,7 +383,7 @@ export function TicketDetail({ ticketId, embedded = false, isMaximized, onToggle
               ) : null}
               <Tooltip label={t('detail.assigned')}>
                 <Text size="sm" data-testid="assignee">
-                  {record.assigned_agent_name || t('detail.unassigned')}
+                  {record.assigned_agent_name ? <UserText>{record.assigned_agent_name}</UserText> : t('detail.unassigned')}
                 </Text>
               </Tooltip>
             </Group>

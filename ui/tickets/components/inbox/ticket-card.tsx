@@ -76,7 +76,11 @@ export const TicketCard = memo(function TicketCard({ ticket, status, arrangement
         </Text>
       ) : null}
       <Group gap="xs" mt={4} wrap="wrap">
-        {ticket.assigned_agent_name ? <Text size="xs">{ticket.assigned_agent_name}</Text> : null}
+        {ticket.assigned_agent_name ? (
+          <Text size="xs">
+            <UserText>{ticket.assigned_agent_name}</UserText>
+          </Text>
+        ) : null}
         {customer ? (
           <Text size="xs" c="dimmed">
             <UserText>{customer}</UserText>
