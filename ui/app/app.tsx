@@ -1,6 +1,6 @@
 import { useMemo } from 'react'
 import { createBrowserRouter, RouterProvider } from 'react-router'
-import { setNavigator } from '../core'
+import { interceptExternalLinks, setNavigator } from '../core'
 import { AppProviders } from './providers'
 import { routes } from './routes'
 import { wireLiveUpdates } from './live-wiring'
@@ -8,6 +8,8 @@ import { wireSearch } from './search-wiring'
 
 wireSearch()
 wireLiveUpdates()
+// From the start: a link clicked while the first screen is still loading leaves the app too.
+interceptExternalLinks()
 
 export function App() {
   const router = useMemo(() => {

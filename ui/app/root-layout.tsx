@@ -1,6 +1,6 @@
 import { useEffect } from 'react'
 import { Outlet } from 'react-router'
-import { applyLanguage, applyTheme, ErrorPage, interceptExternalLinks, UpdateBanner, useDocumentTitle } from '../core'
+import { applyLanguage, applyTheme, ErrorPage, UpdateBanner, useDocumentTitle } from '../core'
 import { deepLinks } from '../directory'
 
 // The entry document paints a static shell before any script runs; the first screen (or the
@@ -22,7 +22,6 @@ export function RootLayout() {
     applyTheme()
     // Sign-in callbacks can arrive on any page, at launch or while running.
     void deepLinks.start()
-    return interceptExternalLinks()
   }, [])
   return (
     <div className="app-root">
