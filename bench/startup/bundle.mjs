@@ -1,9 +1,11 @@
 // The interface's bundle, built from the tree as it is: its brotli size, the three largest modules,
 // the entry script's share of all scripts, and what the first workspace screen loads (JS and CSS,
 // as a real browser fetches it for /demo/dashboard) against the whole bundle. Prints ratios.
-// Usage: node bench/startup/bundle.mjs   (QUELT_SERVER_BIN as in tools/test)
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+// With a git revision as argument, that revision's interface is built and measured the same way in
+// the same run, and the figures are also given against it.
+// Usage: node bench/startup/bundle.mjs [baseline-revision]   (QUELT_SERVER_BIN as in tools/test)
+import { execSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,16 +17,31 @@ const HERE = path.dirname(fileURLToPath(import.meta.url));
 const UI = path.resolve(HERE, '..', '..', 'ui');
 const ASSETS = '_app/immutable';
 
-function build() {
+function scratch() {
   const out = mkdtempSync(path.join(tmpdir(), 'quelt-bundle-'));
   process.on('exit', () => rmSync(out, { recursive: true, force: true }));
+  return out;
+}
+
+// The interface of `revision` (its ui/ and the CMakeLists.txt its version comes from), sharing this
+// tree's installed packages.
+function checkout(revision) {
+  const out = scratch();
+  execSync(`git archive ${revision} ui CMakeLists.txt | tar -x -C ${out}`, { cwd: path.dirname(UI), stdio: ['ignore', 'ignore', 'inherit'] });
+  symlinkSync(path.join(UI, 'node_modules'), path.join(out, 'ui', 'node_modules'));
+  return path.join(out, 'ui');
+}
+
+// An older tree may not write the module report; its figures then go without it.
+function build(ui = UI) {
+  const out = scratch();
   const dist = path.join(out, 'dist');
   const report = path.join(out, 'report.json');
-  const run = spawnSync('npx', ['vite', 'build', '--outDir', dist, '--emptyOutDir', '--logLevel', 'warn'], {
-    cwd: UI, env: { ...process.env, QUELT_BUNDLE_REPORT: report }, stdio: ['ignore', 'ignore', 'inherit'],
+  const run = spawnSync('npx', ['vite', 'build', '--outDir', dist, '--emptyOutDir', '--logLevel', 'error'], {
+    cwd: ui, env: { ...process.env, QUELT_BUNDLE_REPORT: report }, stdio: ['ignore', 'ignore', 'inherit'],
   });
-  if (run.status !== 0) throw new Error('the interface did not build');
-  return { dist, report: JSON.parse(readFileSync(report, 'utf8')) };
+  if (run.status !== 0) throw new Error(`the interface in ${ui} did not build`);
+  return { dist, report: existsSync(report) ? JSON.parse(readFileSync(report, 'utf8')) : null };
 }
 
 function sizes(dist, files) {
@@ -82,14 +99,22 @@ function largestModules(report, count) {
   return [...modules].sort((a, b) => b[1] - a[1]).slice(0, count).map(([id, length]) => ({ id: short(id), length }));
 }
 
-const { dist, report } = build();
-const all = readdirSync(path.join(dist, ASSETS)).filter((f) => /\.(js|css)$/.test(f)).map((f) => `${ASSETS}/${f}`);
-const whole = sizes(dist, all);
-const scripts = sizes(dist, all.filter((f) => f.endsWith('.js')));
-const entryJs = report.chunks.find((c) => c.entry)?.file;
-const entry = sizes(dist, [entryJs]);
-const shell = entryFiles(dist);
-const route = sizes(dist, await firstRouteFiles(dist));
+async function measure({ dist, report }) {
+  const all = readdirSync(path.join(dist, ASSETS)).filter((f) => /\.(js|css)$/.test(f)).map((f) => `${ASSETS}/${f}`);
+  const shell = entryFiles(dist);
+  return {
+    report,
+    shell,
+    whole: sizes(dist, all),
+    scripts: sizes(dist, all.filter((f) => f.endsWith('.js'))),
+    entry: sizes(dist, shell.filter((f) => f.endsWith('.js'))),
+    route: sizes(dist, await firstRouteFiles(dist)),
+  };
+}
+
+const baselineRevision = process.argv[2];
+const { report, shell, whole, scripts, entry, route } = await measure(build());
+const baseline = baselineRevision ? await measure(build(checkout(baselineRevision))) : null;
 
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const row = (label, value) => console.log(`  ${label.padEnd(34)} ${value}`);
@@ -102,3 +127,9 @@ row('first workspace route (JS + CSS)', `${kib(route.raw)} in ${route.count} fil
 row('first route ÷ whole bundle', `${(route.raw / whole.raw).toFixed(2)}  (brotli ${(route.brotli / whole.brotli).toFixed(2)}; goal <= 0.33)`);
 console.log('three largest modules (rendered size before minifying)');
 for (const { id, length } of largestModules(report, 3)) row(id, kib(length));
+if (baseline) {
+  console.log(`against ${baselineRevision}, built and loaded the same way in this run`);
+  row('entry script', `${kib(baseline.entry.raw)} then; now ÷ then ${(entry.raw / baseline.entry.raw).toFixed(2)} (brotli ${(entry.brotli / baseline.entry.brotli).toFixed(2)})`);
+  row('first workspace route', `${kib(baseline.route.raw)} then; now ÷ then ${(route.raw / baseline.route.raw).toFixed(2)} (brotli ${(route.brotli / baseline.route.brotli).toFixed(2)})`);
+  row('first route ÷ whole bundle then', `${(baseline.route.raw / baseline.whole.raw).toFixed(2)}  (brotli ${(baseline.route.brotli / baseline.whole.brotli).toFixed(2)})`);
+}

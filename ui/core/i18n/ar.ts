@@ -141,4 +141,6 @@ export const ar: Translation<typeof en> = {
   'crumb.account': 'الحساب',
   'crumb.reports': 'التقارير',
   'crumb.conversation': 'المحادثة',
+  'crumb.api-integration': 'تكامل الواجهة البرمجية',
+  'crumb.new': 'جديد',
 }

@@ -134,4 +134,6 @@ export const en = {
   'crumb.account': 'Account',
   'crumb.reports': 'Reports',
   'crumb.conversation': 'Conversation',
+  'crumb.api-integration': 'API Integration',
+  'crumb.new': 'New',
 } as const
