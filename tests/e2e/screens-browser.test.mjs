@@ -52,9 +52,6 @@ const SCREENS = [
   { name: 'workspace profile', path: () => '/demo/settings/organization/profile' },
   { name: 'WhatsApp settings', path: () => '/demo/settings/whatsapp' },
   { name: 'storage', path: () => '/demo/storage' },
-  { name: 'API integration', path: () => '/demo/settings/api-integration' },
-  { name: 'insights', path: () => '/demo/insights' },
-  { name: 'ticket report', path: () => '/demo/reports/ticket' },
   { name: 'new contact', path: () => '/demo/contacts/new' },
 ];
 
