@@ -1,7 +1,6 @@
 import { Alert, Avatar, Button, FileButton, Group, Stack, Text } from '@mantine/core'
 import { useEffect, useState } from 'react'
-import { accountApi, currentUser, setCurrentUser, useT, type UserRecord } from '../../core'
-import { reducePicture } from '../../directory'
+import { accountApi, currentUser, reducePicture, setCurrentUser, useT, type UserRecord } from '../../core'
 import { AVATAR_SENT_MAX, avatarProblem } from '../model/profile-rules'
 import { answerOf, str } from './answers'
 import { ProfilePage } from './profile-page'
