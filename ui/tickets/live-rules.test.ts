@@ -7,7 +7,8 @@ import type { InboxPage } from './model/inbox-page'
 import { normalizeTicket } from './model/normalize'
 
 const WS = 'demo'
-const row = (id: string, unread = 0) => normalizeTicket({ id, title: id, ticket_number: id.toUpperCase(), unread_count: unread, created_at: '2026-12-01T00:00:00Z' })
+const row = (id: string, unread = 0) =>
+  normalizeTicket({ id, title: id, ticket_number: id.toUpperCase(), unread_count: unread, created_at: '2026-12-01T00:00:00Z' })
 const first = inboxKey(WS, { filter: 'MyTickets', page: 1, extra: {}, search: '' })
 const second = inboxKey(WS, { filter: 'MyTickets', page: 2, extra: {}, search: '' })
 const pageOf = (page: number, ...ids: string[]): InboxPage => ({
