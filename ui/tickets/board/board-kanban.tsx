@@ -24,7 +24,7 @@ import type { InboxTicket } from '../model/normalize'
 import type { StatusReference, TicketExtraFilters } from '../model/ticket'
 import { answerOf, useNickname } from '../workflow/service-call'
 import { boardKeys, loadKanban, loadStatuses, patchRows } from './board-data'
-import { kanbanColumns, NO_QUICK_FILTERS, visibleRows, type BoardFilter, type KanbanColumn, type Snoozes } from './board-model'
+import { columnStatus, kanbanColumns, NO_QUICK_FILTERS, visibleRows, type BoardFilter, type KanbanColumn, type Snoozes } from './board-model'
 
 // Every card has one height (number line and two title lines), so the columns place cards by
 // arithmetic and never measure them.
@@ -273,26 +273,25 @@ export const KanbanPane = memo(function KanbanPane({
   // The card moves at once; the status is looked up by the column's name (the list is reloaded
   // once when it lacks that name). No such status, or a refused change, reloads the kanban.
   const move = async (row: InboxTicket, column: string) => {
-    const known = (statuses ?? []).find((s) => s.name === column)
+    const known = columnStatus(statuses ?? [], column)
+    const shown = known?.name ?? column
     patchRows(client, nick, row.id, (r) => ({
       ...r,
-      ticket_status_name: column,
-      status_name: column,
+      ticket_status_name: shown,
+      status_name: shown,
       ticket_status_id: known?.id ?? r.ticket_status_id,
     }))
     setUpdating((s) => new Set(s).add(row.id))
     const target =
-      known ??
-      (await client.fetchQuery({ queryKey: boardKeys.statuses(nick), queryFn: () => loadStatuses(nick), staleTime: 0 })).find(
-        (s) => s.name === column,
-      )
+      known ?? columnStatus(await client.fetchQuery({ queryKey: boardKeys.statuses(nick), queryFn: () => loadStatuses(nick), staleTime: 0 }), column)
     const answer = target ? await answerOf(() => ticketsApi.updateStatus(nick, { ticket_id: row.id, status_id: target.id })) : null
     setUpdating((s) => without(s, row.id))
     if (!target || !answer?.ok) {
       void client.invalidateQueries({ queryKey: key })
       return
     }
-    if (!known) patchRows(client, nick, row.id, (r) => ({ ...r, ticket_status_id: target.id }))
+    if (!known)
+      patchRows(client, nick, row.id, (r) => ({ ...r, ticket_status_id: target.id, ticket_status_name: target.name, status_name: target.name }))
     void client.invalidateQueries({ queryKey: boardKeys.counts(nick) })
   }
 

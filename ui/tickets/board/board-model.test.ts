@@ -5,6 +5,8 @@ import {
   boardKey,
   closeTab,
   columnCards,
+  columnStatus,
+  kanbanColumn,
   kanbanColumns,
   groupRows,
   moveCursor,
@@ -77,6 +79,25 @@ describe('visible rows', () => {
     expect(columnCards(rows, 'In Progress', '3', '').map((r) => r.id)).toEqual(['3'])
     expect(columnCards(rows, 'Open', 'all', 'tkt-1').map((r) => r.id)).toEqual(['1'])
     expect(columnCards(rows, 'Open', 'all', 'nothing').map((r) => r.id)).toEqual([])
+  })
+
+  test.each([
+    ['Waiting for Customer', 'Waiting Customer'],
+    ['Waiting Customer', 'Waiting Customer'],
+    ['In Review', 'In Review'],
+    ['Waiting on Parts', null],
+  ])('a ticket with status %s goes in column %s', (status, column) => {
+    expect(kanbanColumn(row('w', { status_name: status, ticket_status_name: status }))).toBe(column)
+  })
+
+  test('a drop on Waiting Customer takes the status of that name, else the category-named one', () => {
+    const seeded = [
+      { id: 's2', name: 'Waiting for Customer' },
+      { id: 's4', name: 'Resolved' },
+    ]
+    expect(columnStatus(seeded, 'Waiting Customer')?.id).toBe('s2')
+    expect(columnStatus([...seeded, { id: 's9', name: 'Waiting Customer' }], 'Waiting Customer')?.id).toBe('s9')
+    expect(columnStatus(seeded, 'In Review')).toBeUndefined()
   })
 
   test('a drop re-lists only the two columns it touched', () => {

@@ -34,9 +34,23 @@ export const KANBAN_COLUMNS = [
   { name: 'Closed', color: 'green' },
 ] as const
 
+// A new workspace's waiting status is named after its category, "Waiting for Customer": it belongs in
+// the shorter-named column, or the default workspace's waiting tickets would never reach the kanban.
+const COLUMN_ALIASES: Readonly<Record<string, readonly string[]>> = { 'Waiting Customer': ['Waiting for Customer'] }
+
+/** True when a ticket with this status name goes in the kanban column. */
+export function inColumn(statusName: string | null | undefined, column: string): boolean {
+  return statusName === column || (statusName != null && (COLUMN_ALIASES[column]?.includes(statusName) ?? false))
+}
+
+/** The workspace status a card dropped on the column takes: the one named like it, else its alias. */
+export function columnStatus<T extends { name: string }>(statuses: readonly T[], column: string): T | undefined {
+  return statuses.find((s) => s.name === column) ?? statuses.find((s) => inColumn(s.name, column))
+}
+
 /** Status chips use the kanban colours for the six column names, grey otherwise. */
 export function statusColor(name: string | null | undefined): string {
-  return KANBAN_COLUMNS.find((c) => c.name === name)?.color ?? 'gray'
+  return KANBAN_COLUMNS.find((c) => inColumn(name, c.name))?.color ?? 'gray'
 }
 
 export const ALL = 'all'
@@ -113,7 +127,7 @@ export function distinctAssignees(rows: readonly InboxTicket[]): string[] {
 
 /** The kanban column of a card, or none when its status is not one of the six. */
 export function kanbanColumn(row: InboxTicket): string | null {
-  return KANBAN_COLUMNS.some((c) => c.name === row.ticket_status_name) ? row.ticket_status_name : null
+  return KANBAN_COLUMNS.find((c) => inColumn(row.ticket_status_name, c.name))?.name ?? null
 }
 
 /** Cards of a column: the priority quick filter and the search text (title or number). */
@@ -121,7 +135,7 @@ export function columnCards(rows: readonly InboxTicket[], column: string, priori
   const q = search.trim().toLowerCase()
   return rows.filter(
     (r) =>
-      r.ticket_status_name === column &&
+      inColumn(r.ticket_status_name, column) &&
       (priority === ALL || String(r.priority ?? '') === priority) &&
       (q === '' || r.title.toLowerCase().includes(q) || r.ticket_number.toLowerCase().includes(q)),
   )
