@@ -4,7 +4,7 @@ export const DEMO_ADMIN = 'admin@demo.test';
 
 // The rail of a workspace owner, every gated entry included, once every screen exists. The rail
 // shows only the entries whose screen is built, so what it shows is this list with some left out.
-export const OWNER_RAIL = ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Insights', 'Reports', 'Settings'];
+export const OWNER_RAIL = ['Dashboard', 'Tickets', 'Contacts', 'Orgs', 'Reports', 'Settings'];
 
 /** True when `entries` is OWNER_RAIL with some entries (never Dashboard) left out, order kept. */
 export function isOwnerRail(entries) {

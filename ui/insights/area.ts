@@ -1,4 +1,4 @@
-import { IconChartBar, IconChartPie, IconLayoutDashboard } from '@tabler/icons-react'
+import { IconChartBar, IconLayoutDashboard } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
 import './live'
@@ -10,7 +10,6 @@ export const insightsArea: Area = {
   workspaceRoutes: [dashboardRoute, ...reportRoutes],
   rail: [
     { key: 'dashboard', label: 'rail.dashboard', path: '/dashboard', icon: IconLayoutDashboard, order: 10 },
-    { key: 'insights', label: 'rail.insights', path: '/insights', icon: IconChartPie, order: 45, resource: 'insights' },
     { key: 'reports', label: 'rail.reports', path: '/reports/ticket', icon: IconChartBar, order: 50, resource: 'report' },
   ],
   titles: { dashboard: () => 'page.dashboard', insights: () => 'page.insights' },

@@ -243,7 +243,6 @@ export const ar: Translation<typeof en> = {
   'ins.noBreaches': 'لا تجاوزات! كل التذاكر ضمن الحدود',
   'ins.policy': 'السياسة',
   'ins.overBy': 'التجاوز',
-  'rail.insights': 'الرؤى',
   'page.insights': 'الرؤى',
   'rep.badge': 'تحليلات التذاكر المخصصة',
   'rep.title': 'تقرير التذاكر',

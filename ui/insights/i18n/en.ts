@@ -237,7 +237,6 @@ export const en = {
   'ins.noBreaches': 'No breaches found! All tickets are within SLA limits',
   'ins.policy': 'Policy',
   'ins.overBy': 'Over by',
-  'rail.insights': 'Insights',
   'page.insights': 'Insights',
   'rep.badge': 'Custom Ticket Analytics',
   'rep.title': 'Ticket Report',
