@@ -49,9 +49,7 @@ json rule_json(const automation_rule& r) {
             {"updated_at", tickets::iso_time(r.updated_at)}};
 }
 
-http::response list_actions(context& ctx) {
-    return data(automation_actions());
-}
+http::response list_actions(context& ctx) { return data(automation_actions()); }
 
 http::response list_rules(context& ctx) {
     json out = json::array();

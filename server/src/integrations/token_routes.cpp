@@ -104,7 +104,8 @@ http::response revoke_token(context& ctx) {
 void register_token_routes(router& r) {
     r.get("/api/organizations/{wid}/api-tokens", need("organization", "read"), list_tokens);
     r.post("/api/organizations/{wid}/api-tokens", need("organization", "update"), generate_token);
-    r.put("/api/organizations/{wid}/api-tokens/{token_id}/scopes", need("organization", "update"), set_scopes);
+    r.put("/api/organizations/{wid}/api-tokens/{token_id}/scopes", need("organization", "update"),
+          set_scopes);
     r.del("/api/organizations/{wid}/api-tokens/{token_id}", need("organization", "update"), revoke_token);
 }
 
