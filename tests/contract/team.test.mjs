@@ -54,6 +54,10 @@ describe('team', () => {
       nick: 'demo',
     });
     roles = Object.fromEntries((await owner.ok('GET', `/api/roles/${owner.workspaceId}`)).items.map((r) => [r.name, r.id]));
+    // The demo seed also makes agent2 a northwind member, for the workspace switch; this suite starts
+    // from the owner alone.
+    const seeded = await owner.ok('GET', agentsPath(), { query: { limit: '50' } });
+    for (const a of seeded.items.filter((m) => m.email !== 'owner@northwind.test')) await owner.ok('DELETE', `${agentsPath()}/${a.id}`);
   });
   after(async () => {
     for (const { s } of sockets) s.ws.terminate();
