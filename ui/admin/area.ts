@@ -1,4 +1,4 @@
-import { IconBook, IconSettings } from '@tabler/icons-react'
+import { IconSettings } from '@tabler/icons-react'
 import type { Area } from '../core'
 import './i18n'
 import { apiIntegrationRoute, knowledgeBaseRoute, storageRoute, whatsappRoute, workspaceProfileRoute } from './routes/settings-routes'
@@ -28,7 +28,6 @@ export const adminArea: Area = {
       order: 60,
       activeFor: ['account', 'agents', 'roles', 'ticket-status', 'sla-policies', 'insights', 'settings', 'storage', 'tickets-v2'],
     },
-    { key: 'knowledge-base', label: 'rail.knowledgeBase', path: '/knowledge-base', icon: IconBook, order: 55, resource: 'knowledge_base' },
   ],
   titles: {
     settings: (rest) => (rest[0] === 'whatsapp' ? 'page.whatsapp' : rest[0] === 'api-integration' ? 'page.apiIntegration' : 'page.workspaceProfile'),

@@ -2,7 +2,6 @@ import type { Translation } from '../../core'
 import type { en } from './en'
 
 export const ar: Translation<typeof en> = {
-  'rail.knowledgeBase': 'قاعدة المعرفة',
   'rail.settings': 'الإعدادات',
   'page.whatsapp': 'واتساب',
   'page.workspaceProfile': 'ملف مساحة العمل',

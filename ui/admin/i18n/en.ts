@@ -1,6 +1,5 @@
 // The admin area's English messages; keys are looked up with useT('admin').
 export const en = {
-  'rail.knowledgeBase': 'Knowledge Base',
   'rail.settings': 'Settings',
   'page.whatsapp': 'WhatsApp',
   'page.workspaceProfile': 'Workspace profile',

@@ -87,7 +87,7 @@ export function WhatsappRoutes({ nickname }: { nickname: string }) {
               <Table.Tr key={r.phone_number_id}>
                 <Table.Td dir="ltr">{r.phone_number_id}</Table.Td>
                 <Table.Td>
-                  <UserText>{r.workspace_name}</UserText> ({r.workspace_nick})
+                  <UserText>{r.workspace_name}</UserText> (<UserText>{r.workspace_nick}</UserText>)
                 </Table.Td>
                 <Table.Td>
                   <ActionIcon variant="subtle" color="red" aria-label={t('whatsapp.routes.remove')} disabled={busy} onClick={() => void remove(r)}>
