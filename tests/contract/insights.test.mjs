@@ -204,6 +204,55 @@ describe('insights', () => {
     }
   });
 
+  test('a team narrows the agent figures to its members, ranked among themselves, and the staff list to them', async () => {
+    const staffPath = `/api/organizations/${owner.workspaceId}/agent`;
+    const teamsPath = `/api/organizations/${owner.workspaceId}/agent-teams`;
+    // The team member picker loads the whole staff in one page.
+    const staff = (await owner.ok('GET', staffPath, { query: { page: '1', limit: '500' } })).items;
+    const nora = staff.find((a) => a.email === 'owner@northwind.test');
+    const other = staff.find((a) => a.email !== 'owner@northwind.test');
+    assert.ok(other, 'the seed gives northwind a second member');
+    const t = await make('Solved by the second member', { status: 'Resolved' });
+    seed(`UPDATE tickets SET assigned_agent_id = '${other.id}' WHERE id = '${t.id}'`);
+    const team = async (name, members) => {
+      const made = await owner.ok('POST', teamsPath, { body: { name } });
+      await owner.ok('PUT', `${teamsPath}/${made.id}/members`, { body: { agent_ids: members.map((m) => m.id) } });
+      return made.id;
+    };
+
+    const whole = (await owner.ok('GET', '/api/insights/agents', { query: { range: '7d' } })).agents;
+    const [first, second] = [nora, other].map((m) => whole.find((a) => a.agent_id === m.id)).sort((a, b) => a.rank - b.rank);
+    assert.ok(second.rank > 1);
+    const figures = (a) => ({ ...a, rank: undefined });
+
+    const lowerOnly = await team('Second best', [second.agent_id === nora.id ? nora : other]);
+    const both = await team('Both of them', [nora, other]);
+    const nobody = await team('Nobody yet', []);
+    const of = async (id, query = { range: '7d' }) => (await owner.ok('GET', '/api/insights/agents', { query: { ...query, team_id: id } })).agents;
+
+    const alone = await of(lowerOnly);
+    assert.deepEqual(alone.map((a) => [a.agent_id, a.rank]), [[second.agent_id, 1]], 'ranked among the team only');
+    assert.deepEqual(figures(alone[0]), figures(second), 'the same figures as in the whole workspace');
+    assert.deepEqual((await of(both)).map((a) => [a.agent_id, a.rank]), [[first.agent_id, 1], [second.agent_id, 2]]);
+    assert.deepEqual(await of(nobody), []);
+    const past = await of(both, { range: '30d', from: '2020-01-01', to: '2020-01-02' });
+    assert.deepEqual(past.map((a) => a.assigned), [0, 0], 'the window applies to a team too');
+
+    const listed = async (query) => owner.ok('GET', staffPath, { query: { page: '1', limit: '10', ...query } });
+    const soloList = await listed({ team_id: lowerOnly });
+    assert.deepEqual([soloList.items.map((a) => a.id), soloList.pagination.total], [[second.agent_id], 1]);
+    assert.equal((await listed({ team_id: both })).pagination.total, 2);
+    assert.deepEqual((await listed({ team_id: both, q: 'northwind' })).items.map((a) => a.id), [nora.id], 'search within the team');
+    assert.deepEqual((await listed({ team_id: both, limit: '1', page: '2' })).items.length, 1, 'paged within the team');
+    assert.equal((await listed({ team_id: nobody })).pagination.total, 0);
+
+    const demo = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+    const foreign = await demo.ok('POST', `/api/organizations/${demo.workspaceId}/agent-teams`, { body: { name: 'Elsewhere' } });
+    assert.equal((await owner.get('/api/insights/agents', { range: '7d', team_id: foreign.id })).status, 404, "another workspace's team");
+    assert.equal((await owner.get(staffPath, { team_id: foreign.id })).status, 404);
+    assert.equal((await owner.get(staffPath, { team_id: 'no-such-team' })).status, 404);
+  });
+
   test('another workspace, or a member without insights, is refused', async () => {
     const agent = await workspaceClient(server, { login: 'agent1@demo.test', nick: 'demo' });
     for (const path of ['/api/insights/tickets', '/api/insights/tickets/day', '/api/insights/tickets/range', '/api/insights/agents', '/api/insights/participants', '/api/insights/sla']) {

@@ -7,6 +7,7 @@
 #include "insights/report_rows.h"
 #include "insights/routes.h"
 #include "storage/storage.h"
+#include "team/team_filter.h"
 #include "tickets/wire_values.h"
 
 namespace quelt::insights {
@@ -152,14 +153,15 @@ double score_of(const agent_period_row& a) {
 http::outcome<period> agent_period(context& ctx) { return requested_period(ctx); }
 
 http::response agents(context& ctx) {
-    // Workspaces hold no teams yet, so no team id names one.
-    if (auto team = ctx.req.query_value("team_id"); team && !team->empty())
-        return http::error_response(404, "Team not found");
+    auto team = team::requested_team(ctx);
+    if (!team) return team.to_response();
     auto p = agent_period(ctx);
     if (!p) return p.to_response();
     auto rows = ctx.svc.store.tickets().agent_figures(ctx.workspace->id, p->from(), p->until(), ctx.now());
+    // A team's view ranks its members among themselves.
     std::vector<std::pair<double, const agent_period_row*>> ranked;
-    for (const auto& a : rows) ranked.emplace_back(score_of(a), &a);
+    for (const auto& a : rows)
+        if (!*team || (*team)->count(a.agent_id)) ranked.emplace_back(score_of(a), &a);
     std::sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) {
         if ((x.second->assigned > 0) != (y.second->assigned > 0)) return x.second->assigned > 0;
         if (x.first != y.first) return x.first > y.first;

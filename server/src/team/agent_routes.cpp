@@ -5,14 +5,15 @@
 #include "http/url.h"
 #include "team/grants.h"
 #include "team/routes.h"
+#include "team/team_filter.h"
 
 namespace quelt::team {
 namespace {
 
 using nlohmann::json;
 
-// The inbox loads the whole directory for its assignee filter in one page.
-constexpr int max_agents_page = 200;
+// Pickers load the whole staff in one page: the inbox's assignee filter, the team member editor.
+constexpr int max_agents_page = 500;
 constexpr size_t max_search = 200;
 constexpr int64_t invitation_lifetime = 7 * 24 * 3600;
 
@@ -39,11 +40,31 @@ http::outcome<std::string> search_text(context& ctx) {
     return q;
 }
 
+// A page of the staff members `keep` accepts, in the directory's order: a staff is small enough
+// to narrow after reading it whole.
+template <class Keep>
+http::response narrowed_agents(context& ctx, const std::string& q, const paging& p, Keep keep) {
+    auto found = store(ctx).list_agents(ctx.workspace->id, q, 1, 100000);
+    auto items = json::array();
+    int64_t total = 0;
+    for (const auto& a : found.items) {
+        if (!keep(a)) continue;
+        if (total++ / p.limit + 1 == p.page) items.push_back(agent_json(a));
+    }
+    return http::json_response(200, list_envelope(std::move(items), p, total));
+}
+
 http::response list_agents(context& ctx) {
     auto p = read_paging(ctx.req, 20, max_agents_page);
     if (!p) return p.to_response();
     auto q = search_text(ctx);
     if (!q) return q.to_response();
+    auto team = requested_team(ctx);
+    if (!team) return team.to_response();
+    if (*team) {
+        const auto& ids = **team;
+        return narrowed_agents(ctx, *q, *p, [&](const agent_record& a) { return ids.count(a.id) > 0; });
+    }
     auto found = store(ctx).list_agents(ctx.workspace->id, *q, p->page, p->limit);
     auto items = json::array();
     for (const auto& a : found.items) items.push_back(agent_json(a));
@@ -56,14 +77,7 @@ http::response assignable_agents(context& ctx) {
     if (!p) return p.to_response();
     auto q = search_text(ctx);
     if (!q) return q.to_response();
-    auto found = store(ctx).list_agents(ctx.workspace->id, *q, 1, 100000);
-    auto items = json::array();
-    int64_t total = 0;
-    for (const auto& a : found.items) {
-        if (a.participant_type != 2) continue;
-        if (total++ / p->limit + 1 == p->page) items.push_back(agent_json(a));
-    }
-    return http::json_response(200, list_envelope(std::move(items), *p, total));
+    return narrowed_agents(ctx, *q, *p, [](const agent_record& a) { return a.participant_type == 2; });
 }
 
 http::response get_agent(context& ctx) {

@@ -1,7 +1,9 @@
 import type { Translation } from '../../core'
 import type { en } from './en'
+import { teamsAr } from './teams-ar'
 
 export const ar: Translation<typeof en> = {
+  ...teamsAr,
   'rail.dashboard': 'لوحة المعلومات',
   'rail.reports': 'التقارير',
   'page.dashboard': 'لوحة المعلومات',

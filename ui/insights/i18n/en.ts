@@ -1,5 +1,8 @@
 // The insights area's English messages; keys are looked up with useT('insights').
+import { teamsEn } from './teams-en'
+
 export const en = {
+  ...teamsEn,
   'rail.dashboard': 'Dashboard',
   'rail.reports': 'Reports',
   'page.dashboard': 'Dashboard',

@@ -9,10 +9,11 @@ export const ON_DUTY_REFRESH_MS = 30_000
 
 const nameOf = (e: AgentAvailability) => e.name || e.email
 
-/** Every agent's check-in state, fetched on mount and every 30 s; a failure keeps the last list. */
+/** Every agent's check-in state, fetched on mount and every 30 s; a failure keeps the last list. No workspace, no calls. */
 export function useAgentAvailability(nickname: string): AgentAvailability[] {
   const [entries, setEntries] = useState<AgentAvailability[]>([])
   useEffect(() => {
+    if (!nickname) return
     let live = true
     const fetchOnce = async () => {
       const done = await write<{ data?: AgentAvailability[] }>(() => availabilityApi.list(nickname), '')

@@ -88,15 +88,10 @@ function MemberEditor({
   )
 }
 
-// The left column of the insights screen's Teams tab: teams, their members and the team choice.
-export function TeamsPanel({ nickname, selectedTeamId, onSelect }: TeamsPanelProps) {
+/** The workspace's teams, shared by the panel and the team view it drives; a refusal is toasted once. */
+export function useAgentTeams(nickname: string) {
   const t = useT('team')
-  const client = useQueryClient()
-  const [busy, setBusy] = useState(false)
-  const [fresh, setFresh] = useState('')
-  const [editing, setEditing] = useState<string | null>(null)
-  const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null)
-  const teamsQuery = useQuery({
+  return useQuery({
     queryKey: serviceKey(nickname, 'team', 'teams'),
     queryFn: async () => {
       const list = await write<{ data?: AgentTeam[] }>(() => agentTeamsApi.list(nickname), t('teams.loadFailed'))
@@ -105,6 +100,17 @@ export function TeamsPanel({ nickname, selectedTeamId, onSelect }: TeamsPanelPro
       throw new Error(list.message)
     },
   })
+}
+
+// The left column of the insights screen's Teams tab: teams, their members and the team choice.
+export function TeamsPanel({ nickname, selectedTeamId, onSelect }: TeamsPanelProps) {
+  const t = useT('team')
+  const client = useQueryClient()
+  const [busy, setBusy] = useState(false)
+  const [fresh, setFresh] = useState('')
+  const [editing, setEditing] = useState<string | null>(null)
+  const [renaming, setRenaming] = useState<{ id: string; name: string } | null>(null)
+  const teamsQuery = useAgentTeams(nickname)
   const agentsQuery = useQuery({
     queryKey: serviceKey(nickname, 'team', 'agents', { page: 1, limit: 500 }),
     queryFn: async () => pageOf<AgentRecord>(await serviceData(() => agentsApi.list(nickname, { page: 1, limit: 500 }), '')).items,

@@ -1,7 +1,8 @@
-import { Anchor, Badge, Card, Group, Pagination, SimpleGrid, Stack, Table, Text, Title } from '@mantine/core'
+import { Anchor, Badge, Button, Card, Group, Pagination, SimpleGrid, Stack, Table, Text, Title } from '@mantine/core'
 import { BarChart } from '@mantine/charts'
-import { useState } from 'react'
+import { useState, type ReactNode } from 'react'
 import { Link } from 'react-router'
+import { dutyDuration } from '../../../admin'
 import { formatNumber, UserText, useT } from '../../../core'
 import type { AgentInsight } from '../../model/insights'
 import { hoursText, pageCount, pageOf, percentColour, percentText, scoreColour, topPerformer, weightedAverage } from '../../model/period'
@@ -17,8 +18,24 @@ function Percent({ value }: { value: number | null }) {
   return text === '—' ? <Text c="dimmed">—</Text> : <Text c={percentColour(value ?? 0)}>{text}</Text>
 }
 
-/** The agents' table: the agents tab's and a team's. */
-export function AgentTable({ nickname, agents }: { nickname: string; agents: AgentInsight[] }) {
+export interface DutyColumn {
+  seconds: Map<string, number>
+  /** Opens the agent's check-ins of the period. */
+  open: (agent: AgentInsight) => void
+}
+
+/** The agents' table: the agents tab's (ranked) and a team's (with each member's presence). */
+export function AgentTable({
+  nickname,
+  agents,
+  duty,
+  status,
+}: {
+  nickname: string
+  agents: AgentInsight[]
+  duty: DutyColumn
+  status?: (agent: AgentInsight) => ReactNode
+}) {
   const t = useT('insights')
   const [page, setPage] = useState(1)
   const [shown, setShown] = useState(agents)
@@ -27,30 +44,61 @@ export function AgentTable({ nickname, agents }: { nickname: string; agents: Age
     setPage(1)
   }
   if (agents.length === 0) return <Text c="dimmed">{t('ins.noAgents')}</Text>
+  const columns = [
+    ...(status ? [] : ['rank']),
+    'agent',
+    ...(status ? ['status'] : []),
+    'onDuty',
+    'assigned',
+    'resolved',
+    'open',
+    'firstResponse',
+    'resolution',
+    'respSla',
+    'resSla',
+    'overNow',
+    'score',
+  ]
+  const hover: Record<string, string> = {
+    onDuty: t('ins.onDutyHover'),
+    firstResponse: t('ins.firstResponseHover'),
+    resolution: t('ins.resolutionHover'),
+    respSla: t('ins.respSlaHover'),
+    resSla: t('ins.resSlaHover'),
+    overNow: t('ins.overNowHover'),
+  }
   return (
     <>
-      <Table.ScrollContainer minWidth={720}>
+      <Table.ScrollContainer minWidth={760}>
         <Table highlightOnHover aria-label={t('ins.agentDetails')}>
           <Table.Thead>
             <Table.Tr>
-              {['rank', 'agent', 'assigned', 'resolved', 'open', 'firstResponse', 'resolution', 'respSla', 'resSla', 'overNow', 'score'].map((k) => (
-                <Table.Th key={k}>{t(`ins.acol.${k}` as 'ins.acol.rank')}</Table.Th>
+              {columns.map((k) => (
+                <Table.Th key={k} title={hover[k]}>
+                  {t(`ins.acol.${k}` as 'ins.acol.rank')}
+                </Table.Th>
               ))}
             </Table.Tr>
           </Table.Thead>
           <Table.Tbody>
             {pageOf(agents, page - 1, PAGE).map((a) => (
               <Table.Tr key={a.agent_id} data-agent={a.agent_id}>
-                <Table.Td>{a.rank || '—'}</Table.Td>
+                {status ? null : <Table.Td>{a.rank || '—'}</Table.Td>}
                 <Table.Td>
                   <Anchor
                     component={Link}
                     to={activeTicketsOf(nickname, a.agent_id)}
                     title={t('ins.openAgentTickets')}
-                    fw={a.rank === 1 ? 700 : undefined}
+                    fw={!status && a.rank === 1 ? 700 : undefined}
                   >
                     <UserText>{a.name}</UserText>
                   </Anchor>
+                </Table.Td>
+                {status ? <Table.Td>{status(a)}</Table.Td> : null}
+                <Table.Td>
+                  <Button size="compact-xs" variant="subtle" data-duty={a.agent_id} onClick={() => duty.open(a)}>
+                    {dutyDuration(duty.seconds.get(a.agent_id) ?? 0)}
+                  </Button>
                 </Table.Td>
                 <Table.Td>{a.assigned}</Table.Td>
                 <Table.Td>{a.resolved}</Table.Td>
@@ -75,7 +123,7 @@ export function AgentTable({ nickname, agents }: { nickname: string; agents: Age
   )
 }
 
-export function AgentsTab({ nickname, agents }: { nickname: string; agents: AgentInsight[] }) {
+export function AgentsTab({ nickname, agents, duty }: { nickname: string; agents: AgentInsight[]; duty: DutyColumn }) {
   const t = useT('insights')
   const top = topPerformer(agents)
   const resolved = agents.reduce((n, a) => n + a.resolved, 0)
@@ -127,9 +175,9 @@ export function AgentsTab({ nickname, agents }: { nickname: string; agents: Agen
         <Text size="sm" c="dimmed" mb="sm">
           {t('ins.agentDetailsLine')}
         </Text>
-        <AgentTable nickname={nickname} agents={agents} />
+        <AgentTable nickname={nickname} agents={agents} duty={duty} />
         <Text size="xs" c="dimmed" mt="sm">
-          {t('ins.agentFootnote')}
+          {t('ins.dutyFootnote')} {t('ins.agentFootnote')}
         </Text>
       </Card>
     </Stack>

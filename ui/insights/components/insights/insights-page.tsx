@@ -1,15 +1,18 @@
 import '@mantine/charts/styles.css'
 import { Alert, Button, Group, Loader, Menu, Stack, Tabs, Text, TextInput, Title } from '@mantine/core'
 import { IconCalendar, IconCheck } from '@tabler/icons-react'
-import { useState } from 'react'
+import { useMemo, useState } from 'react'
+import { DutySessionsDialog } from '../../../admin'
 import { useParams } from 'react-router'
 import { formatDateTime, useT } from '../../../core'
 import { focusDay, initialPeriod, type Period, type PeriodRange } from '../../model/period'
-import { AgentsTab } from './agents-tab'
+import { AgentsTab, type DutyColumn } from './agents-tab'
 import { ParticipantsTab } from './participants-tab'
 import { SlaTab } from './sla-tab'
+import { TeamsTab } from './teams-tab'
 import { TicketsTab } from './tickets-tab'
-import { useInsights } from './use-insights'
+import { dutyPeriodOf, useDutyTotals, useInsights } from './use-insights'
+import { dutyById } from '../../model/team-view'
 
 const RANGES: PeriodRange[] = ['7d', '30d', '90d', 'custom_range']
 
@@ -50,8 +53,16 @@ export function InsightsPage() {
   // A window running backwards, or half given, is not asked for; the fields say why.
   const backwards = custom && period.from !== '' && period.to !== '' && period.from > period.to
   const incomplete = custom && (period.from === '' || period.to === '')
-  const insights = useInsights(nickname, period, t('ins.loadFailed'), !backwards && !incomplete)
+  const asks = !backwards && !incomplete
+  const insights = useInsights(nickname, period, t('ins.loadFailed'), asks)
   const data = insights.isPlaceholderData ? undefined : insights.data
+  const duty = useDutyTotals(nickname, period, asks)
+  const dutyPeriod = useMemo(() => dutyPeriodOf(period), [period])
+  const [sessionsOf, setSessionsOf] = useState<{ id: string; name: string; opened: number } | null>(null)
+  const dutyColumn: DutyColumn = useMemo(
+    () => ({ seconds: dutyById(duty), open: (a) => setSessionsOf({ id: a.agent_id, name: a.name, opened: Date.now() }) }),
+    [duty],
+  )
   return (
     <Stack p="md" gap="md">
       <Group justify="space-between" align="flex-start">
@@ -98,10 +109,10 @@ export function InsightsPage() {
                 <TicketsTab nickname={nickname} data={data.tickets} dayMode={data.dayMode} onDay={(d) => setPeriod(focusDay(period, d))} />
               </Tabs.Panel>
               <Tabs.Panel value="agents">
-                <AgentsTab nickname={nickname} agents={data.agents} />
+                <AgentsTab nickname={nickname} agents={data.agents} duty={dutyColumn} />
               </Tabs.Panel>
               <Tabs.Panel value="teams">
-                <Text c="dimmed">{t('ins.noTeams')}</Text>
+                <TeamsTab nickname={nickname} period={period} duty={duty} onDuty={dutyColumn.open} />
               </Tabs.Panel>
               <Tabs.Panel value="participants">
                 <ParticipantsTab data={data.participants} />
@@ -113,6 +124,16 @@ export function InsightsPage() {
           )}
         </Stack>
       </Tabs>
+      {sessionsOf ? (
+        <DutySessionsDialog
+          key={sessionsOf.opened}
+          nickname={nickname}
+          agentId={sessionsOf.id}
+          name={sessionsOf.name}
+          period={dutyPeriod}
+          onClose={() => setSessionsOf(null)}
+        />
+      ) : null}
     </Stack>
   )
 }

@@ -1,0 +1,27 @@
+// The Teams tab's messages and the on-duty column both agent tables share.
+export const teamsEn = {
+  'ins.acol.status': 'Status',
+  'ins.acol.onDuty': 'On duty',
+  'ins.onDutyHover': 'Time checked in during the period. Click for each check-in.',
+  'ins.firstResponseHover': 'Average time to the first In Progress',
+  'ins.resolutionHover': 'Average time to Resolved or Closed',
+  'ins.respSlaHover': 'Response SLA met',
+  'ins.resSlaHover': 'Resolution SLA met',
+  'ins.overNowHover': 'Active tickets over an SLA right now',
+  'ins.dutyFootnote': 'On duty is time checked in during the period; click it for each check-in and check-out.',
+  'tv.loading': 'Loading team…',
+  'tv.loadFailed': 'Failed to load team insights',
+  'tv.line': "Tickets created in the selected period and assigned to this team's agents.",
+  'tv.agents': 'Agents',
+  'tv.assigned': 'Assigned',
+  'tv.resolved': 'Resolved',
+  'tv.open': 'Open',
+  'tv.avgFirstResponse': 'Avg 1st response',
+  'tv.avgResolution': 'Avg resolution',
+  'tv.overSla': 'Over SLA now',
+  'tv.onDuty': 'Time on duty',
+  'tv.checkedIn': 'Checked in now',
+  'tv.noMembers': 'No agents in this team yet. Use the people button next to the team to add agents.',
+  'tv.footnote':
+    'On duty is time checked in during the period; click it for each check-in and check-out. Resolved means status Resolved or Closed; Open is any other status. Score out of 100: half from resolution SLA compliance, 30% from response SLA compliance, 20% from the share of assigned tickets resolved. Times exclude Waiting-Customer periods. Click an agent to open their active tickets.',
+} as const
