@@ -3,16 +3,20 @@
 // the owner sees, and the service refuses the route when the agent calls it directly.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
+import { fillHostedSignIn, launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
 import { APP_ID, getJson, startServer } from '../lib/server.mjs';
+import { startSmtp } from '../lib/smtp.mjs';
+import { workspaceClient } from '../lib/tickets.mjs';
 
 let ui;
 let server;
 let browser;
+let smtp;
 
 before(async () => {
+  smtp = await startSmtp();
   ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
-  server = await startServer({ flags: ['--web-origin', ui.url] });
+  server = await startServer({ flags: ['--web-origin', ui.url, '--smtp-url', smtp.url, '--mail-retry-ms', '200'] });
   browser = await launchBrowser();
 });
 
@@ -20,6 +24,7 @@ after(async () => {
   await browser?.close();
   await server?.stop();
   await ui?.stop();
+  await smtp?.stop();
 });
 
 // A tablet-wide window, where the inbox shows its filters as tabs.
@@ -94,5 +99,35 @@ test('the agents screen lists the workspace staff; an agent without roles readin
   } finally {
     await owner.context.close();
     await agent.context.close();
+  }
+});
+
+// Last in the file: it makes agent1 a northwind member until its clean-up.
+test('an invitation opened signed out comes back after sign-in; accepting lands in the joined workspace', async () => {
+  const nora = await workspaceClient(server, { login: 'owner@northwind.test', nick: 'northwind' });
+  const agents = `/api/organizations/${nora.workspaceId}/agent`;
+  const role = (await nora.ok('GET', `/api/roles/${nora.workspaceId}`)).items.find((r) => r.name === 'Agent');
+  const sent = await nora.post(agents, { email: 'agent1@demo.test', role_id: role.id, participant_type: 1 });
+  assert.equal(sent.status, 201, JSON.stringify(sent.body));
+  const mail = await smtp.waitForMail('agent1@demo.test');
+  const link = mail.raw.replace(/=\r?\n/g, '').match(/(http:\/\/\S+\/invitations\/accept\?token=[A-Za-z0-9_-]+)/)?.[1];
+  assert.ok(link?.startsWith(ui.url), `the mail links to the interface: ${mail.raw}`);
+
+  const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(link);
+    await page.getByRole('button', { name: 'Accept invitation' }).click();
+    await page.waitForURL((url) => url.origin === server.url && url.pathname === '/oauth/authorize');
+    await fillHostedSignIn(page, { login: 'agent1@demo.test', password: server.demoPassword });
+    await page.waitForURL(link);
+    await page.getByRole('button', { name: 'Accept invitation' }).click();
+    await page.waitForURL(`${ui.url}/northwind/dashboard`);
+
+    const joined = (await nora.ok('GET', agents, { query: { limit: '50' } })).items.find((a) => a.email === 'agent1@demo.test');
+    assert.deepEqual([joined?.role_name, joined?.participant_type], ['Agent', 1]);
+    await nora.ok('DELETE', `${agents}/${joined.id}`);
+  } finally {
+    await context.close();
   }
 });

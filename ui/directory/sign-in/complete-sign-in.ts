@@ -10,7 +10,7 @@ import {
   transport,
   type UserRecord,
 } from '../../core'
-import { openWorkspace } from './open-workspace'
+import { openWorkspace, safeNext } from './open-workspace'
 import { flowStore, isExpired, takePending } from './pending-sign-in'
 import { redirectUri } from './sign-in-settings'
 import { authorizationFailed, signInText, tokenExchangeFailed } from './sign-in-texts'
@@ -93,9 +93,11 @@ export async function completeSignIn(params: URLSearchParams, onProgress: Progre
   onProgress(signInText('choosingWorkspace'))
   const workspaces = await listWorkspaces()
   const first = workspaces?.[0]
+  const next = typeof pending.next === 'string' ? pending.next : null
+  // Someone invited before they belong anywhere comes back to the invitation, not to creation.
   if (!first) {
-    await navigate('/organization/create')
+    await navigate(safeNext(next) ?? '/organization/create')
     return
   }
-  await openWorkspace(first, typeof pending.next === 'string' ? pending.next : null)
+  await openWorkspace(first, next)
 }

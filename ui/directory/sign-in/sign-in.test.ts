@@ -167,6 +167,13 @@ describe('completing sign-in', () => {
     expect(navigations).toEqual(['/organization/create'])
   })
 
+  it('without any workspace still returns to where the sign-in began, such as an invitation', async () => {
+    server.workspaces = []
+    const { url } = await callbackFor('/invitations/accept?token=abc')
+    await complete(url)
+    expect(navigations).toEqual(['/invitations/accept?token=abc'])
+  })
+
   it('goes on without the profile when the user request fails', async () => {
     server.userStatus = 500
     const { url } = await callbackFor()

@@ -1,18 +1,33 @@
 import { Alert, Button, Paper, Stack, Text, Title } from '@mantine/core'
 import { useState } from 'react'
-import { useNavigate, useSearchParams } from 'react-router'
-import { accessToken, accessTokenRequest, authUrl, useT } from '../../../core'
+import { useLocation, useNavigate, useSearchParams } from 'react-router'
+import { accessToken, accessTokenRequest, authUrl, listWorkspaces, useT } from '../../../core'
+import { openWorkspace } from '../../../directory'
 
-// Where the invitation mail leads: the signed-in invitee accepts, then picks the workspace as usual.
+interface Joined {
+  organization_id?: string
+}
+
+// Where the invitation mail leads: the invitee signs in (and comes back here), accepts, and lands
+// in the workspace they joined.
 export function AcceptInvitationPage() {
   const t = useT('team')
   const navigate = useNavigate()
+  const location = useLocation()
   const [params] = useSearchParams()
   const token = params.get('token')?.trim() ?? ''
   const [error, setError] = useState('')
   const [busy, setBusy] = useState(false)
+  const enter = async (joined: Joined | undefined) => {
+    const record = (await listWorkspaces())?.find((w) => w.id === joined?.organization_id)
+    if (record?.nick_name) await openWorkspace(record)
+    else await navigate('/', { replace: true })
+  }
   const accept = async () => {
-    if (!accessToken()) return void navigate('/login')
+    if (!accessToken()) {
+      const back = `${location.pathname}${location.search}`
+      return void navigate(`/login?${new URLSearchParams({ next: back }).toString()}`)
+    }
     setBusy(true)
     try {
       const res = await accessTokenRequest(`${authUrl()}/api/invitations/accept`, {
@@ -20,8 +35,8 @@ export function AcceptInvitationPage() {
         headers: { 'Content-Type': 'application/json', Accept: 'application/json' },
         body: JSON.stringify({ token }),
       })
-      const body = (await res.json().catch(() => null)) as { message?: string } | null
-      if (res.ok) return void navigate('/', { replace: true })
+      const body = (await res.json().catch(() => null)) as { message?: string; data?: Joined } | null
+      if (res.ok) return void (await enter(body?.data))
       setError(body?.message || t('common.wrong'))
     } catch {
       setError(t('common.wrong'))
