@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { rm } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
-import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
-import { APP_ID, getJson, signIn, startServer } from '../lib/server.mjs';
+import { DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
+import { startServer } from '../lib/server.mjs';
 import { statusIds, workspaceClient } from '../lib/tickets.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
@@ -15,20 +15,9 @@ let desk;
 let agent;
 const check = (body) => withDiagnostics(() => env, body);
 
-// Puts admin's signed-in state into the window the way the sign-in flow leaves it, then opens the
-// workspace dashboard.
+// Signs admin into the window the way the sign-in flow leaves it, on the workspace dashboard.
 async function signInWindow() {
-  const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
-  const list = await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token);
-  const demo = list.body.data.find((w) => w.nick_name === 'demo');
-  await desk.session.execute(`
-    const [access, refresh, record] = arguments;
-    localStorage.clear();
-    localStorage.setItem('access_token', access);
-    localStorage.setItem('refresh_token', refresh);
-    localStorage.setItem('demo_organization', JSON.stringify(record));`,
-  [tokens.access_token, tokens.refresh_token, demo]);
-  await desk.session.navigate(`${APP_ORIGIN}/demo/dashboard`);
+  await desk.signInTo(server, { login: 'admin@demo.test' });
   await waitFor(() => desk.session.execute('return document.documentElement.dataset.ticketHub === "open"'),
     { timeout: 20000, what: 'the ticket hub to connect' });
 }

@@ -24,20 +24,10 @@ const onService = () => admin.ok('GET', '/api/me/availability');
 async function signInWindow() {
   const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
   const list = await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token);
-  const demo = list.body.data.find((w) => w.nick_name === 'demo');
-  admin = clientFor(server.url, tokens.access_token, demo.id);
+  admin = clientFor(server.url, tokens.access_token, list.body.data.find((w) => w.nick_name === 'demo').id);
   // Checked in before the window opens: the window loads that state on entering the workspace.
   await admin.ok('PUT', '/api/me/availability', { body: { available: true, reason: 'manual' } });
-  await desk.session.execute(
-    `
-    const [access, refresh, record] = arguments;
-    localStorage.clear();
-    localStorage.setItem('access_token', access);
-    localStorage.setItem('refresh_token', refresh);
-    localStorage.setItem('demo_organization', JSON.stringify(record));`,
-    [tokens.access_token, tokens.refresh_token, demo],
-  );
-  await desk.session.navigate(`${APP_ORIGIN}/demo/dashboard`);
+  await desk.signInTo(server, { login: 'admin@demo.test' });
   await waitFor(async () => (await shown()).state === 'available' && (await shown()).hub === 'open', { timeout: 20000, what: 'checked in with the hub open' });
 }
 

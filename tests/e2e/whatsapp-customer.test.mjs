@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { freePort } from '../lib/net.mjs';
 import { startProcess } from '../lib/process.mjs';
-import { APP_ID, getJson, signIn, startServer } from '../lib/server.mjs';
+import { getJson, startServer } from '../lib/server.mjs';
 import { waitFor } from '../lib/wait.mjs';
 import { channelConfig } from '../lib/whatsapp.mjs';
 
@@ -36,18 +36,8 @@ before(async () => {
   await customer.waitForLine(/^Graph API stand-in on /, { stream: 'stdout', timeout: 10000 });
   env = await DeskEnvironment.start({ env: { QUELT_AUTH_URL: server.url } });
   desk = await env.startDesk();
-  const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
+  const { tokens } = await desk.signInTo(server, { login: 'admin@demo.test', path: 'tickets?filter=AllActive' });
   adminToken = tokens.access_token;
-  const demo = (await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token)).body.data.find((w) => w.nick_name === 'demo');
-  await desk.session.execute(
-    `const [access, refresh, record] = arguments;
-    localStorage.clear();
-    localStorage.setItem('access_token', access);
-    localStorage.setItem('refresh_token', refresh);
-    localStorage.setItem('demo_organization', JSON.stringify(record));`,
-    [tokens.access_token, tokens.refresh_token, demo],
-  );
-  await desk.session.navigate(`${APP_ORIGIN}/demo/tickets?filter=AllActive`);
   await waitFor(() => desk.session.execute('return document.documentElement.dataset.ticketHub === "open"'), {
     timeout: 20000,
     what: 'the ticket hub to connect',
