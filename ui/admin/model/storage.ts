@@ -1,20 +1,5 @@
-// The storage page's record and its byte-size format.
-
-export interface StoredFile {
-  id: string
-  file_name: string
-  mime_type: string
-  created_at: string
-  size_bytes: number
-  ticket_id: string
-}
-
-export interface StorageUsage {
-  used_bytes: number
-  file_count: number
-  unsized_files: number
-  largest_files: StoredFile[]
-}
+// The storage page's byte-size format and its test for files that belong to no ticket.
+import type { StoredFile } from '../../core'
 
 export const NO_TICKET = '00000000-0000-0000-0000-000000000000'
 

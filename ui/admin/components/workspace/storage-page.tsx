@@ -2,8 +2,8 @@ import { Alert, Card, Group, Skeleton, Stack, Text, Title } from '@mantine/core'
 import { useQuery } from '@tanstack/react-query'
 import { Trans } from 'react-i18next'
 import { Link, useParams } from 'react-router'
-import { ServiceError, serviceData, serviceKey, storageUsageApi, useT, workspaceRecord } from '../../../core'
-import { belongsToTicket, formatBytes, type StorageUsage } from '../../model/storage'
+import { ServiceError, serviceData, serviceKey, storageUsageApi, useT, workspaceRecord, type StorageUsage } from '../../../core'
+import { belongsToTicket, formatBytes } from '../../model/storage'
 
 function useStorage(nickname: string, known: boolean, failed: string) {
   return useQuery({
