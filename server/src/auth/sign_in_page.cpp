@@ -2,36 +2,11 @@
 
 #include <string_view>
 
+#include "app/text.h"
 #include "auth/crypto.h"
 
 namespace quelt {
 namespace {
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
 
 constexpr std::string_view page_style =
     "body{font-family:system-ui,sans-serif;background:#f4f5f7;margin:0;display:flex;min-height:100vh;"
@@ -48,8 +23,8 @@ std::string page(const std::string& title, const std::string& content) {
     return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
            "<title>" +
-           escape(title) + "</title><style>" + std::string(page_style) + "</style></head><body><main>" +
-           content + "</main></body></html>\n";
+           markup_escaped(title) + "</title><style>" + std::string(page_style) +
+           "</style></head><body><main>" + content + "</main></body></html>\n";
 }
 
 }  // namespace
@@ -61,16 +36,17 @@ std::string sign_in_style_hashes() {
 
 std::string sign_in_page(const form_fields& hidden, const std::string& login, const std::string& error) {
     std::string content = "<h1>Sign in to Quelt</h1>";
-    if (!error.empty()) content += "<p class=\"error\" role=\"alert\">" + escape(error) + "</p>";
+    if (!error.empty()) content += "<p class=\"error\" role=\"alert\">" + markup_escaped(error) + "</p>";
     content += "<form method=\"post\" action=\"/oauth/authorize\">";
     for (const auto& [name, value] : hidden) {
-        content += "<input type=\"hidden\" name=\"" + escape(name) + "\" value=\"" + escape(value) + "\">";
+        content += "<input type=\"hidden\" name=\"" + markup_escaped(name) + "\" value=\"" +
+                   markup_escaped(value) + "\">";
     }
     content +=
         "<label for=\"login\">Email or username</label>"
         "<input id=\"login\" name=\"login\" type=\"text\" autocomplete=\"username\" required autofocus "
         "value=\"" +
-        escape(login) +
+        markup_escaped(login) +
         "\"><label for=\"password\">Password</label>"
         "<input id=\"password\" name=\"password\" type=\"password\" autocomplete=\"current-password\" "
         "required>"
@@ -80,7 +56,7 @@ std::string sign_in_page(const form_fields& hidden, const std::string& login, co
 
 std::string sign_in_error_page(const std::string& message) {
     return page("Sign-in error", "<h1>Sign-in cannot continue</h1><p class=\"error\" role=\"alert\">" +
-                                     escape(message) + "</p>");
+                                     markup_escaped(message) + "</p>");
 }
 
 }  // namespace quelt

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/text.h"
 #include "tickets/wire_values.h"
 
 namespace quelt::directory {
@@ -18,12 +19,6 @@ using nlohmann::json;
 using error = std::optional<http::http_error>;
 
 http::http_error bad(std::string message) { return {400, std::move(message)}; }
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Absent or null leaves `out` as it is.
 error read_text(const json& body, const std::string& key, size_t max, std::string& out) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "app/text.h"
+
 namespace quelt::directory {
 namespace {
 
@@ -20,12 +22,6 @@ const char* const field_types[] = {"text",       "number",   "date",    "select"
                                    "multi_line", "decimal",  "datetime"};
 
 http::http_error bad(std::string message) { return {400, std::move(message)}; }
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 bool all_digits(const std::string& text, size_t from, size_t count) {
     if (from + count > text.size()) return false;

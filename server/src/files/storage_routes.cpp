@@ -2,33 +2,12 @@
 
 #include <charconv>
 
+#include "app/text.h"
+
 namespace quelt::files {
 namespace {
 
 constexpr std::string_view prefix = "/storage/";
-
-std::string xml_escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 http::response refused_address(address_check check) {
     switch (check) {
@@ -195,7 +174,7 @@ http::response storage_error(int status, const char* code, std::string_view mess
     http::response res;
     res.status = status;
     res.body = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>") + code +
-               "</Code><Message>" + xml_escape(message) + "</Message></Error>";
+               "</Code><Message>" + markup_escaped(message) + "</Message></Error>";
     res.set_header("Content-Type", "application/xml");
     return res;
 }

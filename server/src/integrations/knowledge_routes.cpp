@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/paging.h"
+#include "app/text.h"
 #include "auth/crypto.h"
 #include "http/url.h"
 #include "integrations/knowledge.h"
@@ -22,12 +23,6 @@ constexpr size_t max_query = 500;
 
 knowledge_store& store(context& ctx) { return ctx.svc.store.knowledge(); }
 const std::string& ws(const context& ctx) { return ctx.workspace->id; }
-
-std::string trimmed(std::string s) {
-    s.erase(0, s.find_first_not_of(" \t\r\n"));
-    s.erase(s.find_last_not_of(" \t\r\n") + 1);
-    return s;
-}
 
 http::response invalid(const std::string& message) {
     return http::json_response(422, {{"success", false}, {"message", message}, {"errors", message}});
@@ -176,7 +171,8 @@ http::response set_products(context& ctx) {
     for (const auto& p : (*body)["products"]) {
         if (!p.is_object() || !p.value("value", json()).is_string() || !p.value("label", json()).is_string())
             return invalid("Each product needs a value and a label");
-        kb_product k{trimmed(p["value"]), trimmed(p["label"]), p.value("general", false) == true};
+        kb_product k{trimmed(p["value"].get_ref<const std::string&>()),
+                     trimmed(p["label"].get_ref<const std::string&>()), p.value("general", false) == true};
         if (k.value.empty() || k.label.empty() || k.value.size() > 100 || k.label.size() > 100)
             return invalid("Each product needs a value and a label");
         if (product_of(products, k.value)) return invalid("Product values must differ");
@@ -235,9 +231,10 @@ struct search_request {
 
 http::outcome<search_request> read_search(const json& body) {
     search_request r;
-    if (!body.contains("query") || !body["query"].is_string() || trimmed(body["query"]).empty())
+    if (!body.contains("query") || !body["query"].is_string() ||
+        trimmed(body["query"].get_ref<const std::string&>()).empty())
         return http::http_error{422, "query is required"};
-    r.query = trimmed(body["query"]);
+    r.query = trimmed(body["query"].get_ref<const std::string&>());
     if (r.query.size() > max_query) return http::http_error{422, "query must be at most 500 bytes"};
     if (body.contains("threshold") && !body["threshold"].is_null()) {
         if (!body["threshold"].is_number() || body["threshold"] < 0 || body["threshold"] > 1)
@@ -249,8 +246,9 @@ http::outcome<search_request> read_search(const json& body) {
             return http::http_error{422, "limit must be from 1 to 20"};
         r.limit = body["limit"].get<int>();
     }
-    if (body.contains("product") && body["product"].is_string() && !trimmed(body["product"]).empty())
-        r.product = trimmed(body["product"]);
+    if (body.contains("product") && body["product"].is_string() &&
+        !trimmed(body["product"].get_ref<const std::string&>()).empty())
+        r.product = trimmed(body["product"].get_ref<const std::string&>());
     return r;
 }
 

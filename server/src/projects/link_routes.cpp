@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "app/text.h"
 #include "auth/crypto.h"
 #include "projects/link_json.h"
 #include "projects/routes.h"
@@ -19,18 +20,6 @@ workflow_store& store(context& ctx) { return ctx.svc.store.workflow(); }
 client& remote(context& ctx) { return client_for(ctx.svc.config); }
 
 constexpr size_t min_title = 2, max_title = 500, max_description = 50000;
-
-size_t code_points(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
-    return n;
-}
-
-std::string trimmed(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // The ticket of the path when it belongs to the workspace.
 http::outcome<ticket_row> path_ticket(context& ctx) {

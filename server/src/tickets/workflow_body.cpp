@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/text.h"
 #include "tickets/business_calendar.h"
 #include "tickets/wire_values.h"
 
@@ -11,18 +12,6 @@ namespace {
 using nlohmann::json;
 
 http::http_error bad(std::string message) { return {400, std::move(message)}; }
-
-size_t code_points(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char ch : text) n += (ch & 0xC0) != 0x80;
-    return n;
-}
-
-std::string trimmed(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 http::outcome<std::string> read_name(const json& body, const char* label) {
     if (!body.contains("name") || !body["name"].is_string()) return bad("Name is required");
