@@ -11,18 +11,21 @@ import {
   permissionLabel,
   toggleGroup,
   type CataloguePermission,
+  type EditorKind,
   type PermissionGroup,
 } from '../roles/permission-groups'
 import { useNickname, write } from '../service'
 
 function GroupBox({
   group,
+  kind,
   selected,
   open,
   onOpen,
   onChange,
 }: {
   group: PermissionGroup
+  kind: EditorKind
   selected: ReadonlySet<string>
   open: boolean
   onOpen: () => void
@@ -78,7 +81,7 @@ function GroupBox({
             <Switch
               key={p.id}
               size="sm"
-              label={permissionLabel(p, 'existing')}
+              label={permissionLabel(p, kind)}
               checked={selected.has(p.id)}
               onChange={(e) => {
                 const next = new Set(selected)
@@ -105,6 +108,7 @@ function Editor() {
   const nick = useNickname()
   const id = useParams()['roleId'] ?? 'new'
   const isNew = id === 'new'
+  const kind: EditorKind = isNew ? 'new' : 'existing'
   const navigate = useNavigate()
   const client = useQueryClient()
   const [catalogue, setCatalogue] = useState<CataloguePermission[]>([])
@@ -149,7 +153,7 @@ function Editor() {
     }
   }, [nick, id, isNew, t])
 
-  const groups = useMemo(() => permissionGroups(catalogue, 'existing'), [catalogue])
+  const groups = useMemo(() => permissionGroups(catalogue, kind), [catalogue, kind])
   const back = () => void navigate(`/${nick}/roles`)
 
   const submit = async () => {
@@ -165,7 +169,8 @@ function Editor() {
     const answer = await bodyOf(res)
     if (!res.ok || answer?.['success'] === false) {
       setSaving(false)
-      return setError(typeof answer?.['message'] === 'string' ? answer['message'] : t('roles.saveFailed', { status: res.status }))
+      const fallback = isNew ? t('roles.createFailed') : t('roles.saveFailed', { status: res.status })
+      return setError(typeof answer?.['message'] === 'string' && answer['message'] ? answer['message'] : fallback)
     }
     const roleId = isNew ? (answer?.['data'] as { id?: string } | undefined)?.id : id
     // A new role without permissions needs no second call; an existing one is always set (maybe to none).
@@ -199,14 +204,14 @@ function Editor() {
           <TextInput
             required
             label={t('roles.name')}
-            placeholder={t('roles.namePlaceholder')}
+            placeholder={isNew ? t('roles.newNamePlaceholder') : t('roles.namePlaceholder')}
             value={name}
             onChange={(e) => setName(e.currentTarget.value)}
           />
           <Textarea
             rows={3}
             label={t('roles.description')}
-            placeholder={t('roles.descriptionPlaceholder')}
+            placeholder={isNew ? t('roles.newDescriptionPlaceholder') : t('roles.descriptionPlaceholder')}
             value={description}
             onChange={(e) => setDescription(e.currentTarget.value)}
           />
@@ -225,6 +230,7 @@ function Editor() {
             <GroupBox
               key={g.resource}
               group={g}
+              kind={kind}
               selected={selected}
               open={openGroup.has(g.resource)}
               onOpen={() => {
@@ -243,7 +249,7 @@ function Editor() {
           {t('common.cancel')}
         </Button>
         <Button disabled={saving} onClick={() => void submit()}>
-          {saving ? t('common.savingEllipsis') : isNew ? t('roles.create') : t('roles.save')}
+          {isNew ? (saving ? t('common.saving') : t('roles.saveNew')) : saving ? t('common.savingEllipsis') : t('roles.save')}
         </Button>
       </Group>
     </Stack>
