@@ -1,4 +1,5 @@
-# Writes a C++ table of the numbered migrations (NNNN_name.sql) in version order.
+# Writes a C++ table of the numbered migrations (NNNN_name.sql) in version order: the SQLite ones as
+# embedded_migrations(), the PostgreSQL ones as embedded_postgres_migrations().
 file(GLOB files "${MIGRATIONS_DIR}/*.sql")
 list(SORT files)
 set(body "")
@@ -12,5 +13,10 @@ foreach(f IN LISTS files)
   file(READ "${f}" sql)
   string(APPEND body "    {${version}, \"${name}\", R\"quelt_sql(${sql})quelt_sql\"},\n")
 endforeach()
-file(WRITE "${OUTPUT}.tmp" "// Generated from server/src/storage/sqlite/migrations; edit the .sql files.\n#include \"storage/sqlite/migrations.h\"\n\nnamespace quelt::sqlite {\n\nconst std::vector<migration>& embedded_migrations() {\n  static const std::vector<migration> all = {\n${body}  };\n  return all;\n}\n\n}  // namespace quelt::sqlite\n")
+if(BACKEND STREQUAL "postgres")
+  set(function embedded_postgres_migrations)
+else()
+  set(function embedded_migrations)
+endif()
+file(WRITE "${OUTPUT}.tmp" "// Generated from server/src/storage/${BACKEND}/migrations; edit the .sql files.\n#include \"storage/sqlite/migrations.h\"\n\nnamespace quelt::sqlite {\n\nconst std::vector<migration>& ${function}() {\n  static const std::vector<migration> all = {\n${body}  };\n  return all;\n}\n\n}  // namespace quelt::sqlite\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -59,6 +59,11 @@ quelt::http::stream_decider streamed_bodies(quelt::services& svc, quelt::local_o
         };
 }
 
+std::unique_ptr<quelt::storage> open_store(const quelt::settings& config, size_t connections) {
+    if (config.database_url.empty()) return quelt::open_sqlite_storage(config.data_dir, connections);
+    return quelt::open_postgres_storage(config.database_url, connections);
+}
+
 // One-off maintenance commands run against the data directory instead of serving.
 int run_command(const std::string& command, quelt::settings config) {
     if (command == "routes") {
@@ -67,7 +72,7 @@ int run_command(const std::string& command, quelt::settings config) {
         std::printf("%s\n", quelt::describe_routes(routes).c_str());
         return 0;
     }
-    auto store = quelt::open_sqlite_storage(config.data_dir, 2);
+    auto store = open_store(config, 2);
     std::string error;
     auto key = quelt::load_or_create_signing_key(config.data_dir, error);
     if (!key) return fail(error);
@@ -81,7 +86,7 @@ int run_command(const std::string& command, quelt::settings config) {
 
 int serve(quelt::settings config) {
     unsigned threads = std::max(2u, usable_cpus());
-    auto store = quelt::open_sqlite_storage(config.data_dir, threads + 2);
+    auto store = open_store(config, threads + 2);
     std::string error;
     auto key = quelt::load_or_create_signing_key(config.data_dir, error);
     if (!key) return fail(error);

@@ -143,6 +143,12 @@ const std::vector<option>& options() {
              return !v.empty();
          },
          "directory of the database and signing key (default ./quelt-data)"},
+        {"database", true,
+         [](settings& s, const std::string& v) {
+             s.database_url = v;
+             return v.starts_with("postgres://") || v.starts_with("postgresql://");
+         },
+         "PostgreSQL database as a postgres:// URL (default: SQLite in the data directory)"},
         {"demo", false,
          [](settings& s, const std::string&) {
              s.demo = true;
@@ -338,7 +344,7 @@ std::string shown(const option& o, const std::string& value) {
     std::string_view flag = o.flag;
     bool secret = flag.find("token") != std::string_view::npos ||
                   flag.find("secret") != std::string_view::npos ||
-                  flag.find("password") != std::string_view::npos;
+                  flag.find("password") != std::string_view::npos || flag == "database";
     return secret ? std::string("(hidden)") : value;
 }
 

@@ -45,6 +45,7 @@ struct settings {
     uint16_t listen_port = 8470;
     std::string public_url;  // empty: http://<listen address> once bound
     std::filesystem::path data_dir = "./quelt-data";
+    std::string database_url;  // postgres://…; empty: SQLite in data_dir
     bool demo = false;
     std::string demo_password;  // empty: generated at start
     std::vector<std::string> web_origins;

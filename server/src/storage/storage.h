@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "storage/account_store.h"
 #include "storage/auth_store.h"
@@ -55,5 +56,8 @@ public:
 
 // Opens (creating and migrating) the SQLite store in data_dir.
 std::unique_ptr<storage> open_sqlite_storage(const std::filesystem::path& data_dir, size_t max_connections);
+// Opens (migrating) the store in a PostgreSQL database, given as a postgres:// URL or libpq
+// connection string; max_connections bounds both the connections and the threads that use them.
+std::unique_ptr<storage> open_postgres_storage(const std::string& url, size_t max_connections);
 
 }  // namespace quelt

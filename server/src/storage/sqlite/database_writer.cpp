@@ -2,22 +2,22 @@
 
 #include <thread>
 
-#include "async/fiber.h"
-#include "storage/sqlite/database.h"
+#include "storage/sqlite/sqlite_backend.h"
+#include "storage/sqlite/work_units.h"
 
 namespace quelt::sqlite {
 
 // The one connection that writes, on a thread of its own. Writers never meet SQLite's write lock,
 // so no thread sleeps in the busy handler, and what queued up during one commit goes into the next
 // transaction with one fsync for all, each unit of work in its own savepoint.
-struct database::writer {
+struct sqlite_backend::writer {
     struct job {
         const std::function<void(connection&)>* work;
         std::exception_ptr error;
         std::function<void()> complete;
     };
 
-    explicit writer(database& owner) : db(owner), conn(owner.m_path), thread([this] { run(); }) {}
+    explicit writer(sqlite_backend& owner) : db(owner), conn(owner.m_path), thread([this] { run(); }) {}
 
     ~writer() {
         {
@@ -39,10 +39,9 @@ struct database::writer {
     void run();
     void commit_group(const std::vector<job*>& group);
     bool run_in_savepoint(job& j);
-    void nested(const std::function<void(connection&)>& work);
 
-    database& db;
-    connection conn;
+    sqlite_backend& db;
+    sqlite_connection conn;
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<job*> queue;
@@ -52,9 +51,9 @@ struct database::writer {
 
 namespace {
 
-thread_local const database::writer* t_writing = nullptr;
+thread_local const sqlite_backend::writer* t_writing = nullptr;
 
-void fail_all(const std::vector<database::writer::job*>& jobs, size_t from, size_t to,
+void fail_all(const std::vector<sqlite_backend::writer::job*>& jobs, size_t from, size_t to,
               std::exception_ptr error) {
     for (size_t i = from; i < to; ++i) {
         if (!jobs[i]->error) jobs[i]->error = error;
@@ -67,7 +66,7 @@ std::exception_ptr lost_transaction() {
 
 }  // namespace
 
-void database::writer::run() {
+void sqlite_backend::writer::run() {
     t_writing = this;
     std::vector<job*> group;
     while (true) {
@@ -83,7 +82,7 @@ void database::writer::run() {
 }
 
 // False when the failure took the whole transaction with it.
-bool database::writer::run_in_savepoint(job& j) {
+bool sqlite_backend::writer::run_in_savepoint(job& j) {
     try {
         conn.exec("SAVEPOINT work");
         (*j.work)(conn);
@@ -102,7 +101,7 @@ bool database::writer::run_in_savepoint(job& j) {
     }
 }
 
-void database::writer::commit_group(const std::vector<job*>& group) {
+void sqlite_backend::writer::commit_group(const std::vector<job*>& group) {
     size_t first = 0;  // the first job of the transaction under way
     bool committed_any = false;
     auto commit = [&](size_t end) {
@@ -137,7 +136,7 @@ void database::writer::commit_group(const std::vector<job*>& group) {
         }
     }
     if (open) commit(group.size());
-    if (committed_any) db.committed();
+    if (committed_any) db.m_signal.committed();
     for (auto* j : group) {
         // The job lives with its caller, which may go on (and free it) as soon as it is told.
         auto complete = std::move(j->complete);
@@ -145,53 +144,23 @@ void database::writer::commit_group(const std::vector<job*>& group) {
     }
 }
 
-void database::writer::nested(const std::function<void(connection&)>& work) {
-    conn.exec("SAVEPOINT nested");
-    try {
-        work(conn);
-        conn.exec("RELEASE nested");
-    } catch (...) {
-        if (conn.in_transaction()) {
-            try {
-                conn.exec("ROLLBACK TO nested");
-                conn.exec("RELEASE nested");
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-}
-
-void database::run_write(const std::function<void(connection&)>& work) {
+void sqlite_backend::write(const std::function<void(connection&)>& work) {
     std::call_once(m_writer_started, [&] { m_writer = std::make_unique<writer>(*this); });
     auto& w = *m_writer;
     if (t_writing == &w) {
-        w.nested(work);
+        in_savepoint(w.conn, work);
         return;
     }
     writer::job job{&work, nullptr, nullptr};
-    bool suspended = async::suspend([&](async::resume_fn resume) {
-        job.complete = std::move(resume);
+    hand_off([&](std::function<void()> done) {
+        job.complete = std::move(done);
         w.submit(&job);
     });
-    if (!suspended) {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        job.complete = [&] {
-            std::lock_guard lock(m);
-            done = true;
-            cv.notify_one();
-        };
-        w.submit(&job);
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return done; });
-    }
     if (job.error) std::rethrow_exception(job.error);
 }
 
-database::database(std::filesystem::path path, size_t max_connections)
-    : m_path(std::move(path)), m_max(std::max<size_t>(1, max_connections)) {
+sqlite_backend::sqlite_backend(commit_signal& signal, std::filesystem::path path, size_t max_connections)
+    : m_signal(signal), m_path(std::move(path)), m_max(std::max<size_t>(1, max_connections)) {
     // Memory statistics take one process-wide lock on every allocation, which serialises the pool.
     static const bool configured = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -200,6 +169,6 @@ database::database(std::filesystem::path path, size_t max_connections)
     if (!configured) throw storage_error("SQLite failed to initialise");
 }
 
-database::~database() { m_writer.reset(); }
+sqlite_backend::~sqlite_backend() { m_writer.reset(); }
 
 }  // namespace quelt::sqlite

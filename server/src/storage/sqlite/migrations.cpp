@@ -4,7 +4,13 @@
 
 namespace quelt::sqlite {
 
-std::vector<int> migrate(database& db, const std::vector<migration>& all) {
+const std::vector<migration>& migrations_for(sql_dialect dialect) {
+    return dialect == sql_dialect::postgres ? embedded_postgres_migrations() : embedded_migrations();
+}
+
+namespace {
+
+std::vector<int> apply(database& db, const std::vector<migration>& all) {
     db.write([](connection& c) {
         c.exec(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, name TEXT NOT NULL, "
@@ -13,7 +19,7 @@ std::vector<int> migrate(database& db, const std::vector<migration>& all) {
     std::vector<int> applied;
     for (const auto& m : all) {
         bool done = db.write([&](connection& c) {
-            auto check = c.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
+                auto check = c.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
             check.bind(1, m.version);
             if (check.step()) return false;
             c.exec(m.sql);
@@ -26,6 +32,28 @@ std::vector<int> migrate(database& db, const std::vector<migration>& all) {
         if (done) applied.push_back(m.version);
     }
     return applied;
+}
+
+}  // namespace
+
+std::vector<int> migrate(database& db, const std::vector<migration>& all) {
+    if (db.dialect() == sql_dialect::sqlite) return apply(db, all);
+    // Instances starting together take turns under a session lock; the writes below run on this same
+    // connection, each migration still in a transaction of its own.
+    return db.read([&](connection& c) {
+        c.exec("SELECT pg_advisory_lock(4242001)");
+        try {
+            auto applied = apply(db, all);
+            c.exec("SELECT pg_advisory_unlock(4242001)");
+            return applied;
+        } catch (...) {
+            try {
+                c.exec("SELECT pg_advisory_unlock(4242001)");
+            } catch (...) {
+            }
+            throw;
+        }
+    });
 }
 
 }  // namespace quelt::sqlite

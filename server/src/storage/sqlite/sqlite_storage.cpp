@@ -16,10 +16,12 @@
 namespace quelt {
 namespace {
 
-class sqlite_storage final : public storage {
+// The stores run on either database; the database underneath decides the dialect.
+class sql_storage final : public storage {
 public:
-    sqlite_storage(const std::filesystem::path& file, size_t max_connections)
-        : m_db(file, max_connections),
+    explicit sql_storage(std::unique_ptr<sqlite::database> db)
+        : m_owned(std::move(db)),
+          m_db(*m_owned),
           m_auth(m_db),
           m_workspaces(m_db),
           m_events(m_db),
@@ -37,7 +39,7 @@ public:
           m_knowledge(m_db),
           m_bridge(m_db),
           m_webhooks(m_db) {
-        sqlite::migrate(m_db, sqlite::embedded_migrations());
+        sqlite::migrate(m_db, sqlite::migrations_for(m_db.dialect()));
     }
     auth_store& auth() override { return m_auth; }
     workspace_store& workspaces() override { return m_workspaces; }
@@ -63,7 +65,8 @@ public:
     webhook_store& webhooks() override { return m_webhooks; }
 
 private:
-    sqlite::database m_db;
+    std::unique_ptr<sqlite::database> m_owned;
+    sqlite::database& m_db;
     sqlite::sqlite_auth_store m_auth;
     sqlite::sqlite_workspace_store m_workspaces;
     sqlite::sqlite_event_store m_events;
@@ -89,7 +92,12 @@ std::unique_ptr<storage> open_sqlite_storage(const std::filesystem::path& data_d
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
     if (ec) throw sqlite::storage_error("cannot create " + data_dir.string() + ": " + ec.message());
-    return std::make_unique<sqlite_storage>(data_dir / "quelt.db", max_connections);
+    return std::make_unique<sql_storage>(std::make_unique<sqlite::database>(data_dir / "quelt.db", max_connections));
+}
+
+std::unique_ptr<storage> open_postgres_storage(const std::string& url, size_t max_connections) {
+    return std::make_unique<sql_storage>(
+        std::make_unique<sqlite::database>(sqlite::postgres_address{url}, max_connections));
 }
 
 }  // namespace quelt

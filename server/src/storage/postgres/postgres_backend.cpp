@@ -1,0 +1,172 @@
+#include "storage/postgres/postgres_backend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "storage/postgres/pg_connection.h"
+#include "storage/sqlite/work_units.h"
+
+namespace quelt::postgres {
+namespace {
+
+using sqlite::commit_signal;
+using unit = std::function<void(connection&)>;
+
+class postgres_backend;
+
+// The connection the current pool thread is working on, so nested units join it.
+struct current_unit {
+    const postgres_backend* owner = nullptr;
+    pg_connection* conn = nullptr;
+};
+thread_local current_unit t_current;
+
+struct job {
+    const unit* work;
+    bool writing;
+    std::exception_ptr error;
+    std::function<void()> complete;
+};
+
+void roll_back_quietly(pg_connection& c) {
+    try {
+        if (c.healthy() && c.in_transaction()) c.exec("ROLLBACK");
+    } catch (...) {
+    }
+}
+
+// Work that failed on a serialization conflict waits a little, longer each time, before the next
+// attempt, so that the writers that collided do not collide again in step.
+void back_off(int attempt, std::minstd_rand& random) {
+    int ceiling_us = std::min(50'000, 200 << std::min(attempt, 8));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % ceiling_us));
+}
+
+class postgres_backend final : public sqlite::database_backend {
+public:
+    postgres_backend(commit_signal& signal, std::string url, size_t max_connections)
+        : m_signal(signal), m_url(std::move(url)) {
+        // One connection up front, so a wrong address or password fails the start, not a request.
+        m_spare = std::make_unique<pg_connection>(m_url);
+        size_t threads = std::max<size_t>(1, max_connections);
+        for (size_t i = 0; i < threads; ++i) m_threads.emplace_back([this] { serve(); });
+    }
+
+    ~postgres_backend() override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads) t.join();
+    }
+
+    void read(const unit& work) override { run(work, false); }
+    void write(const unit& work) override { run(work, true); }
+    sql_dialect dialect() const override { return sql_dialect::postgres; }
+
+private:
+    void run(const unit& work, bool writing) {
+        if (t_current.owner == this) return nested(*t_current.conn, work, writing);
+        job j{&work, writing, nullptr, nullptr};
+        sqlite::hand_off([&](std::function<void()> done) {
+            j.complete = std::move(done);
+            {
+                std::lock_guard lock(m_mutex);
+                m_queue.push_back(&j);
+            }
+            m_wake.notify_one();
+        });
+        if (j.error) std::rethrow_exception(j.error);
+    }
+
+    // Inside a unit on this thread: a read shares the connection (and sees the transaction's rows);
+    // a write becomes a savepoint of the transaction, or a transaction of its own inside a read.
+    void nested(pg_connection& c, const unit& work, bool writing) {
+        if (!writing) return work(c);
+        if (c.in_transaction()) return sqlite::in_savepoint(c, work);
+        transaction(c, work);
+    }
+
+    void serve() {
+        std::unique_ptr<pg_connection> conn;
+        {
+            std::lock_guard lock(m_mutex);
+            conn = std::move(m_spare);
+        }
+        std::minstd_rand random(std::random_device{}());
+        while (true) {
+            job* j = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+                if (m_queue.empty()) return;
+                j = m_queue.front();
+                m_queue.pop_front();
+            }
+            try {
+                if (!conn) conn = std::make_unique<pg_connection>(m_url);
+                if (!conn->healthy()) conn->reconnect();
+                t_current = {this, conn.get()};
+                if (j->writing) {
+                    transaction(*conn, *j->work, &random);
+                } else {
+                    (*j->work)(*conn);
+                }
+            } catch (...) {
+                j->error = std::current_exception();
+                if (conn) roll_back_quietly(*conn);
+            }
+            t_current = {};
+            // The job lives with its caller, which may go on (and free it) as soon as it is told.
+            auto complete = std::move(j->complete);
+            complete();
+        }
+    }
+
+    // Serializable, so that work written for SQLite's one writer keeps its meaning when writers run
+    // side by side: a conflict the server detects is resolved by running the unit again.
+    void transaction(pg_connection& c, const unit& work, std::minstd_rand* random = nullptr) {
+        std::minstd_rand local(std::random_device{}());
+        if (!random) random = &local;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                c.exec("BEGIN ISOLATION LEVEL SERIALIZABLE");
+                work(c);
+                c.exec("COMMIT");
+                m_signal.committed();
+                return;
+            } catch (const retryable_conflict&) {
+                roll_back_quietly(c);
+                if (attempt >= write_attempts) throw;
+                back_off(attempt, *random);
+            } catch (...) {
+                roll_back_quietly(c);
+                throw;
+            }
+        }
+    }
+
+    commit_signal& m_signal;
+    std::string m_url;
+    std::unique_ptr<pg_connection> m_spare;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<job*> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace
+
+std::unique_ptr<sqlite::database_backend> open_backend(commit_signal& signal, const std::string& url,
+                                                       size_t max_connections) {
+    return std::make_unique<postgres_backend>(signal, url, max_connections);
+}
+
+}  // namespace quelt::postgres
