@@ -1,5 +1,8 @@
-# Writes a C++ table of the numbered migrations (NNNN_name.sql) in version order: the SQLite ones as
-# embedded_migrations(), the PostgreSQL ones as embedded_postgres_migrations().
+# Writes a C++ table of the numbered migrations (NNNN_name.sql) in version order, as
+# NAMESPACE::embedded_migrations() (quelt::sqlite unless given).
+if(NOT NAMESPACE)
+  set(NAMESPACE quelt::sqlite)
+endif()
 file(GLOB files "${MIGRATIONS_DIR}/*.sql")
 list(SORT files)
 set(body "")
@@ -13,10 +16,5 @@ foreach(f IN LISTS files)
   file(READ "${f}" sql)
   string(APPEND body "    {${version}, \"${name}\", R\"quelt_sql(${sql})quelt_sql\"},\n")
 endforeach()
-if(BACKEND STREQUAL "postgres")
-  set(function embedded_postgres_migrations)
-else()
-  set(function embedded_migrations)
-endif()
-file(WRITE "${OUTPUT}.tmp" "// Generated from server/src/storage/${BACKEND}/migrations; edit the .sql files.\n#include \"storage/sqlite/migrations.h\"\n\nnamespace quelt::sqlite {\n\nconst std::vector<migration>& ${function}() {\n  static const std::vector<migration> all = {\n${body}  };\n  return all;\n}\n\n}  // namespace quelt::sqlite\n")
+file(WRITE "${OUTPUT}.tmp" "// Generated from ${MIGRATIONS_DIR}; edit the .sql files.\n#include \"storage/sqlite/migrations.h\"\n\nnamespace ${NAMESPACE} {\n\nconst std::vector<quelt::sqlite::migration>& embedded_migrations() {\n  static const std::vector<quelt::sqlite::migration> all = {\n${body}  };\n  return all;\n}\n\n}  // namespace ${NAMESPACE}\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

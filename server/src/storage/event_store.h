@@ -15,6 +15,15 @@ struct stored_event {
 };
 
 // Live events of a workspace are numbered without gaps or repeats, across restarts.
+//
+// What every implementation must keep, on any database:
+// - Numbers come from one counter row per workspace, raised in the transaction that records the
+//   event (`... DO UPDATE SET last_seq = last_seq + 1 RETURNING`). The row lock makes concurrent
+//   writers, on one instance or several, wait for each other, so numbers are gapless, never repeat,
+//   and become visible in number order: a reader that saw seq N committed has seen every seq below N.
+// - An event is written with the change it reports, in one transaction (take_event_sequence), and the
+//   broker outbox row of a ticket event in that same transaction too (bridge_store).
+// - The commit listener is called only after a commit, never for work that was rolled back.
 class event_store {
 public:
     virtual ~event_store() = default;

@@ -48,6 +48,9 @@ struct kb_document {
     std::string question, answer, tags;
 };
 
+// Every implementation keeps an article's search document (kb_document, folded by the caller) in the
+// transaction that saves or deletes the article, so a search never finds a deleted article or misses a
+// saved one, and ranks as SQLite's FTS5 bm25 with the question weighing 4, the tags 2, the answer 1.
 class knowledge_store {
 public:
     virtual ~knowledge_store() = default;

@@ -216,7 +216,8 @@ TEST_F(Postgres, CounterRowGivesGaplessNumbersUnderConcurrentWriters) {
             for (int i = 0; i < each; ++i) {
                 int64_t n = db.write([](connection& c) {
                     auto s = c.prepare(
-                        "INSERT INTO counters (k, n) VALUES (?, 1) ON CONFLICT (k) DO UPDATE SET n = counters.n + 1 "
+                        "INSERT INTO counters (k, n) VALUES (?, 1) ON CONFLICT (k) DO UPDATE SET n = "
+                        "counters.n + 1 "
                         "RETURNING n");
                     s.bind(1, "w");
                     s.step();

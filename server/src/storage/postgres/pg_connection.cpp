@@ -119,7 +119,7 @@ const std::string& pg_statement::prepared_for(std::vector<unsigned>& types) {
     std::string name = "q" + std::to_string(m_id) + "_" + std::to_string(m_prepared.size());
     auto* conn = m_owner.raw();
     auto prepare = [&](const std::vector<unsigned>& with) {
-        return PQprepare(conn, name.c_str(), m_sql.c_str(), static_cast<int>(with.size()), with.data(), nullptr);
+        return PQprepare(conn, name.c_str(), m_sql.c_str(), static_cast<int>(with.size()), with.data());
     };
     bool guessing = std::find(types.begin(), types.end(), untyped) != types.end();
     // A failed prepare would abort the transaction under way; a savepoint keeps it for the retry.

@@ -11,8 +11,8 @@ bool login_taken(connection& c, const std::string& value, const std::string& exc
 
 void insert_mail(connection& c, const mail_message& m, int64_t now) {
     auto s = c.prepare(
-        "INSERT OR IGNORE INTO mail_queue (id, message_id, recipient, subject, body, created_at, "
-        "next_attempt_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO mail_queue (id, message_id, recipient, subject, body, created_at, "
+        "next_attempt_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     s.bind(1, m.id).bind(2, m.message_id).bind(3, m.recipient).bind(4, m.subject).bind(5, m.body);
     s.bind(6, now).bind(7, now).run();
 }
@@ -270,8 +270,9 @@ void sqlite_account_store::save_workspace_profile(const std::string& workspace_i
                                                   const std::string& address_json) {
     m_db.write([&](connection& c) {
         auto s = c.prepare(
-            "INSERT OR REPLACE INTO workspace_profiles (workspace_id, email, phone_number, address) "
-            "VALUES (?, ?, ?, ?)");
+            "INSERT INTO workspace_profiles (workspace_id, email, phone_number, address) VALUES (?, ?, ?, ?) "
+            "ON CONFLICT (workspace_id) DO UPDATE SET email = excluded.email, phone_number = "
+            "excluded.phone_number, address = excluded.address");
         s.bind(1, workspace_id).bind(2, email).bind(3, phone_number).bind(4, address_json).run();
     });
 }

@@ -28,12 +28,12 @@ std::vector<team_record> sqlite_team_store::list_teams(const std::string& worksp
         s.bind(1, workspace_id);
         while (s.step()) out.push_back({s.text(0), s.text(1), {}});
         // Only current members: a removed agent leaves every team.
-        auto m = c.prepare(
-            "SELECT tm.team_id, u.id, u.email, "
-            "COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username) AS shown "
-            "FROM agent_team_members tm JOIN agent_teams t ON t.id = tm.team_id "
-            "JOIN memberships ms ON ms.workspace_id = t.workspace_id AND ms.user_id = tm.user_id "
-            "JOIN users u ON u.id = tm.user_id WHERE t.workspace_id = ? ORDER BY shown COLLATE NOCASE, u.id");
+        auto m =
+            c.prepare("SELECT tm.team_id, u.id, u.email, " + std::string(shown_name) +
+                      " FROM agent_team_members tm JOIN agent_teams t ON t.id = tm.team_id "
+                      "JOIN memberships ms ON ms.workspace_id = t.workspace_id AND ms.user_id = tm.user_id "
+                      "JOIN users u ON u.id = tm.user_id WHERE t.workspace_id = ? ORDER BY " +
+                      std::string(shown_name) + " COLLATE NOCASE, u.id");
         m.bind(1, workspace_id);
         while (m.step()) {
             for (auto& t : out) {
@@ -86,7 +86,8 @@ team_change sqlite_team_store::set_team_members(const std::string& workspace_id,
         clear.bind(1, id);
         clear.run();
         for (const auto& u : user_ids) {
-            auto add = c.prepare("INSERT OR IGNORE INTO agent_team_members (team_id, user_id) VALUES (?, ?)");
+            auto add = c.prepare(
+                "INSERT INTO agent_team_members (team_id, user_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
             add.bind(1, id).bind(2, u);
             add.run();
         }

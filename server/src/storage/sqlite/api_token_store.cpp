@@ -120,11 +120,13 @@ std::vector<std::string> sqlite_integration_store::pending_tickets_of(
     const std::string& workspace_id, const std::vector<std::string>& contact_ids, int limit) {
     return m_db.read([&](connection& c) {
         auto ids = nlohmann::json(contact_ids).dump();
+        // The ids go as one JSON array, so the statement stays one prepared text for any count.
+        std::string in_ids(
+            c.pick("(SELECT value FROM json_each(?))", "(SELECT jsonb_array_elements_text(?::jsonb))"));
         auto s = c.prepare(
             "SELECT id FROM tickets WHERE workspace_id = ? AND system_status NOT IN (3, 4) AND "
-            "(contact_id IN (SELECT value FROM json_each(?)) OR customer_id IN (SELECT value FROM "
-            "json_each(?))) "
-            "ORDER BY created_at DESC, number DESC LIMIT ?");
+            "(contact_id IN " +
+            in_ids + " OR customer_id IN " + in_ids + ") ORDER BY created_at DESC, number DESC LIMIT ?");
         s.bind(1, workspace_id).bind(2, ids).bind(3, ids).bind(4, limit);
         std::vector<std::string> out;
         while (s.step()) out.push_back(s.text(0));

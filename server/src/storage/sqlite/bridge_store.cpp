@@ -226,7 +226,8 @@ void sqlite_bridge_store::set_connected(const std::string& workspace_id, const s
     m_db.write([&](connection& c) {
         if (connected)
             c.prepare(
-                 "INSERT OR IGNORE INTO connected_apps (workspace_id, app_id, connected_at) VALUES (?, ?, ?)")
+                 "INSERT INTO connected_apps (workspace_id, app_id, connected_at) VALUES (?, ?, ?) ON "
+                 "CONFLICT DO NOTHING")
                 .bind(1, workspace_id)
                 .bind(2, app_id)
                 .bind(3, now)

@@ -11,7 +11,8 @@ namespace {
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
     std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection");
     int code = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
-    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) throw unique_violation(message);
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw unique_violation(message);
     throw storage_error(message);
 }
 
@@ -65,7 +66,9 @@ int64_t sqlite_statement::integer(int column) const { return sqlite3_column_int6
 
 double sqlite_statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
 
-bool sqlite_statement::is_null(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+bool sqlite_statement::is_null(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
 
 void sqlite_statement::reset() {
     sqlite3_reset(m_stmt);

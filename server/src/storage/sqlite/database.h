@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <stdexcept>
@@ -111,6 +112,8 @@ public:
     std::string_view pick(std::string_view sqlite_sql, std::string_view postgres_sql) const {
         return dialect() == sql_dialect::sqlite ? sqlite_sql : postgres_sql;
     }
+    // LIKE that ignores case, as SQLite's does: ILIKE on PostgreSQL.
+    std::string_view like() const { return pick("LIKE", "ILIKE"); }
 };
 
 // Counts commits and tells the listener; shared by a database and its backend.

@@ -58,8 +58,8 @@ availability_record sqlite_team_store::set_availability(const std::string& works
         s.run();
         if (changed && available) {
             auto open = c.prepare(
-                "INSERT OR IGNORE INTO duty_sessions (id, workspace_id, user_id, started_at) VALUES (?, ?, "
-                "?, ?)");
+                "INSERT INTO duty_sessions (id, workspace_id, user_id, started_at) VALUES (?, ?, ?, ?) ON "
+                "CONFLICT DO NOTHING");
             open.bind(1, new_uuid()).bind(2, workspace_id).bind(3, user_id).bind(4, now);
             open.run();
         }
@@ -77,11 +77,11 @@ availability_record sqlite_team_store::set_availability(const std::string& works
 std::vector<availability_entry> sqlite_team_store::availability_list(const std::string& workspace_id) {
     return m_db.read([&](connection& c) {
         auto s = c.prepare(
-            "SELECT u.id, COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username) AS "
-            "shown, "
-            "u.email, COALESCE(a.available, 0) FROM memberships m JOIN users u ON u.id = m.user_id "
+            "SELECT u.id, " + std::string(shown_name) +
+            ", u.email, COALESCE(a.available, 0) FROM memberships m JOIN users u ON u.id = m.user_id "
             "LEFT JOIN agent_availability a ON a.workspace_id = m.workspace_id AND a.user_id = m.user_id "
-            "WHERE m.workspace_id = ? ORDER BY shown COLLATE NOCASE, u.id");
+            "WHERE m.workspace_id = ? ORDER BY " +
+            std::string(shown_name) + " COLLATE NOCASE, u.id");
         s.bind(1, workspace_id);
         std::vector<availability_entry> out;
         while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.integer(3) != 0});
@@ -117,8 +117,10 @@ std::vector<duty_total_record> sqlite_team_store::duty_totals(const std::string&
                                                               int64_t until, int64_t now) {
     return m_db.read([&](connection& c) {
         auto s = c.prepare(
-            "SELECT user_id, SUM(MAX(0, MIN(COALESCE(ended_at, ?3), ?2) - MAX(started_at, ?1))) FROM "
-            "duty_sessions "
+            std::string("SELECT user_id, SUM(") +
+            std::string(c.pick("MAX(0, MIN(COALESCE(ended_at, ?3), ?2) - MAX(started_at, ?1))",
+                               "GREATEST(0, LEAST(COALESCE(ended_at, ?3), ?2) - GREATEST(started_at, ?1))")) +
+            ") FROM duty_sessions "
             "WHERE workspace_id = ?4 AND started_at < ?2 AND (ended_at IS NULL OR ended_at > ?1) "
             "GROUP BY user_id ORDER BY user_id");
         s.bind(1, from).bind(2, until).bind(3, now).bind(4, workspace_id);
@@ -131,20 +133,25 @@ std::vector<duty_total_record> sqlite_team_store::duty_totals(const std::string&
 void sqlite_team_store::start_dispatch(int64_t) {
     m_db.write([&](connection& c) {
         c.prepare(
-             "INSERT OR IGNORE INTO duty_dispatch (workspace_id, cursor) SELECT w.id, "
-             "COALESCE((SELECT MAX(seq) FROM events e WHERE e.workspace_id = w.id), 0) FROM workspaces w")
+             "INSERT INTO duty_dispatch (workspace_id, cursor) SELECT w.id, "
+             "COALESCE((SELECT MAX(seq) FROM events e WHERE e.workspace_id = w.id), 0) FROM workspaces w "
+             "WHERE true ON CONFLICT DO NOTHING")
             .run();
     });
 }
 
 std::vector<dispatch_candidate> sqlite_team_store::undispatched(int limit) {
     return m_db.read([&](connection& c) {
-        auto s = c.prepare(
-            "SELECT e.workspace_id, e.seq, json_extract(e.data, '$.id'), "
-            "json_extract(e.data, '$.assigned_agent_id') IS NULL FROM workspaces w "
-            "LEFT JOIN duty_dispatch d ON d.workspace_id = w.id "
-            "JOIN events e ON e.workspace_id = w.id AND e.seq > COALESCE(d.cursor, 0) "
-            "WHERE e.type = 'NEW_TICKET' ORDER BY e.workspace_id, e.seq LIMIT ?");
+        auto s =
+            c.prepare(std::string(c.pick("SELECT e.workspace_id, e.seq, json_extract(e.data, '$.id'), "
+                                         "json_extract(e.data, '$.assigned_agent_id') IS NULL ",
+                                         "SELECT e.workspace_id, e.seq, e.data::jsonb ->> 'id', "
+                                         "e.data::jsonb -> 'assigned_agent_id' IS NULL OR e.data::jsonb -> "
+                                         "'assigned_agent_id' = 'null'::jsonb ")) +
+                      "FROM workspaces w "
+                      "LEFT JOIN duty_dispatch d ON d.workspace_id = w.id "
+                      "JOIN events e ON e.workspace_id = w.id AND e.seq > COALESCE(d.cursor, 0) "
+                      "WHERE e.type = 'NEW_TICKET' ORDER BY e.workspace_id, e.seq LIMIT ?");
         s.bind(1, limit);
         std::vector<dispatch_candidate> out;
         while (s.step())
@@ -162,8 +169,8 @@ std::optional<std::string> sqlite_team_store::dispatch(const dispatch_candidate&
         auto mark = [&](const std::optional<std::string>& given) {
             auto s = c.prepare(
                 "INSERT INTO duty_dispatch (workspace_id, cursor, last_user_id) VALUES (?1, ?2, ?3) "
-                "ON CONFLICT (workspace_id) DO UPDATE SET cursor = MAX(cursor, ?2), "
-                "last_user_id = COALESCE(?3, last_user_id)");
+                "ON CONFLICT (workspace_id) DO UPDATE SET cursor = CASE WHEN duty_dispatch.cursor > ?2 THEN "
+                "duty_dispatch.cursor ELSE ?2 END, last_user_id = COALESCE(?3, duty_dispatch.last_user_id)");
             s.bind(1, cand.workspace_id).bind(2, cand.seq).bind(3, given);
             s.run();
         };

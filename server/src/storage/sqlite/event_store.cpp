@@ -6,7 +6,8 @@ namespace quelt::sqlite {
 int64_t take_event_sequence(connection& c, const std::string& workspace_id) {
     auto s = c.prepare(
         "INSERT INTO event_sequences (workspace_id, last_seq) VALUES (?, 1) "
-        "ON CONFLICT (workspace_id) DO UPDATE SET last_seq = last_seq + 1 RETURNING last_seq");
+        "ON CONFLICT (workspace_id) DO UPDATE SET last_seq = event_sequences.last_seq + 1 RETURNING "
+        "last_seq");
     s.bind(1, workspace_id);
     if (!s.step()) throw storage_error("event sequence not returned");
     int64_t seq = s.integer(0);

@@ -2,10 +2,12 @@
 
 #include <ctime>
 
+#include "storage/postgres/migrations.h"
+
 namespace quelt::sqlite {
 
 const std::vector<migration>& migrations_for(sql_dialect dialect) {
-    return dialect == sql_dialect::postgres ? embedded_postgres_migrations() : embedded_migrations();
+    return dialect == sql_dialect::postgres ? postgres::embedded_migrations() : embedded_migrations();
 }
 
 namespace {
@@ -19,7 +21,7 @@ std::vector<int> apply(database& db, const std::vector<migration>& all) {
     std::vector<int> applied;
     for (const auto& m : all) {
         bool done = db.write([&](connection& c) {
-                auto check = c.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
+            auto check = c.prepare("SELECT 1 FROM schema_migrations WHERE version = ?");
             check.bind(1, m.version);
             if (check.step()) return false;
             c.exec(m.sql);

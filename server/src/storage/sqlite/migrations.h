@@ -15,8 +15,6 @@ struct migration {
 
 // The numbered files of storage/sqlite/migrations, in order (generated at build time).
 const std::vector<migration>& embedded_migrations();
-// The same for PostgreSQL, from storage/postgres/migrations.
-const std::vector<migration>& embedded_postgres_migrations();
 // The migrations of the database's own dialect.
 const std::vector<migration>& migrations_for(sql_dialect dialect);
 

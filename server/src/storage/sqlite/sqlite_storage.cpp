@@ -92,7 +92,8 @@ std::unique_ptr<storage> open_sqlite_storage(const std::filesystem::path& data_d
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
     if (ec) throw sqlite::storage_error("cannot create " + data_dir.string() + ": " + ec.message());
-    return std::make_unique<sql_storage>(std::make_unique<sqlite::database>(data_dir / "quelt.db", max_connections));
+    return std::make_unique<sql_storage>(
+        std::make_unique<sqlite::database>(data_dir / "quelt.db", max_connections));
 }
 
 std::unique_ptr<storage> open_postgres_storage(const std::string& url, size_t max_connections) {

@@ -5,18 +5,18 @@
 namespace quelt::sqlite {
 namespace {
 
-const char* const agent_columns =
-    "SELECT u.id, u.email, u.username, "
-    "COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username) AS shown, m.role_id, r.name, "
-    "w.owner_user_id = u.id, m.participant_type";
+const std::string agent_columns = "SELECT u.id, u.email, u.username, " + std::string(shown_name) +
+                                  ", m.role_id, r.name, w.owner_user_id = u.id, m.participant_type";
 
 const char* const members =
     " FROM memberships m JOIN users u ON u.id = m.user_id LEFT JOIN roles r ON r.id = m.role_id "
     "JOIN workspaces w ON w.id = m.workspace_id WHERE m.workspace_id = ?1";
 
-const char* const matching =
-    " AND (?2 = '' OR u.email LIKE ?3 ESCAPE '\\' OR u.username LIKE ?3 ESCAPE '\\' "
-    "OR (u.first_name || ' ' || u.last_name) LIKE ?3 ESCAPE '\\')";
+std::string matching(const connection& c) {
+    std::string like(c.like());
+    return " AND (?2 = '' OR u.email " + like + " ?3 ESCAPE '\\' OR u.username " + like +
+           " ?3 ESCAPE '\\' OR (u.first_name || ' ' || u.last_name) " + like + " ?3 ESCAPE '\\')";
+}
 
 agent_record read_agent(const statement& s) {
     return {s.text(0),          s.text(1),          s.text(2),         s.text(3),
@@ -42,11 +42,11 @@ agent_page sqlite_team_store::list_agents(const std::string& workspace_id, const
     return m_db.read([&](connection& c) {
         agent_page out;
         auto pattern = like_pattern(search);
-        auto n = c.prepare(std::string("SELECT COUNT(*)") + members + matching);
+        auto n = c.prepare(std::string("SELECT COUNT(*)") + members + matching(c));
         n.bind(1, workspace_id).bind(2, search).bind(3, pattern);
         if (n.step()) out.total = n.integer(0);
-        auto s = c.prepare(std::string(agent_columns) + members + matching +
-                           " ORDER BY shown COLLATE NOCASE, u.id LIMIT ?4 OFFSET ?5");
+        auto s = c.prepare(std::string(agent_columns) + members + matching(c) + " ORDER BY " +
+                           std::string(shown_name) + " COLLATE NOCASE, u.id LIMIT ?4 OFFSET ?5");
         s.bind(1, workspace_id).bind(2, search).bind(3, pattern).bind(4, limit);
         s.bind(5, static_cast<int64_t>(page - 1) * limit);
         while (s.step()) out.items.push_back(read_agent(s));

@@ -5,6 +5,11 @@
 
 namespace quelt::sqlite {
 
+// The name a user u is shown by: "first last", or the user name when both are empty. Sorting repeats
+// it rather than naming its column, which PostgreSQL allows only bare.
+inline constexpr std::string_view shown_name =
+    "COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username)";
+
 class sqlite_team_store final : public team_store {
 public:
     explicit sqlite_team_store(database& db) : m_db(db) {}

@@ -7,7 +7,8 @@ storage_usage sqlite_usage_store::workspace_usage(const std::string& workspace_i
         storage_usage out;
         auto totals = c.prepare(
             "SELECT COUNT(*), COALESCE(SUM(CASE WHEN a.size_bytes >= 0 THEN a.size_bytes END), 0), "
-            "COALESCE(SUM(a.size_bytes < 0), 0) FROM ticket_message_attachments a "
+            "COALESCE(SUM(CASE WHEN a.size_bytes < 0 THEN 1 ELSE 0 END), 0) FROM ticket_message_attachments "
+            "a "
             "JOIN ticket_messages m ON m.id = a.message_id JOIN tickets t ON t.id = m.ticket_id WHERE "
             "t.workspace_id = ?");
         totals.bind(1, workspace_id);
