@@ -98,6 +98,7 @@ int serve(quelt::settings config) {
     if (config.public_url.empty()) config.public_url = bound;
 
     quelt::services svc{config, *store, quelt::jwt_signer(*key), quelt::system_now};
+    svc.address_key = quelt::hmac_sha256(*key, "quelt address digests");
     // Its own key, derived so that a token signature never doubles as a file address signature.
     quelt::local_object_store objects(config.data_dir / "objects", config.public_url,
                                       quelt::hmac_sha256(*key, "quelt object addresses"));

@@ -15,15 +15,16 @@ protected:
         m_store = open_sqlite_storage(m_dir.path(), 2);
         m_store->auth().create_user({"u1", "a@x.test", "a", "A", "B", "", "hash"}, 0);
     }
-    code_send issue(const std::string& hash, int64_t now, bool initial = false) {
+    code_send issue(const std::string& hash, int64_t now, bool initial = false,
+                    const char* purpose = "verify") {
         code_limits limits;
         limits.initial = initial;
-        return m_store->accounts().issue_code("u1", "verify", hash, now + 600,
-                                              {new_uuid(), "<" + new_uuid() + "@t>", "a@x.test", "s", "b"},
-                                              limits, now);
+        return m_store->accounts().issue_code(
+            "k1", purpose, hash, now + 600,
+            mail_message{new_uuid(), "<" + new_uuid() + "@t>", "a@x.test", "s", "b"}, limits, now);
     }
-    code_check use(const std::string& hash, int64_t now) {
-        return m_store->accounts().use_code("u1", "verify", hash, now, 5);
+    code_check use(const std::string& hash, int64_t now, const char* key = "k1") {
+        return m_store->accounts().use_code(key, "verify", hash, now, 5, 600);
     }
     testing::temp_dir m_dir;
     std::unique_ptr<storage> m_store;
@@ -37,6 +38,36 @@ TEST_F(account_codes, resends_wait_a_minute_and_stop_at_ten_an_hour) {
     for (int i = 3; i <= 10; ++i, t += 60) ASSERT_EQ(issue("h", t), code_send::sent) << i;
     EXPECT_EQ(issue("h", t), code_send::too_many);
     EXPECT_EQ(issue("h", 3601), code_send::sent) << "the hour slides";
+}
+
+TEST_F(account_codes, each_purpose_has_its_own_resend_limits) {
+    ASSERT_EQ(issue("h", 0, false, "verify"), code_send::sent);
+    EXPECT_EQ(issue("h", 1, false, "reset"), code_send::sent)
+        << "a sign-up code does not hold back a reset code";
+    EXPECT_EQ(issue("h", 2, false, "verify"), code_send::too_soon);
+    EXPECT_EQ(issue("h", 2, false, "reset"), code_send::too_soon);
+    int64_t t = 61;
+    for (int i = 2; i <= 10; ++i, t += 60) ASSERT_EQ(issue("h", t, false, "reset"), code_send::sent) << i;
+    EXPECT_EQ(issue("h", t, false, "reset"), code_send::too_many);
+    EXPECT_EQ(issue("h", t, false, "verify"), code_send::sent) << "ten reset codes leave sign-up codes alone";
+}
+
+TEST_F(account_codes, tries_where_no_code_was_sent_count_like_wrong_ones) {
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(use("guess", 1, "k-unknown"), code_check::none) << i;
+    EXPECT_EQ(use("guess", 2, "k-unknown"), code_check::exhausted);
+    ASSERT_EQ(issue("right", 0), code_send::sent);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(use("guess", 1), code_check::wrong) << i;
+    EXPECT_EQ(use("guess", 2), code_check::exhausted) << "the same answer after as many tries";
+}
+
+TEST_F(account_codes, an_address_without_an_account_gets_a_code_but_no_mail) {
+    code_limits limits;
+    auto& a = m_store->accounts();
+    ASSERT_EQ(a.issue_code("k-none", "reset", "h", 600, std::nullopt, limits, 0), code_send::sent);
+    EXPECT_TRUE(a.due_mail(1, 10).empty());
+    EXPECT_EQ(a.issue_code("k-none", "reset", "h", 601, std::nullopt, limits, 1), code_send::too_soon)
+        << "limited like any address";
+    EXPECT_EQ(a.use_code("k-none", "reset", "h", 2, 5, 600), code_check::accepted);
 }
 
 TEST_F(account_codes, a_code_expires_after_ten_minutes_and_is_spent_once) {

@@ -44,8 +44,6 @@ function workspaceRequest(overrides = {}) {
   };
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
 describe('accounts with a mail relay', () => {
   let smtp;
   let server;
@@ -179,26 +177,6 @@ describe('accounts with a mail relay', () => {
     assert.ok(callbackParams(after).get('code'));
   });
 
-  test('a refused reset answers alike, in about the same time, for a known and an unknown address', async () => {
-    const known = await signUp();
-    // The known account holds a live reset code, so a wrong one is counted against it.
-    await postJson(server.url, '/api/auth/forgot-password', { email: known.email });
-    await smtp.waitForMail(known.email, { after: 1 });
-    const times = { known: [], unknown: [] };
-    const answers = { known: new Set(), unknown: new Set() };
-    for (let i = 0; i < 30; i++) {
-      for (const [kind, email] of [['known', known.email], ['unknown', `nobody.reset${i}@example.test`]]) {
-        const start = process.hrtime.bigint();
-        const res = await postJson(server.url, '/api/auth/reset-password', { email, otp: '000000', new_password: 'a fine new passphrase' });
-        times[kind].push(Number(process.hrtime.bigint() - start) / 1e6);
-        if (i < 4) answers[kind].add(`${res.status} ${JSON.stringify(res.body)}`);
-      }
-    }
-    assert.deepEqual([...answers.known], [...answers.unknown]);
-    const [k, u] = [median(times.known), median(times.unknown)];
-    assert.ok(Math.abs(k - u) <= 0.2 * Math.max(k, u), `median ${k.toFixed(1)} ms for a known address, ${u.toFixed(1)} ms for an unknown one`);
-  });
-
   test('profile: names and phone, a password change that ends the other sign-ins, a new address confirmed by code', async () => {
     const p = await signUp();
     const first = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: p.code, type: 'signup' });
@@ -304,6 +282,11 @@ describe('accounts with a mail relay', () => {
     const second = await postJson(server.url, '/api/auth/resend-otp', { email: p.email, purpose: 'signin' });
     assert.equal(second.status, 429);
     assert.ok(second.body.error);
+    // Reset codes have limits of their own: one still goes out within that minute, and after it the
+    // sign-up codes are still held back only by their own.
+    await postJson(server.url, '/api/auth/forgot-password', { email: p.email });
+    assert.match((await smtp.waitForMail(p.email, { after: 2 })).raw, /Subject: Your password reset code/);
+    assert.equal((await postJson(server.url, '/api/auth/resend-otp', { email: p.email })).status, 429);
 
     // A code from the mailbox is the way back: it signs in and lifts the delay.
     const verified = await postJson(server.url, '/api/auth/verify-otp', { email: p.email, otp: fresh, type: 'login' });
@@ -312,26 +295,47 @@ describe('accounts with a mail relay', () => {
     assert.equal(back.status, 302);
   });
 
-  test('sign-up and recovery answer alike, in about the same time, for known and unknown addresses', async () => {
-    const known = await signUp();
-    const signUpAgain = await postJson(server.url, '/api/auth/register', person({ email: known.email }));
-    const signUpNew = await postJson(server.url, '/api/auth/register', person());
-    assert.equal(signUpAgain.status, signUpNew.status);
-    assert.deepEqual(signUpAgain.body, signUpNew.body);
+  // Everything an answer shows, and in test builds the work it took (password hashes, reads,
+  // writes), which stands for its time without timing anything.
+  const answerOf = (res) => {
+    const headers = [...res.headers].filter(([name]) => name !== 'date');
+    return JSON.stringify({ status: res.status, body: res.body, headers });
+  };
 
-    const times = { known: [], unknown: [] };
-    const bodies = new Set();
-    for (let i = 0; i < 15; i++) {
-      for (const [kind, email] of [['known', known.email], ['unknown', `nobody${i}@example.test`]]) {
-        const start = process.hrtime.bigint();
-        const res = await postJson(server.url, '/api/auth/forgot-password', { email });
-        times[kind].push(Number(process.hrtime.bigint() - start) / 1e6);
-        bodies.add(`${res.status} ${JSON.stringify(res.body)}`);
+  // Requests about one address, made in this order for a known address and for an unknown one:
+  // the state each leaves (codes, wrong tries, sends) must lead to the same next answers.
+  const wrongCode = (code) => (code === '000000' ? '111111' : '000000');
+  const times = (n, step) => Array.from({ length: n }, () => step);
+  const verifyWrong = (email, code) => ['/api/auth/verify-otp', { email, otp: wrongCode(code), type: 'signup' }];
+  const resetWrong = (email, code) => ['/api/auth/reset-password', { email, otp: wrongCode(code), new_password: 'a fine new passphrase' }];
+  // Whether the address is confirmed changes nothing about reset codes, so those run once.
+  const steps = (kind) => [
+    ...times(6, verifyWrong),
+    ...times(2, (email) => ['/api/auth/resend-otp', { email, purpose: 'signin' }]),
+    ...(kind === 'confirmed' ? [] : [...times(6, resetWrong), ...times(2, (email) => ['/api/auth/forgot-password', { email }]), ...times(6, resetWrong)]),
+    (email) => ['/api/auth/register', person({ email })],
+  ];
+
+  test('sign-up, resend, reset request and reset confirm answer alike and do the same work for known and unknown addresses', async () => {
+    let sawWork = false;
+    for (const kind of ['unconfirmed', 'confirmed']) {
+      const known = await signUp();
+      if (kind === 'confirmed') {
+        const ok = await postJson(server.url, '/api/auth/verify-otp', { email: known.email, otp: known.code, type: 'signup' });
+        assert.equal(ok.status, 200);
+      }
+      const unknown = `nobody.${serial++}.${Date.now()}@example.test`;
+      for (const [i, step] of steps(kind).entries()) {
+        const answers = [];
+        for (const email of [known.email, unknown]) {
+          const res = await postJson(server.url, ...step(email, known.code));
+          sawWork ||= res.headers.has('x-quelt-work');
+          answers.push(answerOf(res));
+        }
+        assert.equal(answers[1], answers[0], `${kind}, request ${i + 1}`);
       }
     }
-    assert.equal(bodies.size, 1, [...bodies].join('\n'));
-    const [k, u] = [median(times.known), median(times.unknown)];
-    assert.ok(Math.abs(k - u) <= 0.2 * Math.max(k, u), `median ${k.toFixed(1)} ms for a known address, ${u.toFixed(1)} ms for an unknown one`);
+    assert.ok(sawWork, 'a test build tells the work each answer took');
   });
 
   test('a reset by code revokes every refresh token of the account', async () => {

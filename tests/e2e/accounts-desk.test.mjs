@@ -1,13 +1,13 @@
 // A new person in the real host against the real service: sign-up, the address confirmed with the
-// code read from the service's outbox, the first workspace, and a forgotten password recovered.
+// code the service mailed through a real SMTP server on loopback, the first workspace, and a
+// forgotten password recovered.
 import assert from 'node:assert/strict';
-import { readdir, readFile, stat } from 'node:fs/promises';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, signInForApp } from '../lib/browser.mjs';
 import { APP_ORIGIN, DeskEnvironment, withDiagnostics } from '../lib/desk.mjs';
 import { describeExit } from '../lib/process.mjs';
 import { APP_ID, DEEP_LINK_REDIRECT, getJson, signIn, startServer } from '../lib/server.mjs';
+import { codeIn, startSmtp } from '../lib/smtp.mjs';
 import { recordOpenedUrls } from '../lib/url-recorder.mjs';
 import { waitFor } from '../lib/wait.mjs';
 
@@ -16,6 +16,7 @@ const PASSWORD = 'first passphrase 1';
 const NEW_PASSWORD = 'second passphrase 2';
 const NICK = `first-${Date.now() % 100000}`;
 
+let smtp;
 let server;
 let env;
 let desk;
@@ -24,7 +25,8 @@ let browser;
 const check = (body) => withDiagnostics(() => env, body);
 
 before(async () => {
-  server = await startServer();
+  smtp = await startSmtp();
+  server = await startServer({ flags: ['--smtp-url', smtp.url, '--mail-retry-ms', '200'] });
   env = await DeskEnvironment.start({ env: { QUELT_AUTH_URL: server.url } });
   opener = await recordOpenedUrls(env);
   browser = await launchBrowser();
@@ -35,6 +37,7 @@ after(async () => {
   await browser?.close();
   await env?.stop();
   await server?.stop();
+  await smtp?.stop();
 });
 
 const path = () => desk.session.execute('return location.pathname + location.search');
@@ -57,19 +60,11 @@ async function type(label, text) {
   await desk.session.pressKeys(...text);
 }
 
-// The newest message the service wrote to its outbox for the address, and the code in it.
-async function codeFromOutbox(address, subject, { after: count = 0 } = {}) {
-  const dir = join(server.dataDir, 'outbox');
-  const found = await waitFor(async () => {
-    const names = (await readdir(dir).catch(() => [])).filter((n) => n.endsWith('.eml'));
-    const mails = [];
-    for (const name of names) {
-      const text = await readFile(join(dir, name), 'utf8');
-      if (text.includes(`To: ${address}\r\n`) && text.includes(`Subject: ${subject}\r\n`)) mails.push({ text, at: (await stat(join(dir, name))).mtimeMs });
-    }
-    return mails.length > count && mails.sort((a, b) => a.at - b.at);
-  }, { what: `mail #${count + 1} "${subject}" to ${address} in the outbox` });
-  return found.at(-1).text.match(/code[^:\n]*: (\d{6})/)[1];
+// The code in mail #`after + 1` the SMTP server received for the address with that subject.
+async function mailedCode(address, subject, { after: count = 0 } = {}) {
+  const mails = () => smtp.mailTo(address).filter((m) => m.raw.includes(`Subject: ${subject}\r\n`));
+  await waitFor(() => mails().length > count, { what: `mail #${count + 1} "${subject}" to ${address}` });
+  return codeIn(mails()[count]);
 }
 
 async function launchWith(url) {
@@ -116,7 +111,7 @@ test('a new person signs up, confirms the address with the mailed code and lands
 
   await button('Send OTP');
   await waitFor(async () => /Resend OTP in \d+s/.test(await pageText()), { what: 'the resend cooldown' });
-  const code = await codeFromOutbox(EMAIL, 'Your verification code', { after: 1 });
+  const code = await mailedCode(EMAIL, 'Your verification code', { after: 1 });
   await press('//input[@aria-label="Digit 1"]');
   await desk.session.pressKeys(...code);
   await button('Verify');
@@ -148,7 +143,7 @@ test('a forgotten password is reset with the mailed code and the new one signs i
   await type('Email', login);
   await button('Send OTP');
   await waitForPath('/reset-password?email=agent2', 'the reset page');
-  const code = await codeFromOutbox(login, 'Your password reset code');
+  const code = await mailedCode(login, 'Your password reset code');
   await type('OTP', code);
   await type('New password', NEW_PASSWORD);
   await type('Confirm password', 'not the same one');

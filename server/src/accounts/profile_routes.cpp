@@ -48,7 +48,7 @@ http::response update_email(context& ctx) {
     if (!ctx.svc.store.accounts().replace_email(user->id, email))
         return refused(409, "This email belongs to another account.");
     user->email = email;
-    send_code(ctx.svc, *user, verify_purpose);
+    send_code(ctx.svc, target_of(ctx.svc, *user), verify_purpose);
     return http::json_response(
         200, {{"success", true}, {"message", "Email changed. Confirm it with the code we sent to it."}});
 }

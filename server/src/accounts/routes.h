@@ -24,8 +24,6 @@ inline void register_routes(router& r) {
 // Shared by the account routes: a text member or "", and a refusal that reads as both `error` and `message`.
 std::string text_field(const nlohmann::json& body, const char* name);
 http::response refusal(int status, const std::string& text);
-// By `user_id` when given, else by the normalised `email`.
-std::optional<user_record> account_of(context& ctx, const nlohmann::json& body);
 // A fresh sign-in of the account: its token pair and record, answered with `message`.
 http::response signed_in(context& ctx, const user_record& user, const std::string& message);
 

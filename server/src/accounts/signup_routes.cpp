@@ -40,16 +40,23 @@ http::response register_account(context& ctx) {
     auto hash = hash_password(password);
     if (!hash) return http::error_response(500, "Could not store the password");
     a.user.password_hash = *hash;
+    // The username is checked alike for any address, and a known address gets what an unknown one
+    // gets, a code mailed to it under the same limits; so the answer tells nothing about the address.
     auto& auth = ctx.svc.store.auth();
-    auto& accounts = ctx.svc.store.accounts();
-    if (auto existing = auth.find_user_by_login(a.user.email);
-        existing && normalise_email(existing->email) == a.user.email) {
-        // Its owner may have lost the first code; anyone else learns nothing.
-        if (!accounts.is_verified(existing->id)) send_code(ctx.svc, *existing, verify_purpose);
-    } else if (auth.find_user_by_login(a.user.username)) {
+    auto target = target_of(ctx, {{"email", a.user.email}});
+    if (auth.find_user_by_login(a.user.username))
         return http::json_response(409, {{"success", false}, {"message", "This username is taken."}});
-    } else if (accounts.create_unverified(a, ctx.now())) {
-        send_code(ctx.svc, a.user, verify_purpose, true);
+    if (target.user) {
+        send_code(ctx.svc, target, verify_purpose, true);
+    } else {
+        target.user = a.user;
+        // One transaction either way, so the work done is the same as for a known address.
+        ctx.svc.store.atomically([&] {
+            if (ctx.svc.store.accounts().create_unverified(a, ctx.now()))
+                send_code(ctx.svc, target, verify_purpose, true);
+        });
+        // The mailer woken inside the transaction may have looked before it was committed.
+        if (ctx.svc.wake_mailer) ctx.svc.wake_mailer();
     }
     return http::json_response(201, {{"success", true}, {"message", signup_answer}});
 }
@@ -79,14 +86,14 @@ namespace {
 http::response verify_code(context& ctx) {
     auto body = ctx.json_body();
     if (!body) return body.to_response();
-    auto user = account_of(ctx, *body);
+    auto target = target_of(ctx, *body);
     std::string code = trimmed(text_field(*body, "otp"));
-    if (!user || code.size() != 6) return refusal(400, "Invalid OTP");
-    auto result = check_code(ctx.svc, user->id, verify_purpose, code);
-    if (result != code_check::accepted) return refusal(400, code_refusal(result));
-    ctx.svc.store.accounts().mark_verified(user->id);
-    clear_sign_in_delay(ctx.svc, *user, ctx.req.remote_address);
-    return signed_in(ctx, *user, "Verified");
+    if (code.size() != 6) return refusal(400, "Invalid OTP");
+    auto result = check_code(ctx.svc, target, verify_purpose, code);
+    if (!target.user || result != code_check::accepted) return refusal(400, code_refusal(result));
+    ctx.svc.store.accounts().mark_verified(target.user->id);
+    clear_sign_in_delay(ctx.svc, *target.user, ctx.req.remote_address);
+    return signed_in(ctx, *target.user, "Verified");
 }
 
 http::response code_send_answer(code_send result) {
@@ -100,9 +107,7 @@ http::response code_send_answer(code_send result) {
 http::response resend_code(context& ctx) {
     auto body = ctx.json_body();
     if (!body) return body.to_response();
-    auto user = account_of(ctx, *body);
-    if (!user) return code_send_answer(code_send::sent);
-    return code_send_answer(send_code(ctx.svc, *user, verify_purpose));
+    return code_send_answer(send_code(ctx.svc, target_of(ctx, *body), verify_purpose));
 }
 
 http::response change_unverified_email(context& ctx) {
@@ -118,12 +123,23 @@ http::response change_unverified_email(context& ctx) {
     auto& accounts = ctx.svc.store.accounts();
     if (accounts.is_verified(user->id))
         return refusal(409, "This account's e-mail is already confirmed; change it from the profile.");
-    if (!accounts.change_email(user->id, email))
-        return refusal(409, "This e-mail belongs to another account.");
-    user->email = email;
-    bool sent = send_code(ctx.svc, *user, verify_purpose) == code_send::sent;
-    return http::json_response(
-        200, {{"success", true}, {"message", "Email changed"}, {"email", email}, {"code_sent", sent}});
+    // An address that belongs to another account is not taken over, but the answer and the work
+    // are those of a change: its code is stored and mailed to nobody, so the answer cannot be used
+    // to find out which addresses have accounts.
+    code_target target{address_key(ctx.svc, email), std::nullopt};
+    auto sent = code_send::sent;
+    ctx.svc.store.atomically([&] {
+        if (accounts.change_email(user->id, email)) {
+            user->email = email;
+            target.user = *user;
+        }
+        sent = send_code(ctx.svc, target, verify_purpose);
+    });
+    if (ctx.svc.wake_mailer) ctx.svc.wake_mailer();
+    return http::json_response(200, {{"success", true},
+                                     {"message", "Email changed"},
+                                     {"email", email},
+                                     {"code_sent", sent == code_send::sent}});
 }
 
 }  // namespace
@@ -136,16 +152,6 @@ std::string text_field(const nlohmann::json& body, const char* name) {
 
 http::response refusal(int status, const std::string& text) {
     return http::json_response(status, {{"success", false}, {"error", text}, {"message", text}});
-}
-
-std::optional<user_record> account_of(context& ctx, const nlohmann::json& body) {
-    auto& auth = ctx.svc.store.auth();
-    if (auto id = text_field(body, "user_id"); !id.empty()) return auth.find_user(id);
-    auto email = normalise_email(text_field(body, "email"));
-    if (email.empty()) return std::nullopt;
-    auto user = auth.find_user_by_login(email);
-    if (user && normalise_email(user->email) != email) return std::nullopt;
-    return user;
 }
 
 void register_signup_routes(router& r) {

@@ -38,6 +38,9 @@ struct services {
     std::shared_ptr<answer_cache> answers = std::make_shared<answer_cache>();
     // Tells the event bridge something was committed; empty where no bridge runs.
     std::function<void()> wake_bridge;
+    // Keys the digests under which one-time codes are kept per e-mail address, so the table holds no
+    // address, not even one a dictionary could recover; set by the program.
+    std::string address_key;
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

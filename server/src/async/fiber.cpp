@@ -67,6 +67,7 @@ struct fiber_task::state {
     std::function<void(resume_fn)> pending;
     std::function<void()> done;
     bool finished = false;
+    work_tally tally;
 };
 
 fiber_task::fiber_task(std::function<void()> work, poster home) : m(std::make_unique<state>()) {
@@ -118,6 +119,10 @@ void fiber_task::resume_here() {
 }
 
 bool in_fiber() { return t_current != nullptr; }
+
+const work_tally& fiber_task::work() const { return m->tally; }
+
+work_tally* current_work() { return t_current ? &t_current->m->tally : nullptr; }
 
 bool suspend(const std::function<void(resume_fn)>& start) {
     fiber_task* self = t_current;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "async/work_tally.h"
+
 namespace quelt::async {
 
 // Runs a function on the caller's home executor.
@@ -23,10 +25,13 @@ public:
     bool start();
     // Called on the home once the work has finished, when start() returned false.
     void on_finish(std::function<void()> done);
+    // What the work has cost so far.
+    const work_tally& work() const;
 
 private:
     struct state;
     friend bool suspend(const std::function<void(resume_fn)>& start);
+    friend work_tally* current_work();
     void resume_here();
     std::unique_ptr<state> m;
 };

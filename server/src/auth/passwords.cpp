@@ -31,6 +31,7 @@ std::counting_semaphore<max_hashers>& inline_slots() {
 
 template <class F>
 auto hashing(F&& work) {
+    async::count_hash();
     if (async::in_fiber()) return async::offload(hashing_pool(), work);
     inline_slots().acquire();
     struct release {

@@ -177,6 +177,9 @@ asio::awaitable<response> server::impl::respond(std::function<response()> work) 
         auto finished = fiber_finished(task);
         co_await std::move(finished);
     }
+#ifdef QUELT_COUNT_WORK
+    res.set_header("X-Quelt-Work", task->work().text());
+#endif
     co_return res;
 }
 

@@ -25,8 +25,8 @@ struct new_account {
 };
 
 struct code_limits {
-    int64_t min_gap = 60;   // seconds between two sends to one account
-    int64_t per_hour = 10;  // sends to one account within an hour
+    int64_t min_gap = 60;   // seconds between two sends of one purpose to one address
+    int64_t per_hour = 10;  // sends of one purpose to one address within an hour
     bool initial = false;   // the sign-up code: not counted against the gap before a resend
 };
 
@@ -78,13 +78,18 @@ public:
     // wrote stays, under the name "Deleted user". Returns how many were erased.
     virtual int purge_closed_accounts(int64_t now) = 0;
 
-    // Replaces the account's code of `purpose` and queues its mail in one transaction, within the limits.
-    virtual code_send issue_code(const std::string& user_id, const std::string& purpose,
-                                 const std::string& code_hash, int64_t expires_at, const mail_message& mail,
-                                 const code_limits& limits, int64_t now) = 0;
-    // A wrong code counts against the code; an accepted one is spent.
-    virtual code_check use_code(const std::string& user_id, const std::string& purpose,
-                                const std::string& code_hash, int64_t now, int64_t max_wrong) = 0;
+    // Codes are kept per address and purpose under `address_key`, a keyed digest of the address,
+    // whether or not the address has an account. Replaces the code and queues its mail (none for an
+    // address without an account) in one transaction, within the limits for that address and purpose.
+    virtual code_send issue_code(const std::string& address_key, const std::string& purpose,
+                                 const std::string& code_hash, int64_t expires_at,
+                                 const std::optional<mail_message>& mail, const code_limits& limits,
+                                 int64_t now) = 0;
+    // A wrong code counts against the code; an accepted one is spent. A try where no code was sent
+    // answers `none` and is counted the same way, against a placeholder lasting `ttl` seconds.
+    virtual code_check use_code(const std::string& address_key, const std::string& purpose,
+                                const std::string& code_hash, int64_t now, int64_t max_wrong,
+                                int64_t ttl) = 0;
 
     virtual void start_sign_in(const new_sign_in& sign_in) = 0;
     // Sets the password and ends every sign-in and browser session of the account.

@@ -95,10 +95,8 @@ int sqlite_account_store::purge_closed_accounts(int64_t now) {
                 "first_name = 'Deleted', last_name = 'user', avatar_url = '', password_hash = '', "
                 "phone_number = '', country_id = '', purge_after = NULL WHERE id = ?");
             u.bind(1, id).run();
-            for (const char* sql :
-                 {"DELETE FROM memberships WHERE user_id = ?", "DELETE FROM one_time_codes WHERE user_id = ?",
-                  "DELETE FROM code_sends WHERE user_id = ?",
-                  "DELETE FROM browser_sessions WHERE user_id = ?"}) {
+            for (const char* sql : {"DELETE FROM memberships WHERE user_id = ?",
+                                    "DELETE FROM browser_sessions WHERE user_id = ?"}) {
                 c.prepare(sql).bind(1, id).run();
             }
         }
@@ -155,59 +153,68 @@ bool sqlite_account_store::change_email(const std::string& user_id, const std::s
         if (login_taken(c, email, user_id)) return false;
         auto s = c.prepare("UPDATE users SET email = ? WHERE id = ?");
         s.bind(1, email).bind(2, user_id).run();
-        // A code mailed to the old address must not confirm the new one.
-        auto d = c.prepare("DELETE FROM one_time_codes WHERE user_id = ?");
-        d.bind(1, user_id).run();
         return true;
     });
 }
 
-code_send sqlite_account_store::issue_code(const std::string& user_id, const std::string& purpose,
+code_send sqlite_account_store::issue_code(const std::string& address_key, const std::string& purpose,
                                            const std::string& code_hash, int64_t expires_at,
-                                           const mail_message& mail, const code_limits& limits, int64_t now) {
+                                           const std::optional<mail_message>& mail, const code_limits& limits,
+                                           int64_t now) {
     return m_db.write([&](connection& c) {
+        // Sends older than the hour and codes long expired no longer count for anything.
+        c.prepare("DELETE FROM address_code_sends WHERE sent_at <= ?").bind(1, now - 3600).run();
+        c.prepare("DELETE FROM address_codes WHERE expires_at <= ?").bind(1, now - 3600).run();
         auto q = c.prepare(
-            "SELECT MAX(CASE WHEN initial = 0 THEN sent_at END), COUNT(*) FROM code_sends "
-            "WHERE user_id = ? AND sent_at > ?");
-        q.bind(1, user_id).bind(2, now - 3600);
+            "SELECT MAX(CASE WHEN at_sign_up = 0 THEN sent_at END), COUNT(*) FROM address_code_sends "
+            "WHERE address_key = ? AND purpose = ?");
+        q.bind(1, address_key).bind(2, purpose);
         q.step();
         if (!q.is_null(0) && now - q.integer(0) < limits.min_gap) return code_send::too_soon;
         if (q.integer(1) >= limits.per_hour) return code_send::too_many;
-        auto prune = c.prepare("DELETE FROM code_sends WHERE user_id = ? AND sent_at <= ?");
-        prune.bind(1, user_id).bind(2, now - 3600).run();
-        auto log = c.prepare("INSERT INTO code_sends (user_id, sent_at, initial) VALUES (?, ?, ?)");
-        log.bind(1, user_id).bind(2, now).bind(3, limits.initial ? 1 : 0).run();
+        auto log = c.prepare(
+            "INSERT INTO address_code_sends (address_key, purpose, sent_at, at_sign_up) VALUES (?, ?, ?, ?)");
+        log.bind(1, address_key).bind(2, purpose).bind(3, now).bind(4, limits.initial ? 1 : 0).run();
         auto s = c.prepare(
-            "INSERT INTO one_time_codes (user_id, purpose, code_hash, expires_at, wrong_tries) VALUES (?, ?, "
-            "?, ?, 0) "
-            "ON CONFLICT (user_id, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
-            "expires_at = excluded.expires_at, wrong_tries = 0");
-        s.bind(1, user_id).bind(2, purpose).bind(3, code_hash).bind(4, expires_at).run();
-        insert_mail(c, mail, now);
+            "INSERT INTO address_codes (address_key, purpose, code_hash, expires_at, wrong_tries) "
+            "VALUES (?, ?, ?, ?, 0) ON CONFLICT (address_key, purpose) DO UPDATE SET "
+            "code_hash = excluded.code_hash, expires_at = excluded.expires_at, wrong_tries = 0");
+        s.bind(1, address_key).bind(2, purpose).bind(3, code_hash).bind(4, expires_at).run();
+        if (mail) insert_mail(c, *mail, now);
         return code_send::sent;
     });
 }
 
-code_check sqlite_account_store::use_code(const std::string& user_id, const std::string& purpose,
-                                          const std::string& code_hash, int64_t now, int64_t max_wrong) {
+code_check sqlite_account_store::use_code(const std::string& address_key, const std::string& purpose,
+                                          const std::string& code_hash, int64_t now, int64_t max_wrong,
+                                          int64_t ttl) {
     return m_db.write([&](connection& c) {
         auto q = c.prepare(
-            "SELECT code_hash, expires_at, wrong_tries FROM one_time_codes WHERE user_id = ? AND purpose = "
-            "?");
-        q.bind(1, user_id).bind(2, purpose);
-        if (!q.step()) return code_check::none;
+            "SELECT code_hash, expires_at, wrong_tries FROM address_codes WHERE address_key = ? AND purpose "
+            "= ?");
+        q.bind(1, address_key).bind(2, purpose);
+        if (!q.step()) {
+            // Tries where no code was sent count too, as they would against a code: after the
+            // same number of them the answer changes the same way for any address.
+            auto d = c.prepare(
+                "INSERT INTO address_codes (address_key, purpose, code_hash, expires_at, wrong_tries) "
+                "VALUES (?, ?, '', ?, 1)");
+            d.bind(1, address_key).bind(2, purpose).bind(3, now + ttl).run();
+            return code_check::none;
+        }
         std::string stored = q.text(0);
         int64_t expires_at = q.integer(1), wrong = q.integer(2);
         if (wrong >= max_wrong) return code_check::exhausted;
         if (now >= expires_at) return code_check::expired;
-        if (stored != code_hash) {
+        if (stored.empty() || stored != code_hash) {
             auto u = c.prepare(
-                "UPDATE one_time_codes SET wrong_tries = wrong_tries + 1 WHERE user_id = ? AND purpose = ?");
-            u.bind(1, user_id).bind(2, purpose).run();
-            return code_check::wrong;
+                "UPDATE address_codes SET wrong_tries = wrong_tries + 1 WHERE address_key = ? AND purpose = "
+                "?");
+            u.bind(1, address_key).bind(2, purpose).run();
+            return stored.empty() ? code_check::none : code_check::wrong;
         }
-        auto d = c.prepare("DELETE FROM one_time_codes WHERE user_id = ? AND purpose = ?");
-        d.bind(1, user_id).bind(2, purpose).run();
+        auto d = c.prepare("DELETE FROM address_codes WHERE address_key = ? AND purpose = ?");
+        d.bind(1, address_key).bind(2, purpose).run();
         return code_check::accepted;
     });
 }

@@ -21,11 +21,12 @@ public:
     int purge_closed_accounts(int64_t now) override;
     bool replace_email(const std::string& user_id, const std::string& email) override;
     void change_password(const std::string& user_id, const std::string& hash, int64_t now) override;
-    code_send issue_code(const std::string& user_id, const std::string& purpose, const std::string& code_hash,
-                         int64_t expires_at, const mail_message& mail, const code_limits& limits,
+    code_send issue_code(const std::string& address_key, const std::string& purpose,
+                         const std::string& code_hash, int64_t expires_at,
+                         const std::optional<mail_message>& mail, const code_limits& limits,
                          int64_t now) override;
-    code_check use_code(const std::string& user_id, const std::string& purpose, const std::string& code_hash,
-                        int64_t now, int64_t max_wrong) override;
+    code_check use_code(const std::string& address_key, const std::string& purpose,
+                        const std::string& code_hash, int64_t now, int64_t max_wrong, int64_t ttl) override;
     void start_sign_in(const new_sign_in& sign_in) override;
     void reset_password(const std::string& user_id, const std::string& hash, int64_t now) override;
     void enqueue_mail(const mail_message& mail, int64_t now) override;

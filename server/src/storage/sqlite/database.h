@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "async/work_tally.h"
+
 // The database layer every store is written against. Stores see a `connection` and `statement`s
 // whichever database is underneath (SQLite in the data directory, or PostgreSQL); the backends live
 // in storage/sqlite/sqlite_backend.* and storage/postgres/.
@@ -194,6 +196,8 @@ private:
     template <class F>
     auto run(F& work, bool writing) {
         using result_t = decltype(work(std::declval<connection&>()));
+        // Counted for the request it runs for; work nested in a unit runs off the request's fiber.
+        writing ? async::count_write() : async::count_read();
         auto go = [&](const std::function<void(connection&)>& unit) {
             writing ? m_backend->write(unit) : m_backend->read(unit);
         };
