@@ -5,7 +5,7 @@ import { useCurrentUser, userOrClaims } from '../api'
 import { signOut } from '../account'
 import { LANGUAGES } from '../i18n/i18n'
 import { setLanguage, useLanguage, useT } from '../i18n/language'
-import { UserText } from '../i18n/user-text'
+import { UserText, plainAddress } from '../i18n/user-text'
 import { displayInitial, displayName } from '../model/display-name'
 import { ChromeSlot } from './chrome-places'
 import { setThemeMode, useDarkMode } from './theme'
@@ -38,7 +38,7 @@ export function AccountMenu({ nickname }: { nickname: string }) {
           </Text>
           {email ? (
             <Text size="xs" c="dimmed" truncate>
-              <UserText>{email}</UserText>
+              <UserText>{plainAddress(email)}</UserText>
             </Text>
           ) : null}
         </div>

@@ -14,5 +14,5 @@ export {
   useLanguage,
   catalogueReady,
 } from './language'
-export { UserText, isolate } from './user-text'
+export { UserText, isolate, plainAddress } from './user-text'
 export { formatNumber, formatDateTime, formatTime } from './format'

@@ -1,7 +1,7 @@
 import { Anchor, Button, Group, PasswordInput, PinInput, Stack, Text, TextInput } from '@mantine/core'
 import { useEffect, useState, type FormEvent } from 'react'
 import { useSearchParams } from 'react-router'
-import { accountApi, listWorkspaces, navigate, saveTokens, saveWorkspaceRecord, useT } from '../../core'
+import { accountApi, listWorkspaces, navigate, plainAddress, saveTokens, saveWorkspaceRecord, useT } from '../../core'
 import { dashboardPath } from '../sign-in/open-workspace'
 import { AccountCard, answerOf } from './account-card'
 import { changeEmailErrors, firstText, maskEmail, resendLink } from './account-rules'
@@ -132,7 +132,7 @@ export function OtpPage() {
           <Text size="sm">
             {t('otp.sentTo')}{' '}
             <Text span fw={600} dir="ltr" data-testid="masked-email">
-              {maskEmail(email)}
+              {plainAddress(maskEmail(email))}
             </Text>
           </Text>
           <Group justify="center" dir="ltr">

@@ -7,6 +7,7 @@ import {
   insideHost,
   navigate,
   openExternalUrl,
+  plainAddress,
   platformKind,
   UserText,
   useLanguage,
@@ -87,7 +88,7 @@ export function ProfileHub() {
           </Text>
           {who.email && (
             <Text size="sm" c="dimmed">
-              <UserText>{who.email}</UserText>
+              <UserText>{plainAddress(who.email)}</UserText>
             </Text>
           )}
         </Stack>
