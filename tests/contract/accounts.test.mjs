@@ -338,6 +338,24 @@ describe('accounts with a mail relay', () => {
     assert.ok(sawWork, 'a test build tells the work each answer took');
   });
 
+  test('moving an unconfirmed sign-up to an address that has an account answers like a move to a free one', async () => {
+    const owner = await signUp();
+    const mover = await signUp();
+    const q = authorizeQuery({ challenge: pkcePair().challenge });
+    const userId = callbackParams(await submitSignIn(server.url, q, { login: mover.email, password: PASSWORD })).get('user_id');
+    assert.ok(userId);
+    const move = (email) => postJson(server.url, '/api/auth/change-unverified-email', { user_id: userId, new_email: email, password: PASSWORD });
+    const free = `moved.${serial++}.${Date.now()}@example.test`;
+    const [taken, moved] = [await move(owner.email), await move(free)];
+    const shown = (res) => answerOf({ ...res, body: { ...res.body, email: '' } });
+    assert.equal(shown(taken), shown(moved));
+    // The taken address stays with its owner, and only the free one was sent a code.
+    const ownerSignIn = callbackParams(await submitSignIn(server.url, authorizeQuery({ challenge: pkcePair().challenge }), { login: owner.email, password: PASSWORD }));
+    assert.deepEqual([ownerSignIn.get('email'), ownerSignIn.get('user_id') === userId], [owner.email, false]);
+    await smtp.waitForMail(free);
+    assert.equal(smtp.mailTo(owner.email).length, 1);
+  });
+
   test('a reset by code revokes every refresh token of the account', async () => {
     const login = 'agent2@demo.test';
     const sessions = [await signIn(server.url, { login, password: server.demoPassword }), await signIn(server.url, { login, password: server.demoPassword })];
