@@ -115,7 +115,7 @@ describe('insights', () => {
     assert.deepEqual(d.resolution_compliance, [{ name: 'Medium care', compliance: 50 }, { name: 'Urgent care', compliance: null }]);
     assert.deepEqual(d.breaches.map((b) => b.breached_by).sort(), ['1h 0m', '9h 0m']);
     const lateRow = d.breaches.find((b) => b.breached_by === '1h 0m');
-    assert.deepEqual(lateRow, { ticket: late.ticket_number, agent: 'Unassigned', policy: 'Medium care', breached_by: '1h 0m' });
+    assert.deepEqual(lateRow, { ticket: late.ticket_number, agent: 'Unassigned', policy: 'Medium care', breached_by: '1h 0m', late_seconds: 3600, assigned: false });
     assert.deepEqual(d.resolution_breaches.map((b) => b.breached_by), ['1h 0m']);
   });
 

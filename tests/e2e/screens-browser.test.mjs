@@ -36,9 +36,9 @@ after(() => world?.stop());
 
 // The screens other than the dashboard (which the foundation suite covers), by address.
 const SCREENS = [
-  { name: 'inbox', path: () => '/demo/tickets' },
+  { name: 'inbox', path: () => '/demo/tickets', heading: 'Tickets' },
   { name: 'ticket detail', path: () => `/demo/tickets/${ids.ticket}` },
-  { name: 'board', path: () => '/demo/tickets-v2' },
+  { name: 'board', path: () => '/demo/tickets-v2', heading: 'Tickets V2' },
   { name: 'contacts', path: () => '/demo/contacts' },
   { name: 'contact page', path: () => `/demo/contacts/view?id=${ids.contact}` },
   { name: 'organizations', path: () => '/demo/organizations' },
@@ -53,20 +53,45 @@ const SCREENS = [
   { name: 'WhatsApp settings', path: () => '/demo/settings/whatsapp' },
   { name: 'storage', path: () => '/demo/storage' },
   { name: 'new contact', path: () => '/demo/contacts/new' },
+  { name: 'API integration', path: () => '/demo/settings/api-integration' },
+  { name: 'insights', path: () => '/demo/insights' },
+  { name: 'insights: agents', path: () => '/demo/insights', tab: 1 },
+  { name: 'insights: participants', path: () => '/demo/insights', tab: 3 },
+  { name: 'insights: SLA', path: () => '/demo/insights', tab: 4 },
+  { name: 'ticket report', path: () => '/demo/reports/ticket' },
+  { name: 'agent performance', path: () => '/demo/reports/agents' },
+  { name: 'participant report', path: () => '/demo/reports/participants' },
+  { name: 'profile', path: () => '/demo/profile' },
+  { name: 'edit profile', path: () => '/demo/profile/edit-profile' },
+  { name: 'change avatar', path: () => '/demo/profile/change-avatar' },
+  { name: 'change password', path: () => '/demo/profile/change-password' },
+  { name: 'delete account', path: () => '/demo/profile/delete-account' },
+  { name: 'language preference', path: () => '/demo/profile/language' },
+  { name: 'notification preferences', path: () => '/demo/profile/notifications' },
+  { name: 'settings menu', path: () => '/demo/account' },
+  { name: 'help and support', path: () => '/demo/help-support' },
+  { name: 'contact us', path: () => '/demo/contact-us' },
+  // Pages for people without an account or a confirmed address, opened signed out.
+  { name: 'sign-up', path: () => '/signup', signedOut: true },
+  { name: 'one-time code', path: () => '/otp?email=new%40example.test', signedOut: true },
+  { name: 'forgotten password', path: () => '/forgot-password', signedOut: true },
+  { name: 'password reset', path: () => '/reset-password?email=new%40example.test&user_id=1', signedOut: true },
+  { name: 'public contact', path: () => '/contact', signedOut: true },
+  { name: 'new workspace', path: () => '/organization/create', outside: true },
 ];
 
 // The screen has arrived: text in the content, nothing visible still loading, and the same text
 // twice in a row.
-async function settled(page) {
+async function settled(page, root) {
   let last = null;
   await waitFor(async () => {
-    const state = await page.evaluate(() => {
-      const content = document.getElementById('frame-content');
+    const state = await page.evaluate((root) => {
+      const content = document.querySelector(root);
       if (!content || !content.innerText.trim()) return null;
       const loading = content.querySelectorAll('[aria-busy="true"], .mantine-Loader-root, .mantine-Skeleton-root');
       if ([...loading].some((element) => element.getClientRects().length > 0)) return null;
       return content.innerText;
-    });
+    }, root);
     const same = state !== null && state === last;
     last = state;
     return same;
@@ -75,7 +100,11 @@ async function settled(page) {
 
 async function open(page, screen) {
   await page.goto(`${world.ui.url}${screen.path()}`);
-  await settled(page);
+  await settled(page, screen.signedOut || screen.outside ? '#root' : '#frame-content');
+  if (screen.tab !== undefined) {
+    await page.getByRole('tab').nth(screen.tab).click();
+    await settled(page, '#frame-content');
+  }
 }
 
 async function seriousViolations(page) {
@@ -89,7 +118,7 @@ async function seriousViolations(page) {
 // Latin words left outside user text (in <bdi> or dir="auto"), keyboard hints, code, placeholders and
 // names of products and file formats.
 function englishLeft() {
-  const allowed = new Set(['Quelt', 'Desk', 'Ctrl', 'Esc', 'TKT', 'CUS', 'WhatsApp', 'Meta', 'Graph', 'API', 'PNG', 'JPEG', 'WebP', 'GIF']);
+  const allowed = new Set(['Quelt', 'Desk', 'Ctrl', 'Esc', 'TKT', 'CUS', 'WhatsApp', 'Meta', 'Graph', 'API', 'PNG', 'JPEG', 'JPG', 'WebP', 'GIF', 'OAuth']);
   const words = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -108,7 +137,7 @@ function englishLeft() {
 describe('every workspace screen', () => {
   for (const screen of SCREENS) {
     test(`${screen.name}: no serious violation in light and dark; in Arabic no overflow and no English`, async () => {
-      const context = await world.browser.newContext({ storageState: session, viewport: { width: 1024, height: 700 }, bypassCSP: true });
+      const context = await world.browser.newContext({ storageState: screen.signedOut ? undefined : session, viewport: { width: 1024, height: 700 }, bypassCSP: true });
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
@@ -117,6 +146,10 @@ describe('every workspace screen', () => {
           await page.emulateMedia({ colorScheme });
           await open(page, screen);
           assert.deepEqual(await seriousViolations(page), [], `${screen.name} in ${colorScheme}`);
+          if (screen.heading) {
+            // One page heading names the screen, also where the layout shows none.
+            assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('h1')].map((h) => h.textContent)), [screen.heading]);
+          }
         }
         await page.evaluate(() => localStorage.setItem('language', 'ar'));
         await open(page, screen);

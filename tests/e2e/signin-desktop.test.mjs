@@ -147,7 +147,9 @@ test('signing in through the system browser lands the window on the demo dashboa
 
 test('the same callback handed over again changes nothing', check(async () => {
   assert.ok(callback, 'needs the sign-in above');
-  const before = { page: await shown(), access: await storage('access_token'), refresh: await storage('refresh_token') };
+  // The dashboard's greeting arrives after its route: take the picture once the page is whole.
+  const page = await waitFor(async () => { const now = await shown(); return now.heading !== null && now; }, { what: 'the dashboard heading' });
+  const before = { page, access: await storage('access_token'), refresh: await storage('refresh_token') };
   // Any completion would read a pending record and call the token endpoint.
   await desk.session.execute(`
     window.__attempts = [];

@@ -105,7 +105,9 @@ json breaches(context& ctx, const period& p, bool resolution) {
         out.push_back({{"ticket", b.ticket_number},
                        {"agent", b.agent_name.value_or("Unassigned")},
                        {"policy", b.policy_name},
-                       {"breached_by", late_text(b.late_seconds)}});
+                       {"breached_by", late_text(b.late_seconds)},
+                       {"late_seconds", b.late_seconds},
+                       {"assigned", b.agent_name.has_value()}});
     }
     return out;
 }

@@ -103,60 +103,66 @@ export const integrationsEn = {
   'ref.note': 'Note:',
   'ref.search-contact.title': 'Search contacts',
   'ref.search-contact.description':
-    'Searches existing contacts (requesters) by name, code, or company. Use this to find an existing contact_id before creating a duplicate.',
-  'ref.search-contact.note': 'Query params: q (search text), page, limit (max 100). Omit q to list all contacts.',
+    'Searches existing contacts (requesters) by name, code, or company. Use this to find an existing <code>contact_id</code> before creating a duplicate.',
+  'ref.search-contact.note':
+    'Query params: <code>q</code> (search text), <code>page</code>, <code>limit</code> (max 100). Omit <code>q</code> to list all contacts.',
   'ref.search-organization.title': 'Search organizations',
   'ref.search-organization.description':
-    'Searches existing customer / company records by name or code. Use this to find an existing customer_id before creating a duplicate.',
-  'ref.search-organization.note': 'Query params: q (search text), page, limit (max 100). Omit q to list all organizations.',
+    'Searches existing customer / company records by name or code. Use this to find an existing <code>customer_id</code> before creating a duplicate.',
+  'ref.search-organization.note':
+    'Query params: <code>q</code> (search text), <code>page</code>, <code>limit</code> (max 100). Omit <code>q</code> to list all organizations.',
   'ref.contact-lookup.title': 'Look up associated contact name by phone',
   'ref.contact-lookup.description':
     'Finds the contact that owns a phone number (digit-insensitive) and returns the associated customer / organization names linked to it.',
   'ref.contact-lookup.note':
-    'Query param: phone (required, URL-encode the +). Matching ignores formatting. customer_id / customer_name = the associated customer/organization; related_name = the relationship label. Returns an empty data array if the number has no contact or that contact has no associations.',
+    'Query param: <code>phone</code> (required, URL-encode the +). Matching ignores formatting. <code>customer_id</code> / <code>customer_name</code> = the associated customer/organization; <code>related_name</code> = the relationship label. Returns an empty <code>data</code> array if the number has no contact or that contact has no associations.',
   'ref.contact.title': 'Create a contact',
   'ref.contact.description':
-    'Creates an individual contact (a ticket requester). The contact code is generated automatically. Use the returned id as contact_id when creating a ticket.',
+    'Creates an individual contact (a ticket requester). The contact code is generated automatically. Use the returned id as <code>contact_id</code> when creating a ticket.',
   'ref.contact.note':
-    'Only first_name is required. emails / phone_numbers / addresses are optional (omit or null). When provided: address needs line1, city, region, postal_code, country_id, attribute_id; phone needs number, country_id, attribute_id; email needs email, attribute_id. country_id / attribute_id are UUIDs from your org configuration. Pass the returned id as contact_id on POST /tickets.',
+    'Only <code>first_name</code> is required. <code>emails</code> / <code>phone_numbers</code> / <code>addresses</code> are optional (omit or <code>null</code>). When provided: address needs <code>line1</code>, <code>city</code>, <code>region</code>, <code>postal_code</code>, <code>country_id</code>, <code>attribute_id</code>; phone needs <code>number</code>, <code>country_id</code>, <code>attribute_id</code>; <code>email</code> needs <code>email</code>, <code>attribute_id</code>. <code>country_id</code> / <code>attribute_id</code> are UUIDs from your org configuration. Pass the returned id as <code>contact_id</code> on <code>POST /tickets</code>.',
   'ref.organization.title': 'Create an organization',
   'ref.organization.description':
-    'Creates a customer / company record. The code is generated automatically. Use the returned id as customer_id when creating a ticket.',
+    'Creates a customer / company record. The code is generated automatically. Use the returned id as <code>customer_id</code> when creating a ticket.',
   'ref.organization.note':
-    'Only company_name is required. emails / phone_numbers / addresses are optional (omit or null) and follow the same rules as Create a contact. country_id / attribute_id are UUIDs from your org configuration. Pass the returned id as customer_id on POST /tickets.',
+    'Only <code>company_name</code> is required. <code>emails</code> / <code>phone_numbers</code> / <code>addresses</code> are optional (omit or <code>null</code>) and follow the same rules as Create a contact. <code>country_id</code> / <code>attribute_id</code> are UUIDs from your org configuration. Pass the returned id as <code>customer_id</code> on <code>POST /tickets</code>.',
   'ref.create.title': 'Create a ticket',
-  'ref.create.description': 'Creates a ticket in your organization. If status_id is omitted, the ticket is opened with your default (Open) status.',
+  'ref.create.description':
+    'Creates a ticket in your organization. If <code>status_id</code> is omitted, the ticket is opened with your default (Open) status.',
   'ref.create.note':
-    'priority: 0 = low, 1 = medium, 2 = high, 3 = urgent. title is required; all other fields are optional. To attach files, create the ticket first, then POST the files to /api/v1/tickets/{id}/attachments (see Add an attachment below). Get contact_id / customer_id from the Create a contact / Create an organization endpoints above.',
+    '<code>priority</code>: 0 = low, 1 = medium, 2 = high, 3 = urgent. <code>title</code> is required; all other fields are optional. To attach files, create the ticket first, then POST the files to <code>/api/v1/tickets/{id}/attachments</code> (see Add an attachment below). Get <code>contact_id</code> / <code>customer_id</code> from the Create a contact / Create an organization endpoints above.',
   'ref.message.title': 'Add a message',
-  'ref.message.description': 'Posts a text message to an existing ticket, identified by its UUID (the id returned when the ticket was created).',
+  'ref.message.description':
+    'Posts a text message to an existing ticket, identified by its <code>UUID</code> (the id returned when the ticket was created).',
   'ref.message.note':
-    'content is required. The message is posted as the user who owns the API token. Use the ticket UUID (data.id from create), not the ticket number.',
+    '<code>content</code> is required. The message is posted as the user who owns the API token. Use the ticket <code>UUID</code> (<code>data.id</code> from create), not the ticket number.',
   'ref.attachment.title': 'Add an attachment',
   'ref.attachment.description':
-    'Uploads one or more files to an existing ticket as a message. Send the request as multipart/form-data — do not set Content-Type manually.',
-  'ref.attachment.note': 'The file_url in the response is a temporary signed URL.',
+    'Uploads one or more files to an existing ticket as a message. Send the request as <code>multipart/form-data</code> — do not set <code>Content-Type</code> manually.',
+  'ref.attachment.note': 'The <code>file_url</code> in the response is a temporary signed URL.',
   'ref.ticket-search.title': 'Search pending tickets by phone',
   'ref.ticket-search.description':
     'Returns all pending tickets (any status except Resolved and Closed) for any contact whose phone number matches. Handy for an app/IVR to show a caller their open tickets. Phone matching ignores formatting — spaces, dashes, parentheses and + are all stripped before comparing.',
   'ref.ticket-search.note':
-    'Query param: phone (required, URL-encode the +). "Pending" = every status except Resolved and Closed. Matches both the requester (contact_id) and the customer (customer_id) on a ticket. Returns an empty data array if no contact has that number.',
+    'Query param: <code>phone</code> (required, URL-encode the +). "Pending" = every status except Resolved and Closed. Matches both the requester (<code>contact_id</code>) and the customer (<code>customer_id</code>) on a ticket. Returns an empty <code>data</code> array if no contact has that number.',
   'ref.status.title': 'Check ticket status',
   'ref.status.description':
-    'Fetches a ticket by its ticket number (e.g. TKT-00042), including its current status name and id. Use this to track a ticket you created.',
-  'ref.status.note': 'Look up by ticket_number (e.g. TKT-00042), not the UUID. ticket_status_name reflects the live status of the ticket.',
+    'Fetches a ticket by its ticket number (e.g. <code>TKT-00042</code>), including its current status name and id. Use this to track a ticket you created.',
+  'ref.status.note':
+    'Look up by <code>ticket_number</code> (e.g. <code>TKT-00042</code>), not the <code>UUID</code>. <code>ticket_status_name</code> reflects the live status of the ticket.',
   'ref.statuses.title': 'List ticket statuses',
   'ref.statuses.description':
-    'Returns the configured statuses for your organization, so you can map names to status_id values when creating tickets.',
+    'Returns the configured statuses for your organization, so you can map names to <code>status_id</code> values when creating tickets.',
   'ref.custom-fields.title': 'List active custom fields',
   'ref.custom-fields.description':
     'Returns the active custom fields configured for your organization for the given entity type, so external apps know which fields exist and their type/options.',
-  'ref.custom-fields.note': 'Query param: entity_type (required) — e.g. ticket or contact. Only active fields are returned.',
+  'ref.custom-fields.note':
+    'Query param: <code>entity_type</code> (required) — e.g. <code>ticket</code> or <code>contact</code>. Only active fields are returned.',
   'ref.kb-search.title': 'Search knowledge base (semantic)',
   'ref.kb-search.description':
-    'Full-text search of the public articles of your knowledge base, with word stems matched in English and Arabic ("returned" finds "return"). Matches are ranked by relevance; similarity is that rank scaled to 0–1, best first.',
+    'Full-text search of the public articles of your knowledge base, with word stems matched in English and Arabic ("returned" finds "return"). Matches are ranked by relevance; <code>similarity</code> is that rank scaled to 0–1, best first.',
   'ref.kb-search.note':
-    'query is required. threshold (0–1, default 0) drops weaker matches; limit defaults to 5 (at most 20). Only articles with visibility Public are searched.',
+    '<code>query</code> is required. <code>threshold</code> (0–1, default 0) drops weaker matches; <code>limit</code> defaults to 5 (at most 20). Only articles with visibility Public are searched.',
 
   'kb.title': 'Knowledge Base',
   'kb.createEntry': 'Create Entry',
@@ -270,6 +276,20 @@ export const integrationsEn = {
   'connect.loadingAutomations': 'Loading automations…',
   'connect.automationsFailed': 'Could not load automations.',
   'connect.noActions': 'This server offers no automations yet.',
+  'connect.action.create_ticket.label': 'Create a ticket',
+  'connect.action.create_ticket.description': 'Open a ticket in this workspace when a visitor sends a form on a Quelt Sites site.',
+  'connect.action.create_ticket.priority.label': 'Priority',
+  'connect.action.create_ticket.priority.description': 'Priority of the new ticket.',
+  'connect.action.create_ticket.status_id.label': 'Status',
+  'connect.action.create_ticket.status_id.description': "Status of the new ticket; empty: the workspace's Open status.",
+  'connect.action.create_ticket.title_prefix.label': 'Title prefix',
+  'connect.action.create_ticket.title_prefix.description': 'Put before the form\'s subject, e.g. "[Web] ".',
+  'connect.action.create_ticket.include_details.label': "Include the sender's details",
+  'connect.action.create_ticket.include_details.description': 'Add name, e-mail, phone and page to the description.',
+  'connect.option.low': 'Low',
+  'connect.option.medium': 'Medium',
+  'connect.option.high': 'High',
+  'connect.option.urgent': 'Urgent',
   'connect.when': 'When {{event}} arrives from {{app}}.',
   'connect.anyApp': 'any app',
   'connect.rule.active': 'Active',
@@ -300,8 +320,8 @@ export const integrationsEn = {
   'connect.removeFailed': 'Could not remove the automation.',
   'hooks.title': 'Webhooks',
   'hooks.intro':
-    'Send chosen ticket events to your own software. Each delivery is signed (X-Quelt-Signature: t=<time>,v1=<HMAC-SHA256 of "<time>.<body>">) and retried for a day until your endpoint answers 2xx.',
-  'hooks.url': 'Endpoint (https)',
+    'Send chosen ticket events to your own software. Each delivery is signed ({{header}}, an HMAC-SHA256 of the time, a dot and the body) and retried for a day until your endpoint answers {{success}}.',
+  'hooks.url': 'Endpoint address',
   'hooks.add': 'Add webhook',
   'hooks.needBoth': 'Give an https address and at least one event.',
   'hooks.addFailed': 'Could not add the webhook.',

@@ -14,5 +14,5 @@ export {
   useLanguage,
   catalogueReady,
 } from './language'
-export { UserText, isolate, plainAddress } from './user-text'
-export { formatNumber, formatDateTime, formatTime } from './format'
+export { Fill, UserText, Verbatim, isolate, plainAddress } from './user-text'
+export { formatNumber, formatDateTime, formatTime, formatUnit, formatDuration, type DurationUnit } from './format'

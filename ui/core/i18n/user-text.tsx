@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react'
+import { Fragment, type ReactNode } from 'react'
 
 const FIRST_STRONG_ISOLATE = '\u2068'
 const POP_DIRECTIONAL_ISOLATE = '\u2069'
@@ -31,4 +31,23 @@ export function plainAddress(email: string): string {
   if (!/[^\x20-\x7e]/.test(email)) return email
   const spelt = Array.from(email, (c) => (/[\x20-\x7e]/.test(c) ? c : codePoint(c))).join('')
   return `${email} (${spelt})`
+}
+
+/**
+ * Text that reads left to right in every language and is never translated: e-mail addresses,
+ * links, identifiers and names of systems.
+ */
+export function Verbatim({ children }: { children: ReactNode }) {
+  return <span dir="ltr">{children}</span>
+}
+
+/**
+ * A translated sentence whose values are not plain strings (typed text, an address, code): `message`
+ * builds the sentence around placeholders and each of `values` takes its placeholder's place.
+ */
+export function Fill({ message, values }: { message: (marks: Record<string, string>) => string; values: Record<string, ReactNode> }) {
+  const names = Object.keys(values)
+  const marks = Object.fromEntries(names.map((name, i) => [name, `\uE000${i}\uE000`]))
+  const parts = message(marks).split(/\uE000(\d+)\uE000/)
+  return <>{parts.map((part, i) => (i % 2 ? <Fragment key={i}>{values[names[Number(part)] ?? '']}</Fragment> : part))}</>
 }

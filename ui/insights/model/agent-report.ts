@@ -1,5 +1,6 @@
 // The agent performance report, computed on the client from every report ticket of every agent.
 import type { ReportTicket } from './insights'
+import { formatDuration } from '../../core'
 import { csvField, priorityLabel } from './report-rules'
 
 export type Workload = 'normal' | 'busy' | 'high' | 'overloaded'
@@ -71,12 +72,7 @@ export function statusColumns(summaries: AgentSummary[], statuses: { name: strin
 /** "45m", "2h 5m", "1d 1h", "3d"; "—" for none or negative. */
 export function durationText(ms: number | null | undefined): string {
   if (ms === null || ms === undefined || !Number.isFinite(ms) || ms < 0) return '—'
-  const m = Math.floor(ms / 60_000)
-  if (m < 60) return `${m}m`
-  const h = Math.floor(m / 60)
-  if (h < 24) return m % 60 ? `${h}h ${m % 60}m` : `${h}h`
-  const d = Math.floor(h / 24)
-  return h % 24 ? `${d}d ${h % 24}h` : `${d}d`
+  return formatDuration(ms / 60_000)
 }
 
 export interface Timing {

@@ -152,3 +152,11 @@ export function shortDate(iso: string | null | undefined, locale?: string): stri
   if (Number.isNaN(d.getTime())) return '—'
   return d.toLocaleDateString(locale ?? i18n.language, { month: 'short', day: 'numeric', year: 'numeric' })
 }
+
+const PRIORITY_WORDS = ['low', 'medium', 'high', 'urgent'] as const
+
+/** The message key of a priority given as its number (0–3) or as the service's English word; null when unknown. */
+export function priorityKey(priority: number | string | null | undefined): string | null {
+  const word = typeof priority === 'number' ? PRIORITY_WORDS[priority] : PRIORITY_WORDS.find((w) => w === (priority ?? '').toLowerCase())
+  return word ? `recent.${word}` : null
+}

@@ -90,7 +90,7 @@ export interface ParticipantInsights {
   pending_tickets: number
   closed_tickets: number
   total_tickets?: number
-  trend: { date: string; active: number; new: number; returning: number }[]
+  trend: { date: string; iso_date?: string; active: number; new: number; returning: number }[]
   top_participants: {
     user_name: string
     user_email: string
@@ -105,8 +105,8 @@ export interface ParticipantInsights {
 export interface SlaInsights {
   compliance: { name: string; compliance: number }[]
   resolution_compliance: { name: string; compliance: number }[]
-  breaches: { ticket: string; agent: string; policy: string; breached_by: string }[]
-  resolution_breaches: { ticket: string; agent: string; policy: string; breached_by: string }[]
+  breaches: SlaBreach[]
+  resolution_breaches: SlaBreach[]
 }
 
 export interface ParticipantReport {
@@ -173,4 +173,13 @@ export interface ReportTicket {
   sla_resolution_elapsed_minutes: number | null
   sla_resolution_target_minutes: number | null
   custom_field_values: { field_label: string; display_value: string }[]
+}
+
+export interface SlaBreach {
+  ticket: string
+  agent: string
+  assigned?: boolean
+  policy: string
+  breached_by: string
+  late_seconds?: number
 }

@@ -1,5 +1,9 @@
 // The participant report's client side: rows narrowed on the loaded page, status and last-read texts.
+import { i18n } from '../../core'
+import '../i18n'
 import type { ParticipantReport } from './insights'
+
+const say = (key: string, count?: number) => i18n.t(`pr.${key}`, { ns: 'insights', count })
 
 export type ParticipantStatus = 'all' | 'open' | 'pending' | 'closed'
 type Row = ParticipantReport['ticket_rows'][number]
@@ -19,15 +23,15 @@ export function participantRows(rows: Row[], who: string, status: ParticipantSta
 
 export function statusText(r: Pick<Row, 'ticket_status' | 'system_status'>): string {
   if (r.ticket_status) return r.ticket_status
-  return r.system_status <= 2 ? 'Open' : r.system_status === 3 ? 'Pending' : r.system_status === 4 ? 'Closed' : 'Unknown'
+  return say(r.system_status <= 2 ? 'stateOpen' : r.system_status === 3 ? 'statePending' : r.system_status === 4 ? 'stateClosed' : 'stateUnknown')
 }
 
 /** "Never", "Just now", "{m}m ago", "{h}h ago", "{d}d ago". */
 export function lastReadText(iso: string | null | undefined, now: number = Date.now()): string {
-  if (!iso) return 'Never'
+  if (!iso) return say('never')
   const minutes = Math.floor((now - Date.parse(iso)) / 60_000)
-  if (minutes < 1) return 'Just now'
-  if (minutes < 60) return `${minutes}m ago`
-  if (minutes < 24 * 60) return `${Math.floor(minutes / 60)}h ago`
-  return `${Math.floor(minutes / 1440)}d ago`
+  if (minutes < 1) return say('justNow')
+  if (minutes < 60) return say('minutesAgo', minutes)
+  if (minutes < 24 * 60) return say('hoursAgo', Math.floor(minutes / 60))
+  return say('daysAgo', Math.floor(minutes / 1440))
 }

@@ -1,6 +1,7 @@
 // The ticket report's client side: predicates, filters, the three views, grouping by custom fields and
 // the rows of the exported sheet.
 import type { ReportTicket } from './insights'
+import { formatDuration } from '../../core'
 
 export type ReportView = 'all' | 'sla_breached' | 'unassigned'
 export type ReportStatus = 'all' | 'open' | 'pending' | 'closed' | 'sla_breached'
@@ -103,7 +104,10 @@ export function groupingField(fields: GroupingField[], chosen: string, kind: 'ty
   return chosen === 'auto' ? detectField(fields, kind) : fields.find((f) => f.id === chosen)
 }
 
-/** A ticket's value for a grouping: exact label match first, then a label holding the name; else "Unspecified". */
+/** What a ticket without a value for a grouping is counted under (the screen words it in its language). */
+export const UNSPECIFIED = 'Unspecified'
+
+/** A ticket's value for a grouping: exact label match first, then a label holding the name; else UNSPECIFIED. */
 export function fieldValue(t: ReportTicket, field: GroupingField | undefined, kind: 'type' | 'product'): string {
   const names = field
     ? [field.label, field.name].filter(Boolean).map((n) => n.trim().toLowerCase())
@@ -114,7 +118,7 @@ export function fieldValue(t: ReportTicket, field: GroupingField | undefined, ki
   const label = (v: { field_label: string }) => (v.field_label ?? '').trim().toLowerCase()
   const exact = values.find((v) => names.includes(label(v)))
   const loose = exact ?? values.find((v) => names.some((n) => label(v).includes(n)))
-  return loose ? loose.display_value.trim() : 'Unspecified'
+  return loose ? loose.display_value.trim() : UNSPECIFIED
 }
 
 /** Agent, status and priority: the part of the filters the grouping charts share. */
@@ -177,8 +181,7 @@ export function priorityLabel(p: number | null | undefined): string {
 /** "2h 10m", "2h", "45m"; "—" without a value. */
 export function minutesText(m: number | null | undefined): string {
   if (m === null || m === undefined || !Number.isFinite(m)) return '—'
-  if (m >= 60) return m % 60 ? `${Math.floor(m / 60)}h ${m % 60}m` : `${m / 60}h`
-  return `${m}m`
+  return formatDuration(m)
 }
 
 export const SHEET_NAMES: Record<ReportView, string> = { all: 'All Tickets', sla_breached: 'SLA Breached', unassigned: 'Unassigned' }

@@ -1,6 +1,6 @@
 import { Alert, Anchor, Button, Card, Checkbox, List, PasswordInput, Stack, Text, TextInput, Title } from '@mantine/core'
 import { useState, type FormEvent } from 'react'
-import { accountApi, confirm, openExternalUrl, signOut, UserText, useLanguage, useT } from '../../core'
+import { accountApi, confirm, Fill, openExternalUrl, signOut, UserText, useLanguage, useT, Verbatim } from '../../core'
 import { canDelete, deleteRefusalPlace, sameEmail } from '../model/profile-rules'
 import { supportSettings } from '../model/support-settings'
 import { answerOf, str } from './answers'
@@ -128,7 +128,9 @@ export function DeleteAccountPage() {
       <form onSubmit={(e) => void submit(e)} noValidate>
         <Stack gap="sm">
           <TextInput
-            label={t('delete.typeEmail', { email: accountEmail || t('delete.yourEmail') })}
+            label={
+              <Fill message={(m) => t('delete.typeEmail', m)} values={{ email: <Verbatim>{accountEmail || t('delete.yourEmail')}</Verbatim> }} />
+            }
             placeholder={accountEmail || t('delete.yourEmail')}
             value={typed}
             onChange={(e) => setTyped(e.currentTarget.value)}

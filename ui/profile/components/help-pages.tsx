@@ -17,7 +17,7 @@ import {
 import { IconBrandFacebook, IconBrandInstagram, IconBrandLinkedin, IconBrandX, IconBrandYoutube, IconMail, IconWorld } from '@tabler/icons-react'
 import { useEffect, useState, type ComponentType } from 'react'
 import { useParams } from 'react-router'
-import { applicationVersion, insideHost, navigate, openExternalUrl, useT } from '../../core'
+import { applicationVersion, formatDateTime, insideHost, navigate, openExternalUrl, UserText, useT, Verbatim } from '../../core'
 import { contactErrors, contactMail, mailto, platformOf, supportMail, type AppInfo, type ContactForm } from '../model/profile-rules'
 import { hostName, supportSettings } from '../model/support-settings'
 import { ProfilePage, Row, Section } from './profile-page'
@@ -47,6 +47,20 @@ function useAppInfo(): AppInfo {
 
 const open = (url: string) => () => void openExternalUrl(url)
 
+// 2024-01-01 was a Monday: the week's days by name in the interface's language.
+const weekday = (n: number) => formatDateTime(Date.UTC(2024, 0, n), { weekday: 'long', timeZone: 'UTC' })
+
+/** Office hours a deployment configured, as written; without them, Monday to Friday in the user's language. */
+function BusinessHours({ days, time, separator }: { days: string; time: string; separator: string }) {
+  return (
+    <>
+      {days ? <UserText>{days}</UserText> : `${weekday(1)} – ${weekday(5)}`}
+      {separator}
+      <Verbatim>{time}</Verbatim>
+    </>
+  )
+}
+
 function Collapsibles({ items }: { items: readonly (readonly [string, string, Record<string, string>?])[] }) {
   const t = useT('profile')
   return (
@@ -74,8 +88,8 @@ export function HelpSupportPage() {
   return (
     <ProfilePage title={t('page.help')}>
       <Section title={t('help.contactSupport')}>
-        <Row title={t('help.supportEmail')} subtitle={s.contactEmail} onClick={open(`mailto:${s.contactEmail}`)} />
-        <Row title={t('help.website')} subtitle={s.website} onClick={open(s.website)} />
+        <Row title={t('help.supportEmail')} subtitle={<Verbatim>{s.contactEmail}</Verbatim>} onClick={open(`mailto:${s.contactEmail}`)} />
+        <Row title={t('help.website')} subtitle={<Verbatim>{s.website}</Verbatim>} onClick={open(s.website)} />
         <Row title={t('help.hours')} subtitle={s.hours ?? t('help.hoursValue')} />
       </Section>
       <Title order={2} size="h5">
@@ -97,12 +111,12 @@ export function HelpSupportPage() {
       <Section title={t('help.appInfo')}>
         <Row title={t('hub.version')} subtitle={info.version ?? '—'} />
         <Row title={t('help.build')} subtitle={info.build ?? '—'} />
-        <Row title={t('help.platform')} subtitle={info.platform} />
+        <Row title={t('help.platform')} subtitle={info.platform === 'Web' ? t('help.platformWeb') : <Verbatim>{info.platform}</Verbatim>} />
       </Section>
       <Section title={t('help.links')}>
         <Row title={t('hub.privacy')} onClick={open(s.privacyUrl)} />
         <Row title={t('hub.terms')} onClick={open(s.termsUrl)} />
-        <Row title={t('help.website')} subtitle={hostName(s.website)} onClick={open(s.website)} />
+        <Row title={t('help.website')} subtitle={<Verbatim>{hostName(s.website)}</Verbatim>} onClick={open(s.website)} />
       </Section>
     </ProfilePage>
   )
@@ -195,10 +209,10 @@ export function ContactUsPage() {
     <ProfilePage title={t('page.contact')}>
       <Section title={t('contact.info')}>
         <Row title={t('contact.company')} subtitle={s.company} />
-        <Row title={t('contact.supportEmail')} subtitle={s.contactEmail} onClick={open(`mailto:${s.contactEmail}`)} />
-        <Row title={t('contact.salesEmail')} subtitle={s.salesEmail} onClick={open(`mailto:${s.salesEmail}`)} />
-        <Row title={t('contact.website')} subtitle={s.website} onClick={open(s.website)} />
-        <Row title={t('contact.hours')} subtitle={`${s.businessHoursDays}\n${s.businessHoursTime}`} />
+        <Row title={t('contact.supportEmail')} subtitle={<Verbatim>{s.contactEmail}</Verbatim>} onClick={open(`mailto:${s.contactEmail}`)} />
+        <Row title={t('contact.salesEmail')} subtitle={<Verbatim>{s.salesEmail}</Verbatim>} onClick={open(`mailto:${s.salesEmail}`)} />
+        <Row title={t('contact.website')} subtitle={<Verbatim>{s.website}</Verbatim>} onClick={open(s.website)} />
+        <Row title={t('contact.hours')} subtitle={<BusinessHours days={s.businessHoursDays} time={s.businessHoursTime} separator={'\n'} />} />
       </Section>
       <Section title={t('contact.form')}>
         <MessageForm to={s.contactEmail} />
@@ -211,17 +225,17 @@ export function ContactUsPage() {
           <Group gap={4}>
             <Text size="sm">{t('contact.officeWebsite')}</Text>
             <Anchor component="button" type="button" size="sm" onClick={open(s.website)}>
-              {s.website}
+              <Verbatim>{s.website}</Verbatim>
             </Anchor>
           </Group>
           <Group gap={4}>
             <Text size="sm">{t('contact.officeEmail')}</Text>
             <Anchor component="button" type="button" size="sm" onClick={open(`mailto:${s.contactEmail}`)}>
-              {s.contactEmail}
+              <Verbatim>{s.contactEmail}</Verbatim>
             </Anchor>
           </Group>
           <Text size="sm">
-            {t('contact.officeHours')} {`${s.businessHoursDays}, ${s.businessHoursTime}`}
+            {t('contact.officeHours')} <BusinessHours days={s.businessHoursDays} time={s.businessHoursTime} separator=", " />
           </Text>
           <Text size="sm">
             {t('contact.officeAddress')} {t('contact.addressSoon')}
@@ -264,7 +278,7 @@ export function PublicContactPage() {
               {t('public.emailUs')}
             </Title>
             <Anchor href={`mailto:${s.contactEmail}`} onClick={(e) => (e.preventDefault(), void openExternalUrl(`mailto:${s.contactEmail}`))}>
-              {s.contactEmail}
+              <Verbatim>{s.contactEmail}</Verbatim>
             </Anchor>
             <Text size="sm" c="dimmed" mt="xs">
               {t('public.reply')}

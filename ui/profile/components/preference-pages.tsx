@@ -3,7 +3,9 @@ import { LANGUAGES, setLanguage, useLanguage, useT } from '../../core'
 import { ProfilePage, Row, Section } from './profile-page'
 
 const NATIVE: Record<string, string> = { en: 'English', ar: 'العربية' }
-const ENGLISH_NAME: Record<string, string> = { en: 'English', ar: 'Arabic' }
+
+// A language by its name in the interface's own language ("الإنجليزية" while in Arabic).
+const nameIn = (language: string, code: string) => new Intl.DisplayNames([language], { type: 'language' }).of(code) ?? code
 
 // The same choice as the account menu's: one stored language for the whole interface.
 export function LanguagePage() {
@@ -15,8 +17,8 @@ export function LanguagePage() {
         {LANGUAGES.map((code) => (
           <Row
             key={code}
-            title={ENGLISH_NAME[code] ?? code}
-            subtitle={NATIVE[code] !== ENGLISH_NAME[code] ? <span lang={code}>{NATIVE[code]}</span> : undefined}
+            title={nameIn(chosen, code)}
+            subtitle={NATIVE[code] !== nameIn(chosen, code) ? <span lang={code}>{NATIVE[code]}</span> : undefined}
             onClick={() => setLanguage(code)}
             right={code === chosen ? <IconCheck size={18} aria-label="✓" /> : <span />}
           />

@@ -12,6 +12,7 @@ import {
   UserText,
   useLanguage,
   useT,
+  Verbatim,
   type UpdateCheckOutcome,
 } from '../../core'
 import { reviewPageUrl, supportSettings } from '../model/support-settings'
@@ -115,7 +116,7 @@ export function ProfileHub() {
       </Section>
       <Section title={t('hub.about')}>
         <Row title={t('hub.version')} subtitle={version ?? '—'} />
-        <Row title={t('hub.installedAs')} subtitle={platformKind()} />
+        <Row title={t('hub.installedAs')} subtitle={platformKind() === 'Web' ? t('help.platformWeb') : <Verbatim>{platformKind()}</Verbatim>} />
         {insideHost() && <UpdateRow />}
       </Section>
     </ProfilePage>

@@ -218,6 +218,7 @@ export const ar: Translation<typeof en> = {
   'help.appInfo': 'معلومات التطبيق',
   'help.build': 'رقم البناء',
   'help.platform': 'المنصة',
+  'help.platformWeb': 'الويب',
   'help.links': 'روابط مفيدة',
   'contact.info': 'معلومات التواصل',
   'contact.company': 'اسم الشركة',

@@ -223,6 +223,7 @@ export const en = {
   'help.appInfo': 'App Information',
   'help.build': 'Build Number',
   'help.platform': 'Platform',
+  'help.platformWeb': 'Web',
   'help.links': 'Useful Links',
   'contact.info': 'Contact Information',
   'contact.company': 'Company Name',

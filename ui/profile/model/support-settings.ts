@@ -28,7 +28,7 @@ const DEFAULTS: SupportSettings = {
   appStoreId: '0000000000',
   playStorePackage: 'io.quelt.queltdesk',
   hours: null,
-  businessHoursDays: 'Monday – Friday',
+  businessHoursDays: '', // the working week, named in the user's language
   businessHoursTime: '09:00 – 17:00',
   social: [
     { key: 'linkedin', label: 'LinkedIn', url: 'https://www.linkedin.com/company/quelt' },

@@ -14,6 +14,7 @@ import {
   Text,
   TextInput,
   UnstyledButton,
+  VisuallyHidden,
 } from '@mantine/core'
 import { useDebouncedValue } from '@mantine/hooks'
 import { IconAdjustments, IconLayoutSidebarLeftCollapse, IconPin, IconRefresh, IconStar, IconX } from '@tabler/icons-react'
@@ -304,6 +305,10 @@ export function BoardScreen() {
 
   return (
     <Stack gap={0} h="100%" style={{ minHeight: 0 }} data-testid="board">
+      {/* The toolbar takes the top line; the heading names the screen for screen readers. */}
+      <VisuallyHidden>
+        <h1>{t('wf.title.board')}</h1>
+      </VisuallyHidden>
       <Group p="xs" gap="xs" wrap="wrap" style={{ borderBottom: '1px solid var(--mantine-color-default-border)' }}>
         <TextInput
           size="xs"

@@ -1,5 +1,5 @@
 // SLA figures as every ticket screen words them: duration texts, the list badge and the clock text.
-import { i18n } from '../../core'
+import { formatUnit, i18n } from '../../core'
 import '../i18n'
 import type { TicketRecord } from './ticket'
 
@@ -14,9 +14,9 @@ export function slaDuration(minutes: number): string {
   if (!Number.isFinite(minutes)) return ''
   if (minutes > 60) {
     const hours = minutes / 60
-    return minutes % 60 === 0 ? `${hours}h` : `${hours.toFixed(1)}h`
+    return formatUnit(hours, 'hour', minutes % 60 === 0 ? 0 : 1)
   }
-  return `${minutes}m`
+  return formatUnit(minutes, 'minute')
 }
 
 function usable(elapsed: unknown, target: unknown): [number, number] | null {

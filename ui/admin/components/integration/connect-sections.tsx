@@ -17,8 +17,8 @@ import {
   Tooltip,
 } from '@mantine/core'
 import { useQuery, useQueryClient } from '@tanstack/react-query'
-import { useState } from 'react'
-import { appId, confirm, formatDateTime, notificationCentre, serviceData, serviceKey, useT } from '../../../core'
+import { useState, type ReactNode } from 'react'
+import { appId, confirm, Fill, formatDateTime, notificationCentre, serviceData, serviceKey, UserText, useT, Verbatim } from '../../../core'
 import { ticketStatusApi } from '../../../tickets'
 import { connectAppsApi, integrationRulesApi, integrationStatusApi } from '../../api'
 import {
@@ -60,7 +60,7 @@ function SectionHead({
   t,
 }: {
   title: string
-  intro: string
+  intro: ReactNode
   loading: boolean
   onRefresh: () => void
   t: Translate
@@ -84,7 +84,12 @@ const failedLogos = new Set<string>()
 
 function AppLogo({ app }: { app: AppEntry }) {
   const [failed, setFailed] = useState(failedLogos.has(app.app_id))
-  if (!app.logo_url || failed) return <Avatar radius="sm">{initials(app.name)}</Avatar>
+  if (!app.logo_url || failed)
+    return (
+      <Avatar radius="sm">
+        <UserText>{initials(app.name)}</UserText>
+      </Avatar>
+    )
   return (
     <Avatar
       radius="sm"
@@ -147,7 +152,7 @@ export function ConnectedApps({ workspaceId, workspaceName }: { workspaceId: str
     <Card withBorder data-testid="connected-apps">
       <SectionHead
         title={t('connect.appsTitle')}
-        intro={t('connect.appsIntro', { workspace: workspaceName })}
+        intro={<Fill message={(m) => t('connect.appsIntro', m)} values={{ workspace: <UserText>{workspaceName}</UserText> }} />}
         loading={apps.isFetching}
         onRefresh={() => void apps.refetch()}
         t={t}
@@ -165,9 +170,11 @@ export function ConnectedApps({ workspaceId, workspaceName }: { workspaceId: str
               <Group>
                 <AppLogo app={app} />
                 <div>
-                  <Text fw={600}>{app.name}</Text>
+                  <Text fw={600}>
+                    <UserText>{app.name}</UserText>
+                  </Text>
                   <Text size="xs" c="dimmed">
-                    {app.slug}
+                    <Verbatim>{app.slug}</Verbatim>
                   </Text>
                 </div>
                 <Badge variant={badge === 'connected' || badge === 'self' ? 'filled' : 'light'}>{t(`connect.badge.${badge}`)}</Badge>
@@ -180,11 +187,13 @@ export function ConnectedApps({ workspaceId, workspaceName }: { workspaceId: str
                   disabled={busy === app.app_id}
                   onClick={() => void toggle(app, action === 'connect')}
                 >
-                  {busy === app.app_id
-                    ? t(action === 'connect' ? 'connect.connecting' : 'connect.working')
-                    : action === 'connect'
-                      ? t('connect.connect', { name: app.name })
-                      : t('connect.disconnect')}
+                  {busy === app.app_id ? (
+                    t(action === 'connect' ? 'connect.connecting' : 'connect.working')
+                  ) : action === 'connect' ? (
+                    <Fill message={(m) => t('connect.connect', m)} values={{ name: <UserText>{app.name}</UserText> }} />
+                  ) : (
+                    t('connect.disconnect')
+                  )}
                 </Button>
               ) : null}
               {action === 'unavailable' ? (
@@ -194,10 +203,14 @@ export function ConnectedApps({ workspaceId, workspaceName }: { workspaceId: str
               ) : null}
               {app.description ? (
                 <Text size="sm" mt="xs">
-                  {app.description}
+                  <UserText>{app.description}</UserText>
                 </Text>
               ) : null}
-              {app.data_center ? <Text size="xs">{t('connect.region', { region: app.data_center.region })}</Text> : null}
+              {app.data_center ? (
+                <Text size="xs">
+                  <Fill message={(m) => t('connect.region', m)} values={{ region: <Verbatim>{app.data_center.region}</Verbatim> }} />
+                </Text>
+              ) : null}
               <Text size="xs">{t('connect.events', { count: c.event_types?.length ?? 0 })}</Text>
               <Text size="xs">{t('connect.scopes', { granted: c.granted_scopes?.length ?? 0, total: c.scopes?.length ?? 0 })}</Text>
             </Card>
@@ -254,8 +267,8 @@ export function BridgeStatus({ nickname }: { nickname: string }) {
             </Text>
             <Group gap={4}>
               {s.supported_scopes.map((sc) => (
-                <Badge key={sc} variant="light">
-                  {sc}
+                <Badge key={sc} variant="light" tt="none">
+                  <Verbatim>{sc}</Verbatim>
                 </Badge>
               ))}
             </Group>
@@ -281,10 +294,13 @@ export function BridgeStatus({ nickname }: { nickname: string }) {
                 {s.recent_failures.map((f, i) => (
                   <Table.Tr key={i}>
                     <Table.Td>
-                      {f.event_type} <Text size="xs">{f.subject}</Text>
+                      <Verbatim>{f.event_type}</Verbatim>{' '}
+                      <Text size="xs">
+                        <Verbatim>{f.subject}</Verbatim>
+                      </Text>
                     </Table.Td>
                     <Table.Td>{f.attempt_count}</Table.Td>
-                    <Table.Td>{f.last_error || t('connect.publishFailed')}</Table.Td>
+                    <Table.Td>{f.last_error ? <UserText>{f.last_error}</UserText> : t('connect.publishFailed')}</Table.Td>
                     <Table.Td>{localTime(f.updated_at)}</Table.Td>
                   </Table.Tr>
                 ))}
@@ -347,17 +363,26 @@ function RuleEditor({
     }
   }
   return (
-    <Modal opened onClose={onClose} title={action.label}>
+    <Modal opened onClose={onClose} title={<ActionText action={action.key} part="label" sent={action.label} />}>
       <Stack gap="sm">
-        <Text size="sm">{action.description}</Text>
+        <Text size="sm">
+          <ActionText action={action.key} part="description" sent={action.description} />
+        </Text>
         <Checkbox
           label={enabled ? t('connect.active') : t('connect.paused')}
           checked={enabled}
           onChange={(e) => setEnabled(e.currentTarget.checked)}
         />
         {action.fields.map((f) => {
-          const label = f.label + (f.required ? ' *' : '')
-          const common = { label, description: f.description, error: fieldErrors[f.name], key: f.name, 'data-field': f.name }
+          const field = `${action.key}.${f.name}`
+          const common = {
+            label: <ActionText action={field} part="label" sent={f.label} />,
+            withAsterisk: f.required,
+            description: f.description ? <ActionText action={field} part="description" sent={f.description} /> : undefined,
+            error: fieldErrors[f.name],
+            key: f.name,
+            'data-field': f.name,
+          }
           if (f.source === 'ticket_statuses' && statuses.length)
             return (
               <Select
@@ -373,7 +398,7 @@ function RuleEditor({
                 {...common}
                 data={[
                   ...(f.required ? [] : [{ value: '', label: t('connect.default') }]),
-                  ...(f.options ?? []).map((o) => ({ value: o, label: o.replace(/_/g, ' ') })),
+                  ...(f.options ?? []).map((o) => ({ value: o, label: t(`connect.option.${o}`, { defaultValue: o.replace(/_/g, ' ') }) })),
                 ]}
                 value={values[f.name] ?? ''}
                 onChange={(v) => set(f.name, v ?? '')}
@@ -417,6 +442,13 @@ function RuleEditor({
       </Stack>
     </Modal>
   )
+}
+
+/** The service's own actions and fields are worded in the catalogue; an unknown one as the service sent it. */
+function ActionText({ action, part, sent }: { action: string; part: 'label' | 'description'; sent: string }) {
+  const t = useT('integrations')
+  const known = t(`connect.action.${action}.${part}`, { defaultValue: '' })
+  return known ? <>{known}</> : <UserText>{sent}</UserText>
 }
 
 export function Automations({ nickname }: { nickname: string }) {
@@ -476,10 +508,20 @@ export function Automations({ nickname }: { nickname: string }) {
             <Card withBorder key={action.key} data-action={action.key}>
               <Group justify="space-between">
                 <div>
-                  <Text fw={600}>{action.label}</Text>
-                  <Text size="sm">{action.description}</Text>
+                  <Text fw={600}>
+                    <ActionText action={action.key} part="label" sent={action.label} />
+                  </Text>
+                  <Text size="sm">
+                    <ActionText action={action.key} part="description" sent={action.description} />
+                  </Text>
                   <Text size="xs" c="dimmed">
-                    {t('connect.when', { event: action.event_types[0] ?? '', app: sourceAppLabel(action.source_apps[0]) ?? t('connect.anyApp') })}
+                    <Fill
+                      message={(m) => t('connect.when', m)}
+                      values={{
+                        event: <Verbatim>{action.event_types[0] ?? ''}</Verbatim>,
+                        app: action.source_apps[0] ? <UserText>{sourceAppLabel(action.source_apps[0])}</UserText> : t('connect.anyApp'),
+                      }}
+                    />
                   </Text>
                 </div>
                 <Group>

@@ -1,6 +1,6 @@
 import { Badge, Card, Code, Group, Stack, Text, Title } from '@mantine/core'
 import { Trans } from 'react-i18next'
-import { useT } from '../../../core'
+import { useT, Verbatim } from '../../../core'
 import { cardHeaders, exampleLine, REFERENCE_CARDS, requestText, responseText, type ReferenceCard } from '../../model/api-reference'
 import { CopyButton } from './copy-button'
 
@@ -26,12 +26,14 @@ export function ReferenceCardView({ card, baseUrl, t }: { card: ReferenceCard; b
   return (
     <Card withBorder data-card={card.key}>
       <Group gap="xs" mb={4}>
-        <Badge color={card.method === 'GET' ? 'teal' : 'blue'}>{card.method}</Badge>
+        <Badge color={card.method === 'GET' ? 'teal' : 'blue'}>
+          <Verbatim>{card.method}</Verbatim>
+        </Badge>
         <Text fw={600}>{t(`ref.${card.key}.title`)}</Text>
         <Code>{card.path}</Code>
       </Group>
       <Text size="sm" mb="xs">
-        {t(`ref.${card.key}.description`)}
+        <Trans t={t} i18nKey={`ref.${card.key}.description`} components={{ code: <code /> }} />
       </Text>
       <Stack gap="xs">
         <Group wrap="nowrap" gap={4}>
@@ -50,7 +52,7 @@ export function ReferenceCardView({ card, baseUrl, t }: { card: ReferenceCard; b
         <Block label={t('ref.response')} text={responseText(card)} />
         {card.hasNote ? (
           <Text size="sm" c="dimmed">
-            <b>{t('ref.note')}</b> {t(`ref.${card.key}.note`)}
+            <b>{t('ref.note')}</b> <Trans t={t} i18nKey={`ref.${card.key}.note`} components={{ code: <code /> }} />
           </Text>
         ) : null}
       </Stack>

@@ -1,7 +1,7 @@
 import { Alert, Badge, Button, Card, Code, Group, Modal, Skeleton, Stack, Table, Text, TextInput, Title, Tooltip } from '@mantine/core'
 import { useQuery, useQueryClient } from '@tanstack/react-query'
-import { useState } from 'react'
-import { confirm, formatDateTime, notificationCentre, serviceData, serviceKey, useT } from '../../../core'
+import { useState, type ReactNode } from 'react'
+import { confirm, Fill, formatDateTime, notificationCentre, serviceData, serviceKey, UserText, useT, Verbatim } from '../../../core'
 import { apiTokensApi } from '../../api'
 import {
   canonicalScopes,
@@ -28,9 +28,9 @@ function localTime(iso: string | null | undefined): string {
   return Number.isNaN(at.getTime()) ? '—' : formatDateTime(at)
 }
 
-function scopeLabel(t: Translate, id: string): string {
+function scopeLabel(t: Translate, id: string): ReactNode {
   const entry = scopeEntry(id)
-  return entry ? t(entry.label) : id
+  return entry ? t(entry.label) : <Verbatim>{id}</Verbatim>
 }
 
 function PermissionsCell({ token, t }: { token: ApiToken; t: Translate }) {
@@ -168,7 +168,7 @@ export function TokensSection({ nickname, workspaceName }: { nickname: string; w
     <Card withBorder data-testid="api-tokens">
       <Title order={3}>{t('tokens.title')}</Title>
       <Text size="sm" c="dimmed" mb="sm">
-        {t('tokens.intro', { workspace: workspaceName })}
+        <Fill message={(m) => t('tokens.intro', m)} values={{ workspace: <UserText>{workspaceName}</UserText> }} />
       </Text>
       <Stack gap="sm">
         <TextInput
@@ -212,7 +212,9 @@ export function TokensSection({ nickname, workspaceName }: { nickname: string; w
                 const row = tokenRow(tk)
                 return (
                   <Table.Tr key={tk.id} data-token={tk.id}>
-                    <Table.Td>{tk.name}</Table.Td>
+                    <Table.Td>
+                      <UserText>{tk.name}</UserText>
+                    </Table.Td>
                     <Table.Td>
                       <Code>{maskedText(tk)}</Code>
                     </Table.Td>

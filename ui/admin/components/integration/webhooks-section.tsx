@@ -1,7 +1,7 @@
 import { Alert, Badge, Button, Card, Checkbox, Code, Group, Modal, Stack, Table, Text, TextInput, Title, Tooltip } from '@mantine/core'
 import { useQuery, useQueryClient } from '@tanstack/react-query'
 import { useState } from 'react'
-import { confirm, formatDateTime, notificationCentre, serviceKey, useT } from '../../../core'
+import { confirm, Fill, formatDateTime, notificationCentre, serviceKey, useT, Verbatim } from '../../../core'
 import { webhooksApi } from '../../api'
 import { deliveryStateKey, type WebhookDelivery, type WebhookEndpoint } from '../../model/webhooks'
 import { CopyButton } from './copy-button'
@@ -117,7 +117,10 @@ export function WebhooksSection({ nickname }: { nickname: string }) {
     <Card withBorder data-testid="webhooks">
       <Title order={3}>{t('hooks.title')}</Title>
       <Text size="sm" c="dimmed" mb="sm">
-        {t('hooks.intro')}
+        <Fill
+          message={(m) => t('hooks.intro', m)}
+          values={{ header: <Code dir="ltr">{'X-Quelt-Signature: t=<time>,v1=<hex>'}</Code>, success: <Code dir="ltr">2xx</Code> }}
+        />
       </Text>
       <Stack gap="sm">
         <TextInput
@@ -130,7 +133,7 @@ export function WebhooksSection({ nickname }: { nickname: string }) {
           {(q.data?.types ?? []).map((type) => (
             <Checkbox
               key={type}
-              label={type}
+              label={<Verbatim>{type}</Verbatim>}
               checked={types.includes(type)}
               onChange={(e) => setTypes((old) => (e.currentTarget.checked ? [...old, type] : old.filter((x) => x !== type)))}
             />

@@ -8,6 +8,7 @@ import {
   filterRecent,
   foundText,
   pageButtons,
+  priorityKey,
   priorityTone,
   RECENT_PAGE_SIZE,
   shortDate,
@@ -94,8 +95,8 @@ export function RecentTickets({ tickets, nickname, onRefresh, refreshing = false
   }
   // The service sends the priority as an English word; known ones are shown in the user's language.
   const priorityLabel = (priority: string | null | undefined) => {
-    const known = PRIORITY_CHOICES.find(([value]) => value !== 'all' && value === (priority ?? '').toLowerCase())
-    return known ? t(known[1]) : priority || '—'
+    const key = priorityKey(priority)
+    return key ? t(key) : priority || '—'
   }
   const columns: Column<DashboardTicket>[] = [
     {

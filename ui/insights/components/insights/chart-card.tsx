@@ -1,7 +1,16 @@
 import { Card, Group, SegmentedControl, Table, Text, Title } from '@mantine/core'
 import { useState, type ReactNode } from 'react'
 import { Link } from 'react-router'
-import { useT } from '../../../core'
+import { formatDateTime, useT } from '../../../core'
+
+/** A day of the workspace's calendar ("2026-02-14") as the language writes it short. */
+export const dayLabel = (iso: string) =>
+  iso ? formatDateTime(new Date(`${iso}T00:00:00Z`), { month: 'short', day: 'numeric', timeZone: 'UTC' }) : '—'
+
+/** A trend with each day's label in the interface's language; the service's own label is English. */
+export function localDays<T extends { date: string; iso_date?: string }>(days: readonly T[]): T[] {
+  return days.map((d) => (d.iso_date ? { ...d, date: dayLabel(d.iso_date) } : d))
+}
 
 export interface ChartColumn<T> {
   label: string

@@ -2,7 +2,7 @@ import { Avatar, Badge, Card, Group, List, Progress, SimpleGrid, Stack, Text, Ti
 import { DonutChart, LineChart } from '@mantine/charts'
 import { formatNumber, UserText, useT } from '../../../core'
 import type { ParticipantInsights } from '../../model/insights'
-import { ChartCard, StatCard } from './chart-card'
+import { ChartCard, localDays, StatCard } from './chart-card'
 
 function share(part: number, whole: number): number {
   return whole > 0 ? Math.round((part / whole) * 100) : 0
@@ -10,6 +10,7 @@ function share(part: number, whole: number): number {
 
 export function ParticipantsTab({ data }: { data: ParticipantInsights }) {
   const t = useT('insights')
+  const days = localDays(data.trend)
   const total = data.total_tickets ?? data.open_tickets + data.pending_tickets + data.closed_tickets
   const people = data.agent_count + data.requester_count
   const agentShare = share(data.agent_count, people)
@@ -40,9 +41,9 @@ export function ParticipantsTab({ data }: { data: ParticipantInsights }) {
           </div>
           <Badge variant="light">{t('ins.nTotal', { count: total })}</Badge>
         </Group>
-        <Progress.Root size="lg" mt="sm" aria-label={t('ins.breakdown')}>
+        <Progress.Root size="lg" mt="sm">
           {parts.map((p) => (
-            <Progress.Section key={p.key} value={share(p.value, total)} color={p.color} />
+            <Progress.Section key={p.key} value={share(p.value, total)} color={p.color} aria-label={`${p.label}: ${share(p.value, total)}%`} />
           ))}
         </Progress.Root>
         <SimpleGrid cols={3} mt="sm">
@@ -61,7 +62,7 @@ export function ParticipantsTab({ data }: { data: ParticipantInsights }) {
       <ChartCard
         title={t('ins.activityTrend')}
         line={t('ins.activityTrendLine')}
-        rows={data.trend}
+        rows={days}
         empty={t('ins.noTrend')}
         columns={[
           { label: t('ins.day'), value: (d) => d.date },
@@ -72,7 +73,7 @@ export function ParticipantsTab({ data }: { data: ParticipantInsights }) {
       >
         <LineChart
           h={180}
-          data={data.trend}
+          data={days}
           dataKey="date"
           withLegend
           series={[
@@ -98,12 +99,20 @@ export function ParticipantsTab({ data }: { data: ParticipantInsights }) {
                   <List.Item key={i}>
                     <Group gap="xs" wrap="nowrap">
                       <Avatar size="sm" color={p.type === 2 ? 'violet' : 'blue'}>
-                        {(name || '?').slice(0, 2).toUpperCase()}
+                        <UserText>{(name || '?').slice(0, 2).toUpperCase()}</UserText>
                       </Avatar>
                       <UserText>{name || t('ins.unknown')}</UserText>
-                      {p.open_count ? <Badge size="xs">{`${p.open_count}O`}</Badge> : null}
-                      {p.pending_count ? <Badge size="xs" color="yellow">{`${p.pending_count}P`}</Badge> : null}
-                      {p.closed_count ? <Badge size="xs" color="green">{`${p.closed_count}C`}</Badge> : null}
+                      {p.open_count ? <Badge size="xs">{t('ins.openShort', { count: p.open_count })}</Badge> : null}
+                      {p.pending_count ? (
+                        <Badge size="xs" color="yellow">
+                          {t('ins.pendingShort', { count: p.pending_count })}
+                        </Badge>
+                      ) : null}
+                      {p.closed_count ? (
+                        <Badge size="xs" color="green">
+                          {t('ins.closedShort', { count: p.closed_count })}
+                        </Badge>
+                      ) : null}
                       <Text ms="auto" fw={600}>
                         {p.ticket_count}
                       </Text>

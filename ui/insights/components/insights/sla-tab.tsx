@@ -1,6 +1,6 @@
 import { Anchor, Badge, Card, Group, Progress, SimpleGrid, Stack, Table, Text, Title } from '@mantine/core'
 import { Link } from 'react-router'
-import { UserText, useT } from '../../../core'
+import { formatDuration, UserText, useT } from '../../../core'
 import type { SlaInsights } from '../../model/insights'
 import { percentColour } from '../../model/period'
 
@@ -88,13 +88,11 @@ function SlaSection({
               {breaches.map((b, i) => (
                 <Table.Tr key={i}>
                   <Table.Td>{b.ticket}</Table.Td>
-                  <Table.Td>
-                    <UserText>{b.agent}</UserText>
-                  </Table.Td>
+                  <Table.Td>{b.assigned === false ? t('unassigned') : <UserText>{b.agent}</UserText>}</Table.Td>
                   <Table.Td>
                     <UserText>{b.policy}</UserText>
                   </Table.Td>
-                  <Table.Td>{b.breached_by}</Table.Td>
+                  <Table.Td>{b.late_seconds === undefined ? b.breached_by : formatDuration(Math.max(b.late_seconds, 60) / 60)}</Table.Td>
                 </Table.Tr>
               ))}
             </Table.Tbody>

@@ -5,7 +5,8 @@ import { useNavigate } from 'react-router'
 import { formatDateTime, formatNumber, UserText, useT } from '../../../core'
 import type { TicketInsights } from '../../model/insights'
 import { pageCount, pageOf, ticketCounts } from '../../model/period'
-import { ChartCard, StatCard } from './chart-card'
+import { priorityKey } from '../../model/dashboard-rules'
+import { ChartCard, dayLabel, localDays, StatCard } from './chart-card'
 
 const ROWS = 8
 const COLOURS = { open: '#3b82f6', closed: '#10b981', resolved: '#f59e0b' }
@@ -38,6 +39,7 @@ export function TicketsTab({
   }
   const base = `/${nickname}/tickets?filter=AllTickets`
   const rows = pageOf(data.tickets, page - 1, ROWS)
+  const days = localDays(data.trend)
   const slices = [
     { name: t('ins.open'), value: counts.open, color: COLOURS.open },
     { name: t('ins.closed'), value: counts.closed, color: COLOURS.closed },
@@ -47,7 +49,7 @@ export function TicketsTab({
     <Stack>
       <Group justify="space-between">
         <Title order={3}>{t('ins.ticketOverview')}</Title>
-        <Badge variant="light">{dayMode ? t('ins.selectedDay', { date: data.date ?? '' }) : t('ins.periodSummary')}</Badge>
+        <Badge variant="light">{dayMode ? t('ins.selectedDay', { date: dayLabel(data.date ?? '') }) : t('ins.periodSummary')}</Badge>
       </Group>
       <SimpleGrid cols={{ base: 2, md: 4 }}>
         <StatCard label={t('ins.totalTickets')} value={formatNumber(counts.total)} hint={t('ins.viewTickets')} to={base} />
@@ -63,7 +65,7 @@ export function TicketsTab({
               {t('ins.daySummaryLine')}
             </Text>
             <Text mt="sm" fw={600}>
-              {t('ins.selectedDate')}: {data.date}
+              {t('ins.selectedDate')}: {dayLabel(data.date ?? '')}
             </Text>
             <Text size="sm">{t('ins.dayFocused')}</Text>
           </Card>
@@ -71,7 +73,7 @@ export function TicketsTab({
           <ChartCard
             title={t('ins.trend')}
             line={t('ins.trendLine')}
-            rows={data.trend}
+            rows={days}
             empty={t('ins.noTrend')}
             columns={[
               {
@@ -89,7 +91,7 @@ export function TicketsTab({
           >
             <BarChart
               h={180}
-              data={data.trend}
+              data={days}
               dataKey="date"
               withLegend
               series={[
@@ -159,10 +161,10 @@ export function TicketsTab({
                       </Table.Td>
                       <Table.Td>
                         <Badge color={statusColour(status)} variant="light">
-                          {status || '—'}
+                          {status ? <UserText>{status}</UserText> : '—'}
                         </Badge>
                       </Table.Td>
-                      <Table.Td>{String(r.priority ?? '—')}</Table.Td>
+                      <Table.Td>{priorityKey(r.priority) ? t(priorityKey(r.priority) as 'recent.low') : String(r.priority ?? '—')}</Table.Td>
                       <Table.Td>
                         <UserText>{r.agent_name || r.assignee || '—'}</UserText>
                       </Table.Td>

@@ -316,6 +316,7 @@ export function AgentReportPage() {
                         <Group gap={4} wrap="nowrap">
                           <Progress
                             w={60}
+                            aria-label={`${t('ag.rate')}: ${a.name}`}
                             value={s?.resolutionRate ?? 0}
                             color={(s?.resolutionRate ?? 0) >= 70 ? 'green' : (s?.resolutionRate ?? 0) >= 40 ? 'orange' : 'red'}
                           />

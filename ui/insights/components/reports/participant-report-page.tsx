@@ -18,7 +18,7 @@ import {
 import { keepPreviousData, useQuery } from '@tanstack/react-query'
 import { useState } from 'react'
 import { useParams } from 'react-router'
-import { serviceData, serviceKey, UserText, useT } from '../../../core'
+import { formatDateTime, serviceData, serviceKey, UserText, useT, Verbatim } from '../../../core'
 import { insightsApi } from '../../api'
 import type { InsightsRange, ParticipantReport } from '../../model/insights'
 import { lastReadText, participantRows, statusText, type ParticipantStatus } from '../../model/participant-report'
@@ -126,15 +126,15 @@ export function ParticipantReportPage() {
                     <Table.Td>
                       {r.ticket_number} <UserText>{r.ticket_title}</UserText>
                     </Table.Td>
-                    <Table.Td>{statusText(r)}</Table.Td>
+                    <Table.Td>{r.ticket_status ? <UserText>{r.ticket_status}</UserText> : statusText(r)}</Table.Td>
                     <Table.Td>
                       <UserText>{r.user_name || (r.type === 0 ? t('pr.requester') : t('ins.unknown'))}</UserText>
                     </Table.Td>
-                    <Table.Td>{r.user_email || '—'}</Table.Td>
-                    <Table.Td>{r.type_name}</Table.Td>
+                    <Table.Td>{r.user_email ? <Verbatim>{r.user_email}</Verbatim> : '—'}</Table.Td>
+                    <Table.Td>{r.type === 2 ? t('pr.agentType') : t('pr.requester')}</Table.Td>
                     <Table.Td>
                       {r.joined_at
-                        ? new Date(r.joined_at).toLocaleString('en-IN', {
+                        ? formatDateTime(new Date(r.joined_at), {
                             day: '2-digit',
                             month: 'short',
                             year: 'numeric',
@@ -178,9 +178,9 @@ export function ParticipantReportPage() {
                       <Table.Td>
                         <UserText>{p.user_name || t('ins.unknown')}</UserText>
                       </Table.Td>
-                      <Table.Td>{p.user_email || '—'}</Table.Td>
+                      <Table.Td>{p.user_email ? <Verbatim>{p.user_email}</Verbatim> : '—'}</Table.Td>
                       <Table.Td>
-                        <Badge variant="light">{p.type_name}</Badge>
+                        <Badge variant="light">{p.type === 2 ? t('pr.agentType') : t('pr.requester')}</Badge>
                       </Table.Td>
                       <Table.Td>{p.open_count || '—'}</Table.Td>
                       <Table.Td>{p.pending_count || '—'}</Table.Td>
@@ -210,7 +210,7 @@ export function ParticipantReportPage() {
                       <Table.Td>{b.total_count}</Table.Td>
                       <Table.Td>
                         <Group gap={4} wrap="nowrap">
-                          <Progress w={80} value={pct} />
+                          <Progress w={80} value={pct} aria-label={t('pr.agentPct', { pct })} />
                           <Text size="sm">{t('pr.agentPct', { pct })}</Text>
                         </Group>
                       </Table.Td>

@@ -18,7 +18,7 @@ import {
   isClosed,
   isUnassigned,
   minutesText,
-  priorityLabel,
+  UNSPECIFIED,
   reportQuery,
   sheetOf,
   viewTickets,
@@ -27,6 +27,7 @@ import {
   type ReportView,
 } from '../../model/report-rules'
 import { StatCard } from '../insights/chart-card'
+import { priorityKey } from '../../model/dashboard-rules'
 import { useTicketReport } from './use-ticket-report'
 
 const PER_PAGE = 20
@@ -96,32 +97,46 @@ function GroupChart({
       ) : (
         <Stack gap={6} role="list" aria-label={title}>
           {counts.map((c) => (
-            <UnstyledButton
-              key={c.value}
-              role="listitem"
-              onClick={() => onChoose(c.value)}
-              opacity={chosen && chosen !== c.value ? 0.4 : 1}
-              aria-pressed={chosen === c.value}
-            >
-              <Group gap="xs" wrap="nowrap">
-                <Text size="sm" w={140} truncate>
-                  <UserText>{c.value}</UserText>
-                </Text>
-                <div style={{ flex: 1, background: 'var(--mantine-color-default-border)', borderRadius: 4 }}>
-                  <div
-                    style={{ width: `${(c.count / max) * 100}%`, height: 10, borderRadius: 4, background: 'var(--mantine-primary-color-filled)' }}
-                  />
-                </div>
-                <Text size="sm" fw={600}>
-                  {c.count}
-                </Text>
-              </Group>
-            </UnstyledButton>
+            <div key={c.value} role="listitem">
+              <UnstyledButton
+                onClick={() => onChoose(c.value)}
+                opacity={chosen && chosen !== c.value ? 0.4 : 1}
+                aria-pressed={chosen === c.value}
+                w="100%"
+              >
+                <Group gap="xs" wrap="nowrap">
+                  <Text size="sm" w={140} truncate>
+                    <FieldValue value={c.value} />
+                  </Text>
+                  <div style={{ flex: 1, background: 'var(--mantine-color-default-border)', borderRadius: 4 }}>
+                    <div
+                      style={{ width: `${(c.count / max) * 100}%`, height: 10, borderRadius: 4, background: 'var(--mantine-primary-color-filled)' }}
+                    />
+                  </div>
+                  <Text size="sm" fw={600}>
+                    {c.count}
+                  </Text>
+                </Group>
+              </UnstyledButton>
+            </div>
           ))}
         </Stack>
       )}
     </Card>
   )
+}
+
+type Translate = ReturnType<typeof useT>
+
+const priorityText = (t: Translate, p: number | string | null | undefined) => {
+  const key = priorityKey(p)
+  return key ? t(key as 'recent.low') : String(p ?? '—')
+}
+
+/** A custom field's value as typed, or the wording for none. */
+function FieldValue({ value }: { value: string }) {
+  const t = useT('insights')
+  return value === UNSPECIFIED ? <>{t('rep.unspecified')}</> : <UserText>{value}</UserText>
 }
 
 function TicketCard({ ticket, type, product, onOpen }: { ticket: ReportTicket; type: string; product: string; onOpen: () => void }) {
@@ -155,18 +170,18 @@ function TicketCard({ ticket, type, product, onOpen }: { ticket: ReportTicket; t
         {breached ? <Badge color="red">{t('rep.slaBreached')}</Badge> : null}
         {unassigned ? <Badge color="orange">{t('rep.unassigned')}</Badge> : null}
         {!isClosed(ticket) ? <Badge color="yellow">{t('rep.pending')}</Badge> : null}
-        <Badge color="gray">{priorityLabel(ticket.priority)}</Badge>
+        <Badge color="gray">{priorityText(t, ticket.priority)}</Badge>
         <Badge color="blue" variant="outline">
-          {ticket.ticket_status_name || t('rep.unknownStatus')}
+          {ticket.ticket_status_name ? <UserText>{ticket.ticket_status_name}</UserText> : t('rep.unknownStatus')}
         </Badge>
       </Group>
       <Text size="sm" mt={4}>
         <UserText>{ticket.contact_name || ticket.customer_name || t('rep.noContact')}</UserText>
       </Text>
       <Text size="xs" c="dimmed">
-        {t('rep.agent')}: {ticket.assigned_agent_name || t('rep.unassigned')} · {t('rep.type')}: {type} · {t('rep.product')}: {product} ·{' '}
-        {t('rep.created')}: {ticket.created_at ? cardDate(ticket.created_at) : '—'} · {t('rep.state')}:{' '}
-        {isClosed(ticket) ? t('rep.closed') : t('rep.pending')}
+        {t('rep.agent')}: {ticket.assigned_agent_name ? <UserText>{ticket.assigned_agent_name}</UserText> : t('rep.unassigned')} · {t('rep.type')}:{' '}
+        <FieldValue value={type} /> · {t('rep.product')}: <FieldValue value={product} /> · {t('rep.created')}:{' '}
+        {ticket.created_at ? cardDate(ticket.created_at) : '—'} · {t('rep.state')}: {isClosed(ticket) ? t('rep.closed') : t('rep.pending')}
       </Text>
       {breached ? (
         <>
@@ -293,7 +308,7 @@ export function TicketReportPage() {
             value={filters.priority}
             data={[
               { value: 'all', label: t('rep.allPriorities') },
-              ...['0', '1', '2', '3'].map((p) => ({ value: p, label: priorityLabel(Number(p)) })),
+              ...['0', '1', '2', '3'].map((p) => ({ value: p, label: priorityText(t, Number(p)) })),
             ]}
             disabled={loading}
             onChange={(v) => set({ priority: v ?? 'all' })}

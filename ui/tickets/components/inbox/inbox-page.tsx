@@ -16,6 +16,7 @@ import {
   Text,
   TextInput,
   Title,
+  VisuallyHidden,
 } from '@mantine/core'
 import { IconAdjustments, IconPlus, IconSearch } from '@tabler/icons-react'
 import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query'
@@ -398,10 +399,18 @@ export function InboxPage() {
 
   return (
     <Stack gap="sm" className="inbox" data-arrangement={arrangement} data-filter={filter} data-page={page} h="100%">
+      {/* Narrow arrangements give the room to the list; the heading stays for screen readers. */}
+      {arrangement !== 'desktop' ? (
+        <VisuallyHidden>
+          <h1>{t('inbox.heading')}</h1>
+        </VisuallyHidden>
+      ) : null}
       {arrangement === 'desktop' ? (
         <Group justify="space-between" align="flex-start">
           <div>
-            <Title order={2}>{t('inbox.heading')}</Title>
+            <Title order={1} size="h2">
+              {t('inbox.heading')}
+            </Title>
             <Text c="dimmed" size="sm">
               {t('inbox.subtitle')}
             </Text>
