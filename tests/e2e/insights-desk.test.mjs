@@ -71,11 +71,13 @@ test('the period and a trend day change what insights shows', check(async () => 
   const busy = week.trend.findLast((d) => d.open + d.closed + d.pending > 0);
   assert.ok(busy, 'the demo data has a day with tickets this week');
   await page().click(await find('//*[normalize-space()="Ticket Trend"]/ancestor::div[contains(@class, "mantine-Card-root")][1]//label[normalize-space()="Table"]'));
-  await page().click(await find(`//button[@aria-label="Open the overview of ${busy.date}"]`));
+  // The screen writes days in the interface's language, from the day's date.
+  const shownDay = new Intl.DateTimeFormat('en', { month: 'short', day: 'numeric', timeZone: 'UTC' }).format(new Date(`${busy.iso_date}T00:00:00Z`));
+  await page().click(await find(`//button[@aria-label="Open the overview of ${shownDay}"]`));
   await find('//*[@data-testid="day-summary"]', 'the day summary');
   const day = await admin.ok('GET', '/api/insights/tickets/day', { query: { date: busy.iso_date } });
   await waitForStat('Total Tickets', day.tickets.length);
-  await find(`//*[contains(normalize-space(), "Selected day · ${busy.iso_date}")]`);
+  await find(`//*[contains(normalize-space(), "Selected day · ${shownDay}")]`);
 }));
 
 test('the ticket report exports into the download folder, never over an earlier file', check(async () => {

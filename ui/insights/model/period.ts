@@ -110,3 +110,8 @@ export function pageOf<T>(items: readonly T[], page: number, size: number): T[] 
 export function pageCount(total: number, size: number): number {
   return Math.max(1, Math.ceil(total / size))
 }
+
+/** Whether rows have anything to draw: a period without activity shows the chart's empty state, not a flat line. */
+export function anyActivity<T>(rows: readonly T[], keys: readonly (keyof T)[]): boolean {
+  return rows.some((row) => keys.some((key) => Number(row[key]) > 0))
+}

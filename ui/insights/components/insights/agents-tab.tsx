@@ -5,7 +5,7 @@ import { Link } from 'react-router'
 import { dutyDuration } from '../../../admin'
 import { formatNumber, UserText, useT } from '../../../core'
 import type { AgentInsight } from '../../model/insights'
-import { hoursText, pageCount, pageOf, percentColour, percentText, scoreColour, topPerformer, weightedAverage } from '../../model/period'
+import { anyActivity, hoursText, pageCount, pageOf, percentColour, percentText, scoreColour, topPerformer, weightedAverage } from '../../model/period'
 import { ChartCard, StatCard } from './chart-card'
 
 const PAGE = 8
@@ -150,7 +150,7 @@ export function AgentsTab({ nickname, agents, duty }: { nickname: string; agents
       <ChartCard
         title={t('ins.perAgent')}
         line={t('ins.perAgentLine')}
-        rows={agents}
+        rows={anyActivity(agents, ['resolved', 'open']) ? agents : []}
         empty={t('ins.noData')}
         columns={[
           { label: t('ins.acol.agent'), value: (a) => <UserText>{a.name}</UserText> },

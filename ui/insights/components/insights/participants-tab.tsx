@@ -2,6 +2,7 @@ import { Avatar, Badge, Card, Group, List, Progress, SimpleGrid, Stack, Text, Ti
 import { DonutChart, LineChart } from '@mantine/charts'
 import { formatNumber, UserText, useT } from '../../../core'
 import type { ParticipantInsights } from '../../model/insights'
+import { anyActivity } from '../../model/period'
 import { ChartCard, localDays, StatCard } from './chart-card'
 
 function share(part: number, whole: number): number {
@@ -62,7 +63,7 @@ export function ParticipantsTab({ data }: { data: ParticipantInsights }) {
       <ChartCard
         title={t('ins.activityTrend')}
         line={t('ins.activityTrendLine')}
-        rows={days}
+        rows={anyActivity(days, ['active', 'new', 'returning']) ? days : []}
         empty={t('ins.noTrend')}
         columns={[
           { label: t('ins.day'), value: (d) => d.date },

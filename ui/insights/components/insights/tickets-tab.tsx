@@ -4,7 +4,7 @@ import { useState } from 'react'
 import { useNavigate } from 'react-router'
 import { formatDateTime, formatNumber, UserText, useT } from '../../../core'
 import type { TicketInsights } from '../../model/insights'
-import { pageCount, pageOf, ticketCounts } from '../../model/period'
+import { anyActivity, pageCount, pageOf, ticketCounts } from '../../model/period'
 import { priorityKey } from '../../model/dashboard-rules'
 import { ChartCard, dayLabel, localDays, StatCard } from './chart-card'
 
@@ -73,7 +73,7 @@ export function TicketsTab({
           <ChartCard
             title={t('ins.trend')}
             line={t('ins.trendLine')}
-            rows={days}
+            rows={anyActivity(days, ['open', 'closed', 'pending']) ? days : []}
             empty={t('ins.noTrend')}
             columns={[
               {
