@@ -108,7 +108,7 @@ async function open(page, screen) {
 }
 
 async function seriousViolations(page) {
-  await page.addScriptTag({ content: axeSource });
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: axeSource });
   const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
   return result.violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -142,9 +142,15 @@ describe('every workspace screen', () => {
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
       try {
+        await page.emulateMedia({ colorScheme: 'light' });
+        await open(page, screen);
+        // Colours change at once when the scheme does, so none is measured halfway.
+        await page.addStyleTag({ content: '*, *::before, *::after { transition: none !important; animation: none !important; }' });
         for (const colorScheme of ['light', 'dark']) {
+          // The theme follows the desktop's scheme as it changes; no reload needed.
           await page.emulateMedia({ colorScheme });
-          await open(page, screen);
+          await waitFor(() => page.evaluate((scheme) => document.documentElement.dataset.mantineColorScheme === scheme, colorScheme),
+            { what: `the ${colorScheme} theme` });
           assert.deepEqual(await seriousViolations(page), [], `${screen.name} in ${colorScheme}`);
           if (screen.heading) {
             // One page heading names the screen, also where the layout shows none.
