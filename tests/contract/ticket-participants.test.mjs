@@ -147,7 +147,7 @@ describe('agent directory', () => {
     assert.deepEqual(found.items.map((a) => a.email), ['agent2@demo.test']);
     const none = await admin.ok('GET', path, { query: { q: '100%_' } });
     assert.equal(none.items.length, 0);
-    for (const query of [{ limit: '201' }, { page: '0' }, { limit: 'x' }]) {
+    for (const query of [{ limit: '501' }, { page: '0' }, { limit: 'x' }]) {
       assert.equal((await admin.call('GET', path, { query })).status, 400, JSON.stringify(query));
     }
   });
