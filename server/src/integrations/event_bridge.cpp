@@ -132,39 +132,45 @@ void event_bridge::publish_loop() {
             continue;
         }
         m_connected = true;
-        while (!m_stop && link.up()) {
-            auto rows = store.unsent(batch_size);
-            std::vector<int64_t> sent;
-            bool broken = false;
-            for (const auto& row : rows) {
-                std::string subject = b.subject_prefix + "." + row.workspace_id + "." + lower(row.event_type);
-                std::string msg_id = row.workspace_id + ":" + std::to_string(row.seq);
-                jsPubOptions po;
-                jsPubOptions_Init(&po);
-                po.MsgId = msg_id.c_str();
-                jsPubAck* ack = nullptr;
-                jsErrCode jerr = static_cast<jsErrCode>(0);
-                auto s = js_Publish(&ack, link.js, subject.c_str(), row.payload.data(),
-                                    static_cast<int>(row.payload.size()), &po, &jerr);
-                if (ack) jsPubAck_Destroy(ack);
-                if (s == NATS_OK) {
-                    sent.push_back(row.id);
-                    continue;
+        try {
+            while (!m_stop && link.up()) {
+                auto rows = store.unsent(batch_size);
+                std::vector<int64_t> sent;
+                bool broken = false;
+                for (const auto& row : rows) {
+                    std::string subject =
+                        b.subject_prefix + "." + row.workspace_id + "." + lower(row.event_type);
+                    std::string msg_id = row.workspace_id + ":" + std::to_string(row.seq);
+                    jsPubOptions po;
+                    jsPubOptions_Init(&po);
+                    po.MsgId = msg_id.c_str();
+                    jsPubAck* ack = nullptr;
+                    jsErrCode jerr = static_cast<jsErrCode>(0);
+                    auto s = js_Publish(&ack, link.js, subject.c_str(), row.payload.data(),
+                                        static_cast<int>(row.payload.size()), &po, &jerr);
+                    if (ack) jsPubAck_Destroy(ack);
+                    if (s == NATS_OK) {
+                        sent.push_back(row.id);
+                        continue;
+                    }
+                    // Later events of the batch wait, so every workspace's events reach the broker in order.
+                    if (!link.up() || s == NATS_TIMEOUT || s == NATS_NO_RESPONDERS)
+                        broken = true;
+                    else
+                        store.mark_attempt_failed(row.id, error_text(s, jerr), max_attempts, m_svc.now());
+                    break;
                 }
-                // Later events of the batch wait, so every workspace's events reach the broker in order.
-                if (!link.up() || s == NATS_TIMEOUT || s == NATS_NO_RESPONDERS)
-                    broken = true;
-                else
-                    store.mark_attempt_failed(row.id, error_text(s, jerr), max_attempts, m_svc.now());
-                break;
+                store.mark_published(sent, m_svc.now());
+                if (broken) break;
+                if (m_svc.now() - last_prune > 3600) {
+                    store.prune_published(m_svc.now() - keep_published_s);
+                    last_prune = m_svc.now();
+                }
+                if (rows.size() < static_cast<size_t>(batch_size) && !wait(idle_ms)) return;
             }
-            store.mark_published(sent, m_svc.now());
-            if (broken) break;
-            if (m_svc.now() - last_prune > 3600) {
-                store.prune_published(m_svc.now() - keep_published_s);
-                last_prune = m_svc.now();
-            }
-            if (rows.size() < static_cast<size_t>(batch_size) && !wait(idle_ms)) return;
+        } catch (const std::exception& e) {
+            // The store refused (a lock held past the busy wait, a full disk): try again after a pause.
+            std::fprintf(stderr, "event bridge: publishing failed: %s\n", e.what());
         }
         m_connected = false;
         if (!wait(idle_ms)) return;

@@ -146,7 +146,13 @@ void webhook_sender::poke() {
 
 void webhook_sender::run() {
     while (!m_stop) {
-        auto due = m_svc.store.webhooks().take_due(m_svc.now(), m_svc.now() + lease_s, 1);
+        std::vector<webhook_delivery> due;
+        try {
+            due = m_svc.store.webhooks().take_due(m_svc.now(), m_svc.now() + lease_s, 1);
+        } catch (const std::exception& e) {
+            // Say a backup holding the database past the busy wait: the next round asks again.
+            std::fprintf(stderr, "webhooks: %s\n", e.what());
+        }
         if (!due.empty()) {
             try {
                 deliver(due.front());
