@@ -117,6 +117,9 @@ describe('insights', () => {
     const lateRow = d.breaches.find((b) => b.breached_by === '1h 0m');
     assert.deepEqual(lateRow, { ticket: late.ticket_number, agent: 'Unassigned', policy: 'Medium care', breached_by: '1h 0m', late_seconds: 3600, assigned: false });
     assert.deepEqual(d.resolution_breaches.map((b) => b.breached_by), ['1h 0m']);
+    const day = (ago) => new Date(Date.now() - ago * 86400_000).toISOString().slice(0, 10);
+    const windowed = await owner.ok('GET', '/api/insights/sla', { query: { from: day(6), to: day(0) } });
+    assert.deepEqual([windowed.compliance, windowed.resolution_compliance], [d.compliance, d.resolution_compliance], 'a window like the range');
   });
 
   test('agent figures average their own tickets of the period and score them', async () => {

@@ -112,8 +112,9 @@ json breaches(context& ctx, const period& p, bool resolution) {
     return out;
 }
 
+// A window is also accepted, as by the other reports: the screen asks by range.
 http::response sla(context& ctx) {
-    auto p = period_of_range(ctx.req.query_value("range"), zone_of(ctx), ctx.now());
+    auto p = requested_period(ctx);
     if (!p) return p.to_response();
     auto response = json::array(), resolution = json::array();
     for (const auto& c :

@@ -156,11 +156,7 @@ std::vector<agent_period_row> sqlite_ticket_store::agent_figures(const std::stri
             "COALESCE(SUM(t.resolution_due_at IS NOT NULL AND t.resolved_at <= t.resolution_due_at), 0), "
             "COALESCE(SUM(" +
             resolution_missed +
-            "), 0), "
-            "(SELECT COUNT(*) FROM tickets a INDEXED BY tickets_agent_created WHERE a.workspace_id = ?1 "
-            "AND a.assigned_agent_id = m.user_id AND a.system_status < 3 AND ("
-            "(a.responded_at IS NULL AND a.response_due_at < ?4) OR (a.resolved_at IS NULL AND "
-            "a.resolution_due_at < ?4))) "
+            "), 0) "
             "FROM memberships m JOIN users u ON u.id = m.user_id "
             "LEFT JOIN tickets t INDEXED BY tickets_agent_created ON t.workspace_id = ?1 "
             "AND t.assigned_agent_id = m.user_id AND t.created_at >= ?2 AND t.created_at < ?3 "
@@ -171,12 +167,25 @@ std::vector<agent_period_row> sqlite_ticket_store::agent_figures(const std::stri
             agent_period_row r;
             r.agent_id = s.text(0);
             r.name = s.text(1);
-            int64_t* fields[] = {&r.assigned,          &r.resolved,        &r.responded,
-                                 &r.response_seconds,  &r.finished,        &r.resolution_seconds,
-                                 &r.response_met,      &r.response_missed, &r.resolution_met,
-                                 &r.resolution_missed, &r.breached_now};
-            for (int i = 0; i < 11; ++i) *fields[i] = s.integer(i + 2);
+            int64_t* fields[] = {&r.assigned,         &r.resolved,        &r.responded,
+                                 &r.response_seconds, &r.finished,        &r.resolution_seconds,
+                                 &r.response_met,     &r.response_missed, &r.resolution_met,
+                                 &r.resolution_missed};
+            for (int i = 0; i < 10; ++i) *fields[i] = s.integer(i + 2);
             out.push_back(std::move(r));
+        }
+        // Over a target right now, whatever the period: one walk of the active tickets' index for all
+        // agents, rather than each agent's whole history.
+        auto late = c.prepare(
+            "SELECT assigned_agent_id, COUNT(*) FROM tickets INDEXED BY tickets_active "
+            "WHERE workspace_id = ?1 AND system_status < 3 AND assigned_agent_id IS NOT NULL AND ("
+            "(responded_at IS NULL AND response_due_at < ?2) OR (resolved_at IS NULL AND resolution_due_at < "
+            "?2)) "
+            "GROUP BY assigned_agent_id");
+        late.bind(1, ws).bind(2, now);
+        while (late.step()) {
+            for (auto& r : out)
+                if (r.agent_id == late.text_view(0)) r.breached_now = late.integer(1);
         }
         return out;
     });
