@@ -53,30 +53,11 @@ function bundleReport(): Plugin {
   }
 }
 
-// A stylesheet in the entry document holds back its first paint until the sheet has loaded, and the
-// scripts behind it with it; the entry's sheet is only fetched early here and applied by the script
-// before the first screen renders, so the static shell paints from the document alone.
-const ENTRY_STYLE_ID = 'entry-style'
-function deferredEntryStyle(): Plugin {
-  return {
-    name: 'quelt-deferred-entry-style',
-    apply: 'build',
-    transformIndexHtml: {
-      order: 'post',
-      handler: (html) =>
-        html.replace(
-          /<link rel="stylesheet"( crossorigin)? href="([^"]+\.css)">/,
-          `<link rel="preload" as="style"$1 href="$2" id="${ENTRY_STYLE_ID}">`,
-        ),
-    },
-  }
-}
-
 export default defineConfig(({ command }) => ({
   root: `${uiDir}static`,
   publicDir: `${uiDir}static/public`,
   base: '/',
-  plugins: [react(), buildStamp(), bundleReport(), deferredEntryStyle()],
+  plugins: [react(), buildStamp(), bundleReport()],
   // The router's package points every import at its development build; what ships is the production one.
   resolve:
     command === 'build' ? { alias: [{ find: /^react-router$/, replacement: `${uiDir}node_modules/react-router/dist/production/index.mjs` }] } : {},
