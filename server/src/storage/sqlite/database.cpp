@@ -96,6 +96,8 @@ sqlite_connection::sqlite_connection(const std::filesystem::path& path) {
 
 bool sqlite_connection::in_transaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
+int64_t sqlite_connection::total_changes() const { return sqlite3_total_changes64(m_db); }
+
 sqlite_connection::~sqlite_connection() {
     m_cache.clear();
     sqlite3_close(m_db);

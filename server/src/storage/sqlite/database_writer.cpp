@@ -104,6 +104,9 @@ bool sqlite_backend::writer::run_in_savepoint(job& j) {
 void sqlite_backend::writer::commit_group(const std::vector<job*>& group) {
     size_t first = 0;  // the first job of the transaction under way
     bool committed_any = false;
+    // A transaction that changed nothing (a queue found empty) is no news: counting it would retire
+    // every kept answer, and telling the listener would wake the pollers that made it, in a loop.
+    auto changes_before = conn.total_changes();
     auto commit = [&](size_t end) {
         try {
             conn.exec("COMMIT");
@@ -125,8 +128,11 @@ void sqlite_backend::writer::commit_group(const std::vector<job*>& group) {
                 open = true;
                 first = i;
             } catch (...) {
-                group[i]->error = std::current_exception();
-                continue;
+                // The lock held elsewhere past the busy wait: the rest of the group would wait as
+                // long again, each in turn, for the same lock.
+                auto error = std::current_exception();
+                for (size_t k = i; k < group.size(); ++k) group[k]->error = error;
+                break;
             }
         }
         if (!run_in_savepoint(*group[i])) {
@@ -136,7 +142,7 @@ void sqlite_backend::writer::commit_group(const std::vector<job*>& group) {
         }
     }
     if (open) commit(group.size());
-    if (committed_any) db.m_signal.committed();
+    if (committed_any && conn.total_changes() != changes_before) db.m_signal.committed();
     for (auto* j : group) {
         // The job lives with its caller, which may go on (and free it) as soon as it is told.
         auto complete = std::move(j->complete);

@@ -42,6 +42,8 @@ public:
     void exec(std::string_view sql) override;
     bool in_transaction() const override;
     sql_dialect dialect() const override { return sql_dialect::sqlite; }
+    // Rows inserted, updated or deleted through this connection since it opened (triggers included).
+    int64_t total_changes() const;
 
 private:
     sqlite3* m_db = nullptr;

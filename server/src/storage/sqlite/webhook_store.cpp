@@ -110,6 +110,16 @@ std::vector<webhook_delivery> sqlite_webhook_store::deliveries(const std::string
 }
 
 std::vector<webhook_delivery> sqlite_webhook_store::take_due(int64_t now, int64_t lease_until, int limit) {
+    // Every sender asks once a second and after each commit: asking takes the write lock only when
+    // something is due.
+    bool any = m_db.read([&](connection& c) {
+        return c
+            .prepare(
+                "SELECT 1 FROM webhook_deliveries WHERE status = 'pending' AND next_attempt_at <= ? LIMIT 1")
+            .bind(1, now)
+            .step();
+    });
+    if (!any) return {};
     return m_db.write([&](connection& c) {
         auto s = c.prepare(
             std::string("SELECT ") + delivery_columns +
