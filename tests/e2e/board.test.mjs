@@ -95,6 +95,45 @@ after(async () => {
   if (server?.dataDir) await rm(server.dataDir, { recursive: true, force: true });
 });
 
+// Drags `card` onto `column` with pointer events as a mouse sends them (the drag library reads their
+// coordinates): it starts once the card has stopped moving (the board lays out as its data
+// arrives), and lets go only once the column says the card is over it. True when it was.
+function dragCard(card, column) {
+  return desk.session.executeAsync(`
+    const [card, column, done] = arguments;
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    const target = () => document.querySelector('[data-testid=kanban-column][data-column="' + column + '"]');
+    const at = (x, y, type, el) => el.dispatchEvent(new PointerEvent(type, { bubbles: true, clientX: x, clientY: y, pointerId: 1, button: 0, buttons: type === 'pointerup' ? 0 : 1, isPrimary: true, pointerType: 'mouse' }));
+    (async () => {
+      let before;
+      for (let i = 0; i < 300; i++) {
+        const r = document.querySelector(card)?.getBoundingClientRect();
+        if (r && before && r.top === before.top && r.left === before.left && target()) break;
+        before = r;
+        await frame();
+      }
+      const el = document.querySelector(card);
+      if (!el || !target()) return done(false);
+      const from = el.getBoundingClientRect();
+      const to = target().getBoundingClientRect();
+      const x0 = from.left + from.width / 2, y0 = from.top + from.height / 2;
+      const x1 = to.left + to.width / 2, y1 = to.top + 60;
+      at(x0, y0, 'pointerdown', el);
+      for (let i = 1; i <= 20; i++) {
+        await frame();
+        at(x0 + ((x1 - x0) * i) / 20, y0 + ((y1 - y0) * i) / 20, 'pointermove', document);
+      }
+      // The pointer rests on the column, as a hand does, until the library has settled on it.
+      for (let i = 0; i < 300 && !target()?.dataset.over; i++) {
+        await frame();
+        at(x1, y1, 'pointermove', document);
+      }
+      const over = !!target()?.dataset.over;
+      at(x1, y1, 'pointerup', document);
+      done(over);
+    })();`, [card, column]);
+}
+
 async function myTicket(title) {
   const t = await admin.ok('POST', '/api/tickets', { body: { title, priority: 2, ticket_status_id: statuses.Open } });
   await admin.ok('PUT', `/api/tickets/${t.id}/assign/${jwtClaims(admin.token).sub}`);
@@ -110,27 +149,9 @@ test('a card dragged from Open to In Progress changes the status, and another wi
     await openHostBoard('kanban');
     const card = `[data-testid=kanban-card][data-ticket-id="${ticket.id}"]`;
     await waitFor(() => desk.session.execute(`return !!document.querySelector(arguments[0])`, [card]), { what: 'the card on the kanban' });
-    // Pointer events as a mouse sends them; the drag library reads their coordinates.
-    await desk.session.executeAsync(`
-      const [card, column, done] = arguments;
-      const from = document.querySelector(card).getBoundingClientRect();
-      const to = document.querySelector('[data-testid=kanban-column][data-column="' + column + '"]').getBoundingClientRect();
-      const at = (x, y, type, target) => target.dispatchEvent(new PointerEvent(type, { bubbles: true, clientX: x, clientY: y, pointerId: 1, button: 0, buttons: type === 'pointerup' ? 0 : 1, isPrimary: true, pointerType: 'mouse' }));
-      const x0 = from.left + from.width / 2, y0 = from.top + from.height / 2;
-      const x1 = to.left + to.width / 2, y1 = to.top + 60;
-      at(x0, y0, 'pointerdown', document.querySelector(card));
-      // Twenty moves, then the pointer rests on the column for a few frames before it lets go, as a
-      // hand does; the library settles the column under the pointer between frames.
-      let i = 0;
-      const step = () => {
-        i++;
-        const k = Math.min(i, 20) / 20;
-        at(x0 + (x1 - x0) * k, y0 + (y1 - y0) * k, 'pointermove', document);
-        if (i < 26) return requestAnimationFrame(step);
-        at(x1, y1, 'pointerup', document);
-        done(true);
-      };
-      requestAnimationFrame(step);`, [card, 'In Progress']);
+    // A gesture that never reached the column (the card re-rendered under the pointer before the
+    // drag began) dropped nothing, so it is made again.
+    await waitFor(() => dragCard(card, 'In Progress'), { timeout: 30000, what: 'the In Progress column to take the dragged card' });
     await waitFor(async () => (await admin.ok('GET', `/api/tickets/${ticket.id}`)).ticket_status_id === statuses['In Progress'], { what: 'the service to hold In Progress' });
     await waitFor(async () => (await inboxText(other.page, ticket.id)).includes('In Progress'), { what: 'the other window\'s inbox to show In Progress' });
     const column = await desk.session.execute(`return document.querySelector(arguments[0])?.closest('[data-testid=kanban-column]')?.dataset.column`, [card]);
