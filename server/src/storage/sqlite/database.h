@@ -184,7 +184,7 @@ public:
     sql_dialect dialect() const { return m_backend->dialect(); }
 
     // Rises with every committed write (on SQLite, every one that changed a row): an answer computed
-    // holds.
+    // at one value is still current while it holds.
     uint64_t commits() const { return m_signal.count(); }
 
     // Called after every committed write on the thread that committed, so readers of new rows (the
