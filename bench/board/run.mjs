@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The board's kanban in Chromium on the built interface against the release service: the first
 // render of 500 cards against 20 cards in the same run (columns hold only the cards in sight),
-// and frame times and long tasks while one card is dragged across the columns of 500. Prints
-// figures only.
+// and frame times (with the frame rate unlimited) and long tasks while one card is dragged across
+// the columns of 500. Prints figures only.
 import { median, startBenchServer } from '../lib/service.mjs';
 import { launchBrowser, serveUi } from '../../tests/lib/browser.mjs';
 import { APP_ID, getJson, signIn } from '../../tests/lib/server.mjs';
@@ -39,7 +39,9 @@ async function main() {
   let server;
   const ui = await serveUi({ config: () => ({ authUrl: server.url, appId: APP_ID }) });
   server = await startBenchServer({ flags: ['--web-origin', ui.url] });
-  const browser = await launchBrowser();
+  // Without the display's 60 Hz clock the next frame starts as soon as the last is done, so the
+  // time between frames is the time a frame takes (with the clock, it can never be under 16.7 ms).
+  const browser = await launchBrowser({ args: ['--disable-frame-rate-limit', '--disable-gpu-vsync'] });
   try {
     await seed(server.url, server.demoPassword);
     const tokens = await signIn(server.url, { login: 'admin@demo.test', password: server.demoPassword });
@@ -123,7 +125,7 @@ async function main() {
     const ratio = median(large) / median(small);
     console.log(`kanban first render: ${SMALL} cards ${median(small)} ms, ${CARDS} cards ${median(large)} ms (median of ${ROUNDS})`);
     console.log(`kanban render ratio ${CARDS}/${SMALL}: ${ratio.toFixed(2)}`);
-    console.log(`drag across columns with ${CARDS} cards: frame p95 ${percentile(frames, 95).toFixed(1)} ms (target <= 16.7), p50 ${median(frames).toFixed(1)} ms, ${frames.length} frames`);
+    console.log(`drag across columns with ${CARDS} cards, frame rate unlimited: frame p95 ${percentile(frames, 95).toFixed(1)} ms (target <= 16.7), p50 ${median(frames).toFixed(1)} ms, ${frames.length} frames, ${frames.filter((f) => f > 16.7).length} over 16.7 ms`);
     console.log(`long tasks during the drags: ${longTasks.length}, longest ${longTasks.length ? Math.max(...longTasks).toFixed(0) : 0} ms (target: none over 50 ms)`);
   } finally {
     await browser.close();

@@ -75,12 +75,13 @@ export async function serveUi({ dist = UI_DIST, config = {} } = {}) {
   };
 }
 
-export function launchBrowser() {
+// args: more Chromium switches (a benchmark's frame-rate switches).
+export function launchBrowser({ args = [] } = {}) {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', ...args],
   });
 }
 
