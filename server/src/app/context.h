@@ -5,22 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/identity.h"
 #include "app/services.h"
 #include "http/message.h"
 #include "http/router.h"
 #include "storage/workspace_store.h"
 
 namespace quelt {
-
-// The signed-in user as the bearer token names them.
-struct identity {
-    std::string user_id;
-    std::string first_name;
-    std::string last_name;
-    std::string username;
-    std::string email;
-    std::optional<std::string> org_id;  // set on workspace tokens
-};
 
 // What a handler receives: the request, path parameters, and what its guard resolved.
 struct context {

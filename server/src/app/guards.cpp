@@ -42,11 +42,14 @@ http::outcome<bool> enter_workspace(context& ctx, const std::string& id) {
 http::outcome<identity> resolve_user(const http::request& req, services& svc) {
     auto token = bearer_token(req);
     if (!token) return http::http_error{401, "Missing bearer token"};
-    auto checked = svc.signer.verify(*token, svc.now());
+    auto now = svc.now();
+    if (auto known = svc.tokens->find(*token, now)) return std::move(*known);
+    auto checked = svc.signer.verify(*token, now);
     if (checked.failure == jwt_failure::expired) return http::http_error{401, "Token expired"};
     if (!checked.ok()) return http::http_error{401, "Invalid token"};
     auto who = identity_from_claims(checked.claims);
     if (!who) return http::http_error{401, "Invalid token"};
+    svc.tokens->keep(*token, checked.claims["exp"].get<int64_t>(), *who);
     return std::move(*who);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/answer_cache.h"
+#include "app/verified_tokens.h"
 #include "auth/jwt.h"
 #include "auth/sign_in_guard.h"
 #include "settings.h"
@@ -36,6 +37,8 @@ struct services {
     std::function<bool(const std::string& workspace_id, const std::string& user_id)> member_online;
     // List answers shared by every request until the next write or second.
     std::shared_ptr<answer_cache> answers = std::make_shared<answer_cache>();
+    // Bearer tokens already checked against `signer`.
+    std::shared_ptr<verified_tokens> tokens = std::make_shared<verified_tokens>();
     // Tells the event bridge something was committed; empty where no bridge runs.
     std::function<void()> wake_bridge;
     // Keys the digests under which one-time codes are kept per e-mail address, so the table holds no
