@@ -17,10 +17,11 @@ constexpr const char* resolution_missed =
     "(t.resolution_due_at IS NOT NULL AND COALESCE(t.resolved_at, ?4) > t.resolution_due_at)";
 
 // Who took part in the tickets created in [?2, ?3), once per person, with whether they took part
-// in an earlier ticket of the workspace.
+// in an earlier ticket of the workspace. The earlier look starts from the person's own places (the
+// cross join keeps that order): from the workspace's earlier tickets it would read nearly all of them.
 constexpr const char* period_people =
     "SELECT tp.user_id AS who, MAX(tp.type) AS type, NOT EXISTS (SELECT 1 FROM ticket_participants p2 "
-    "JOIN tickets t2 ON t2.id = p2.ticket_id WHERE p2.user_id = tp.user_id AND t2.workspace_id = ?1 "
+    "CROSS JOIN tickets t2 ON t2.id = p2.ticket_id WHERE p2.user_id = tp.user_id AND t2.workspace_id = ?1 "
     "AND t2.created_at < ?2) AS fresh FROM tickets t INDEXED BY tickets_created_figures "
     "JOIN ticket_participants tp ON tp.ticket_id = t.id "
     "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 GROUP BY tp.user_id";
