@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Insights at 100,000 tickets over a year in one workspace (tickets_bench_store adds them to the
 // running server's data directory):
-// 1. each insights route's server time (the request log's own figure, median of 15) for 30 and 365
+// 1. each insights route's server time (the request log's own figure, median of 15, of 5 for a year) for 30 and 365
 //    days, against one ticket by id in the same run;
 // 2. the dashboard's requests/s over HTTP (wrk) against the health route's;
 // 3. exporting a 10,000-ticket report view to a workbook in Chromium: time from the click to the
@@ -80,7 +80,7 @@ try {
     ['duty totals', `/api/organizations/${demo.id}/duty`, periods],
     ['dashboard', '/api/dashboard', { '30 days': {}, '365 days': null }],
   ];
-  console.log(`\nserver time, median of 15 (baseline: one ticket by id ${baseline.toFixed(2)} ms); goal ≤ ${GOAL_MS} ms`);
+  console.log(`\nserver time, median of 15 calls (5 for 365 days; baseline: one ticket by id ${baseline.toFixed(2)} ms); goal ≤ ${GOAL_MS} ms`);
   console.log(`${'route'.padEnd(26)} ${'30 days'.padStart(9)} ${'x base'.padStart(7)} ${'365 days'.padStart(9)} ${'x base'.padStart(7)}`);
   const misses = [];
   for (const [name, path, byPeriod] of routes) {
@@ -90,7 +90,8 @@ try {
         cells.push('—'.padStart(9), ''.padStart(7));
         continue;
       }
-      const ms = await serverMs(path, { ...org, ...byPeriod[p] }, token);
+      // A year's calls are the slow ones: fewer of them keep the run short.
+      const ms = await serverMs(path, { ...org, ...byPeriod[p] }, token, p === '30 days' ? 15 : 5);
       if (ms > GOAL_MS) misses.push(`${name} ${p}: ${ms} ms`);
       cells.push(ms.toFixed(1).padStart(9), (ms / baseline).toFixed(0).padStart(7));
     }
