@@ -1,97 +1,63 @@
 // Usage: contacts_bench_store DATA_DIR [COUNT] [DEMO_PASSWORD]
-// Seeds the demo data and COUNT more contacts (default 100000) of all three kinds into DATA_DIR, then
+// Seeds the demo data and imports COUNT more contacts (default 100000) of all three kinds into DATA_DIR
+// through the store's import (the ERP import's path, batch by batch), then
 // prints the store time of list and search pages, each as a ratio to a contact lookup by id in the same
 // run, and the query plans of the statements behind them.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "app/services.h"
-#include "auth/crypto.h"
-#include "demo/seed.h"
+#include "bench_store.h"
 #include "storage/sqlite/contact_sql.h"
-#include "storage/sqlite/database.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-using quelt::sqlite::connection;
-
-double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = clock_type::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using quelt::bench::median_ms;
+using quelt::bench::print_plan;
 
 const char* const firsts[] = {"Ada",  "Noor",  "Lena", "Omar", "Grace",  "Yusuf",  "Mei", "Ivan",
                               "Sara", "Tomás", "Aiko", "Lars", "Zainab", "Pierre", "Olu", "Hana"};
 const char* const lasts[] = {"Haddad", "Moreau", "Okafor", "Schmidt", "Tanaka", "Silva",  "Novak",
                              "Khan",   "Larsen", "Rossi",  "Nguyen",  "Petrov", "Mensah", "Dubois"};
 
-// Records written by the store's own row writers, so rows, entries and search text are what it makes.
-void add_bulk_contacts(const std::filesystem::path& db_file, int count, int64_t now) {
-    quelt::sqlite::database db(db_file, 1);
-    db.write([&](connection& c) {
-        std::string ws;
-        {
-            auto s = c.prepare("SELECT id FROM workspaces WHERE nick_name = 'demo'");
-            if (!s.step()) throw quelt::sqlite::storage_error("no demo workspace");
-            ws = s.text(0);
-        }
-        std::mt19937 rnd(11);
-        const char* prefixes[] = {"BCONT-", "BCUS-", "BSUP-"};
-        for (int i = 0; i < count; ++i) {
-            quelt::contact_record r;
-            r.type = i % 10 < 8 ? 0 : i % 10 == 8 ? 1 : 2;
-            std::string first = firsts[rnd() % std::size(firsts)];
-            std::string last = lasts[rnd() % std::size(lasts)];
-            r.company_name = last + (r.type == 2 ? " Supplies " : " Trading ") + std::to_string(i % 997);
-            r.name = r.type == 0 ? first + " " + last : r.company_name;
-            r.display_name = r.name;
-            if (r.type == 0) r.first_name = first, r.last_name = last;
-            char text[48];
-            std::snprintf(text, sizeof text, "b0000000-0000-4000-8000-%012d", i);
-            r.id = text;
-            std::snprintf(text, sizeof text, "%s%06d", prefixes[r.type], i);
-            r.code = text;
-            r.workspace_id = ws;
-            std::string mail = first + "." + last + std::to_string(i) + "@bench.test";
-            std::transform(mail.begin(), mail.end(), mail.begin(),
-                           [](unsigned char ch) { return std::tolower(ch); });
-            r.emails.push_back({"37e32dbd-0769-44c6-8a70-818f94c0daa9", std::nullopt, mail, true});
-            r.phones.push_back({"d019d7f3-c5ae-4d85-8ed1-223a6087ffea", std::nullopt, std::nullopt,
-                                "+49 30 " + std::to_string(1000000 + static_cast<int>(rnd() % 9000000)),
-                                true});
-            r.email = mail;
-            r.phone = r.phones[0].number;
-            quelt::sqlite::contact_sql::insert_row(c, r, now - i);
-            quelt::sqlite::contact_sql::write_entries(c, r);
-            quelt::sqlite::contact_sql::index_search(c, r);
-        }
-        return 0;
-    });
+// The ERP import's batch limit: the bench loads as users' imports do, one transaction a batch.
+constexpr int import_batch = 20000;
+
+quelt::contact_record bench_contact(int i, std::mt19937& rnd) {
+    quelt::contact_record r;
+    r.type = i % 10 < 8 ? 0 : i % 10 == 8 ? 1 : 2;
+    std::string first = firsts[rnd() % std::size(firsts)];
+    std::string last = lasts[rnd() % std::size(lasts)];
+    r.company_name = last + (r.type == 2 ? " Supplies " : " Trading ") + std::to_string(i % 997);
+    r.name = r.type == 0 ? first + " " + last : r.company_name;
+    r.display_name = r.name;
+    if (r.type == 0) r.first_name = first, r.last_name = last;
+    const char* prefixes[] = {"BCONT-", "BCUS-", "BSUP-"};
+    char code[32];
+    std::snprintf(code, sizeof code, "%s%06d", prefixes[r.type], i);
+    r.code = code;
+    r.external_id = "bench-" + std::to_string(i);
+    std::string mail = first + "." + last + std::to_string(i) + "@bench.test";
+    std::transform(mail.begin(), mail.end(), mail.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    r.emails.push_back({"37e32dbd-0769-44c6-8a70-818f94c0daa9", std::nullopt, mail, true});
+    r.phones.push_back({"d019d7f3-c5ae-4d85-8ed1-223a6087ffea", std::nullopt, std::nullopt,
+                        "+49 30 " + std::to_string(1000000 + static_cast<int>(rnd() % 9000000)), true});
+    return r;
 }
 
-void print_plan(const std::filesystem::path& file, const std::string& title, const std::string& sql,
-                const std::function<void(quelt::sqlite::statement&)>& bind) {
-    quelt::sqlite::database db(file, 1);
-    db.read([&](connection& c) {
-        auto s = c.prepare("EXPLAIN QUERY PLAN " + sql);
-        bind(s);
-        std::printf("  %s\n", title.c_str());
-        while (s.step()) std::printf("    %s\n", s.text(3).c_str());
-        return 0;
-    });
+// Through the store's import, batch by batch: rows, entries, codes and search text are what users'
+// imports make.
+void import_bench_contacts(quelt::contact_store& contacts, const std::string& ws, int count, int64_t now) {
+    std::mt19937 rnd(11);
+    for (int start = 0; start < count; start += import_batch) {
+        std::vector<quelt::contact_record> batch;
+        for (int i = start; i < std::min(count, start + import_batch); ++i)
+            batch.push_back(bench_contact(i, rnd));
+        contacts.import_contacts(ws, "bench", batch, now - start);
+    }
 }
 
 struct page_case {
@@ -110,19 +76,20 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path dir = argv[1];
     int count = argc > 2 ? std::stoi(argv[2]) : 100000;
-    if (!quelt::crypto_init()) return 1;
-    auto store = quelt::open_sqlite_storage(dir, 4);
-    quelt::services svc{{}, *store, quelt::jwt_signer(quelt::random_bytes(32)), quelt::system_now};
-    svc.config.app_id = "7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47";
-    quelt::seed_demo(svc, argc > 3 ? argv[3] : "bench-password");
+    quelt::bench::seeded_store seeded(dir, argc > 3 ? argv[3] : "bench-password");
+    const auto& ws = seeded.workspace_id();
+    auto& contacts = seeded.store().contacts();
+    auto held = [&] { return contacts.visit_contacts(ws, {}, 1, 1, [](const auto&) {}); };
     int64_t now = quelt::system_now();
-    auto seeding = median_ms(1, [&] { add_bulk_contacts(dir / "quelt.db", count, now); });
-    auto ws = store->workspaces().find_workspace_by_nick("demo")->id;
-    auto& contacts = store->contacts();
-    std::printf("contacts in the workspace: %lld (bulk insert %.0f ms)\n",
-                static_cast<long long>(contacts.visit_contacts(ws, {}, 1, 1, [](const auto&) {})), seeding);
+    // A data directory filled by an earlier run is measured as it is.
+    double seeding =
+        held() >= count ? 0.0 : median_ms(1, [&] { import_bench_contacts(contacts, ws, count, now); });
+    std::printf("contacts in the workspace: %lld (import %.0f ms, %.0f contacts/s)\n",
+                static_cast<long long>(held()), seeding, seeding > 0 ? count / (seeding / 1000) : 0.0);
 
-    const char* sample = "b0000000-0000-4000-8000-000000004242";
+    std::string sample;
+    contacts.visit_contacts(ws, {0}, "BCONT-004240", 1, 1,
+                            [&](const auto& v) { sample = std::string(v.id); });
     double baseline = median_ms(201, [&] { contacts.find_contact(ws, sample); });
     std::printf("\nbaseline: one contact by id   %8.3f ms\n\n%-40s %10s %8s %10s\n", baseline, "50-item page",
                 "ms", "x base", "matches");
@@ -158,8 +125,8 @@ int main(int argc, char** argv) {
             if (!plan.term.empty()) s.bind(i++, plan.term);
             s.bind(i++, ws).bind(i++, mask);
         };
-        print_plan(dir / "quelt.db", title + " (count)", "SELECT COUNT(*)" + plan.from, bind);
-        print_plan(dir / "quelt.db", title + " (page)",
+        print_plan(seeded.db_file(), title + " (count)", "SELECT COUNT(*)" + plan.from, bind);
+        print_plan(seeded.db_file(), title + " (page)",
                    "SELECT c.id" + plan.from + " ORDER BY c.name, c.id LIMIT 50", bind);
     }
     return 0;

@@ -2,34 +2,19 @@
 // Seeds the demo data and COUNT more tickets (default 100000) into DATA_DIR, then prints the server
 // time of a 50-item page for every filter type and for searches, each as a ratio to a ticket lookup
 // by id in the same run, and the query plans of the list statements.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/services.h"
-#include "auth/crypto.h"
+#include "bench_store.h"
 #include "bulk_tickets.h"
-#include "demo/seed.h"
 #include "storage/sqlite/ticket_sql.h"
 #include "tickets/list_query.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = clock_type::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using quelt::bench::median_ms;
+using quelt::bench::print_plan;
 
 struct named_query {
     std::string name;
@@ -61,18 +46,6 @@ std::vector<named_query> queries() {
     return out;
 }
 
-void print_plan(const std::filesystem::path& file, const std::string& title, const std::string& sql,
-                const std::function<void(quelt::sqlite::statement&)>& bind) {
-    quelt::sqlite::database db(file, 1);
-    db.read([&](quelt::sqlite::connection& c) {
-        auto s = c.prepare("EXPLAIN QUERY PLAN " + sql);
-        bind(s);
-        std::printf("  %s\n", title.c_str());
-        while (s.step()) std::printf("    %s\n", s.text(3).c_str());
-        return 0;
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,18 +55,14 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path dir = argv[1];
     int count = argc > 2 ? std::stoi(argv[2]) : 100000;
-    if (!quelt::crypto_init()) return 1;
-    auto store = quelt::open_sqlite_storage(dir, 4);
-    quelt::services svc{{}, *store, quelt::jwt_signer(quelt::random_bytes(32)), quelt::system_now};
-    svc.config.app_id = "7d3f6a2e-4b1c-4e8a-9f5d-2c6b8e1a0f47";
+    quelt::bench::seeded_store seeded(dir, argc > 3 ? argv[3] : "bench-password");
     int64_t now = quelt::system_now();
-    quelt::seed_demo(svc, argc > 3 ? argv[3] : "bench-password");
-    auto ws = store->workspaces().find_workspace_by_nick("demo")->id;
-    auto me = store->auth().find_user_by_login("admin@demo.test")->id;
-    auto& tickets = store->tickets();
+    const auto& ws = seeded.workspace_id();
+    auto me = seeded.store().auth().find_user_by_login("admin@demo.test")->id;
+    auto& tickets = seeded.store().tickets();
     // A data directory filled by an earlier run is measured as it is.
     bool filled = tickets.list_tickets(ws, me, {}, 1, 1, now).total >= count;
-    auto seeding = filled ? 0.0 : median_ms(1, [&] { add_bulk_tickets(dir / "quelt.db", count, now); });
+    auto seeding = filled ? 0.0 : median_ms(1, [&] { add_bulk_tickets(seeded.db_file(), count, now); });
     auto sample = tickets.list_tickets(ws, me, {}, 1, 1, now).items.at(0).id;
     std::printf("tickets in the workspace: %lld (bulk insert %.0f ms)\n",
                 static_cast<long long>(tickets.list_tickets(ws, me, {}, 1, 1, now).total), seeding);
@@ -123,13 +92,13 @@ int main(int argc, char** argv) {
             continue;
         auto filter = quelt::sqlite::ticket_where(ws, me, q, now);
         if (!filter.search_phrase.empty()) {
-            print_plan(dir / "quelt.db", name + " (index matches)", quelt::sqlite::index_hits_sql(filter),
+            print_plan(seeded.db_file(), name + " (index matches)", quelt::sqlite::index_hits_sql(filter),
                        [&](auto& s) { quelt::sqlite::bind_hits(filter, s); });
             continue;
         }
-        print_plan(dir / "quelt.db", name + " (page)", quelt::sqlite::page_sql(filter),
+        print_plan(seeded.db_file(), name + " (page)", quelt::sqlite::page_sql(filter),
                    [&](auto& s) { filter.bind_page(s, me, 50, 0); });
-        print_plan(dir / "quelt.db", name + " (count)", quelt::sqlite::count_sql(filter),
+        print_plan(seeded.db_file(), name + " (count)", quelt::sqlite::count_sql(filter),
                    [&](auto& s) { filter.bind_count(s); });
     }
     return 0;

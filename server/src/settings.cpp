@@ -297,6 +297,13 @@ const std::vector<option>& options() {
          [](settings& s, const std::string& v) { return parse_number(v, s.webhook_retry_s, int64_t{1}); },
          "seconds before a failed webhook delivery is tried again; doubles up to an hour, for a day (default "
          "30)"},
+        {"webhooks-to-private", false,
+         [](settings& s, const std::string&) {
+             s.webhooks_to_private = true;
+             return true;
+         },
+         "let webhooks go to loopback and private addresses, over http too (tests and local trials only; "
+         "outside them such an endpoint could reach the service's own network)"},
         {"api-rate-limit", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.api_rate_per_minute, int64_t{1}); },
          "calls a minute each API token may make on /api/v1 (default 600)"},

@@ -88,6 +88,7 @@ struct settings {
     int64_t mail_retry_ms = 1000;  // first retry delay of a mail the relay refused; doubles up to a minute
     broker_settings broker;
     int64_t api_rate_per_minute = 600;
+    bool webhooks_to_private = false;  // webhook endpoints on loopback/private addresses allowed
     int64_t webhook_retry_s = 30;  // first retry delay of a webhook delivery; doubles up to an hour  // calls
                                    // per API token per minute, in bursts of up to as many
 };

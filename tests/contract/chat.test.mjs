@@ -376,4 +376,47 @@ describe("ticket conversation", () => {
       "the sender has read up to their own message",
     );
   });
+
+  // Every way a ticket's status moves leaves its record in the conversation, written with the move.
+  test("bulk moves and a status deletion's moves are recorded in each ticket's conversation", async () => {
+    const statuses = await statusIds(admin);
+    const pills = async (ticket) =>
+      (await wholeHistory(admin, ticket))
+        .filter((m) => m.type === 5)
+        .map((m) => m.content);
+    const agentId = (await getJson(server.url, "/api/auth/user", agent.token))
+      .body.data.id;
+    const [one, two] = [await newTicket(), await newTicket()];
+    await admin.ok("POST", "/api/tickets/bulk", {
+      body: { ticket_ids: [one, two], status_id: statuses["In Progress"] },
+    });
+    await admin.ok("POST", "/api/tickets/bulk", {
+      body: { ticket_ids: [one], assigned_agent_id: agentId },
+    });
+    const first = await pills(one);
+    assert.equal(first.length, 2, first.join(" | "));
+    assert.equal(first[0], "Status changed from Open to In Progress");
+    assert.match(first[1], /^Ticket assigned to .+/);
+    assert.deepEqual(await pills(two), ["Status changed from Open to In Progress"]);
+
+    // A refused bulk change writes neither the move nor its record.
+    const refused = await admin.post("/api/tickets/bulk", {
+      ticket_ids: [two, NO_SUCH_ID],
+      status_id: statuses.Open,
+    });
+    assert.equal(refused.status, 404);
+    assert.deepEqual(await pills(two), ["Status changed from Open to In Progress"]);
+
+    const parts = await admin.ok("POST", "/api/ticket-status/create", {
+      body: { name: `Parts ${Date.now()}`, system_status: 0 },
+    });
+    const three = await newTicket();
+    await admin.ok("PUT", `/api/tickets/${three}/status/${parts.id}`);
+    await admin.ok("DELETE", `/api/ticket-status/${parts.id}`, {
+      query: { move_to: statuses.Open },
+    });
+    assert.deepEqual((await pills(three)).slice(-1), [
+      `Status changed from ${parts.name} to Open`,
+    ]);
+  });
 });

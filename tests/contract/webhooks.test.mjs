@@ -34,7 +34,7 @@ describe('webhooks', () => {
 
   before(async () => {
     sink = await receiver({ '/flaky': [500, 500, 200], '/hang': 'hang', '/ok': [200] });
-    server = await startServer({ flags: ['--webhook-retry', '1'] });
+    server = await startServer({ flags: ['--webhook-retry', '1', '--webhooks-to-private'] });
     admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
   });
   after(async () => {
@@ -89,3 +89,44 @@ describe('webhooks', () => {
     assert.equal((await agent.call('POST', base(), { body: { url: `${sink.url}/ok`, event_types: ['NEW_TICKET'] } })).status, 403);
   });
 });
+
+// A service as deployed, without the loopback allowance: an endpoint that is, or resolves to, a
+// loopback, private, link-local or unique-local address is refused and nothing is stored.
+describe('webhooks without the private-address allowance', () => {
+  let server;
+  let admin;
+  const base = () => `/api/organizations/${admin.workspaceId}/webhooks`;
+
+  before(async () => {
+    server = await startServer();
+    admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
+  });
+  after(() => server?.stop());
+
+  test('private and loopback endpoints are refused', async () => {
+    const refused = [
+      'https://127.0.0.1/hook',
+      'https://127.8.9.10:8443/hook',
+      'https://localhost/hook',
+      'https://10.1.2.3/hook',
+      'https://172.16.0.9/hook',
+      'https://192.168.1.1/hook',
+      'https://169.254.169.254/latest/meta-data',
+      'https://[::1]/hook',
+      'https://[fd00::1]/hook',
+      'https://[::ffff:127.0.0.1]/hook',
+      'https://0.0.0.0/hook',
+    ];
+    const add = (url) => admin.call('POST', base(), { body: { url, event_types: ['NEW_TICKET'] } });
+    for (const url of refused) {
+      const res = await add(url);
+      assert.equal(res.status, 422, url);
+      assert.match(res.body.message, /private or local/, url);
+    }
+    const plain = await add(`${server.url}/api/health`);
+    assert.equal(plain.status, 422);
+    assert.match(plain.body.message, /https/);
+    assert.deepEqual(await admin.ok('GET', base()), [], 'nothing stored');
+  });
+});
+

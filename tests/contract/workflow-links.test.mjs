@@ -177,9 +177,12 @@ describe('hand-off to a project with webhooks', () => {
     assert.equal(done.items.length, 3);
     for (const t of done.items) assert.deepEqual([t.ticket_status_id, t.priority, t.assigned_agent_id], [ids['In Progress'], 3, agentId]);
     await waitFor(() => mine.every((t) => hub.frames.slice(seen).some((f) => f.data?.id === t.id)), { what: 'an event per ticket' });
-    const frames = hub.frames.slice(seen).filter((f) => mine.some((t) => t.id === (f.data?.id ?? f.data?.ticket_id)));
-    assert.equal(frames.length, 3, JSON.stringify(frames.map((f) => f.type)));
+    const ours = hub.frames.slice(seen).filter((f) => mine.some((t) => t.id === (f.data?.id ?? f.data?.ticket_id)));
+    // One ticket event each; the conversation's record of the move (status, assignment) comes besides.
+    const frames = ours.filter((f) => f.type !== 'SYSTEM_MESSAGE');
+    assert.equal(frames.length, 3, JSON.stringify(ours.map((f) => f.type)));
     assert.ok(frames.every((f) => f.type === 'TICKET_STATUS' && f.data.bulk === true));
+    await waitFor(() => hub.frames.slice(seen).filter((f) => f.type === 'SYSTEM_MESSAGE').length >= 6, { what: 'two conversation records per ticket' });
 
     for (const body of [{ ticket_ids: [], priority: 1 }, { ticket_ids: [mine[0].id] }, { ticket_ids: ['nope'], priority: 1 }, { ticket_ids: [mine[0].id], priority: 9 }]) {
       assert.equal((await admin.post('/api/tickets/bulk', body)).status, 400, JSON.stringify(body));

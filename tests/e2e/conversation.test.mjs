@@ -1,6 +1,7 @@
-// The ticket conversation in the real host: a reply and a note reach the other agent live and the
-// other agent's message appears here; an image renders from its signed address; a voice message is
+// The ticket conversation in the real host: a reply and a note reach the other agent's window live
+// and that agent's answer appears here; an image renders from its signed address; a voice message is
 // recorded from the test build's mock microphone and played back; the draft survives a restart.
+// The other agent works in a second window of the interface (Chromium), signed in on their own.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import {
@@ -9,16 +10,15 @@ import {
   DeskEnvironment,
   withDiagnostics,
 } from "../lib/desk.mjs";
-import { APP_ID, getJson, signIn, startServer } from "../lib/server.mjs";
+import { openSignedInPage, startBrowserWorld } from "../lib/browser.mjs";
+import { openWorkspaceWindow } from "../lib/desk-workspace.mjs";
 import { busNameOwnerPid } from "../lib/session-bus.mjs";
 import { workspaceClient } from "../lib/tickets.mjs";
-import { chatUrl, openChat } from "../lib/chat.mjs";
 import { waitFor } from "../lib/wait.mjs";
 
-let server;
+let world;
 let env;
 let desk;
-let agent;
 let ticket;
 let other;
 const check = (body) => withDiagnostics(() => env, body);
@@ -28,40 +28,42 @@ const run = (script, args = []) => desk.session.execute(script, args);
 const PNG =
   "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR4nGP8z8DwnwEIGBkZGBgYGAAkBQMBsRKpkQAAAABJRU5ErkJggg==";
 
+const CONNECTED =
+  'document.querySelector("[data-testid=chat]")?.dataset.connected === "true"';
+
 async function openTicket() {
   await desk.session.navigate(`${APP_ORIGIN}/demo/tickets/${ticket}`);
-  await waitFor(
-    () =>
-      run(
-        'return document.querySelector("[data-testid=chat]")?.dataset.connected === "true"',
-      ),
-    {
-      timeout: 30000,
-      what: "the conversation to connect",
-    },
-  );
+  await waitFor(() => run(`return ${CONNECTED}`), {
+    timeout: 30000,
+    what: "the conversation to connect",
+  });
 }
 
-async function signInWindow() {
-  const tokens = await signIn(server.url, {
-    login: "admin@demo.test",
-    password: server.demoPassword,
+// The other agent's window on the same ticket, its conversation connected.
+async function openOtherWindow() {
+  const { page } = await openSignedInPage(world.browser, {
+    uiUrl: world.ui.url,
+    server: world.server,
+    login: "agent1@demo.test",
+    path: `/demo/tickets/${ticket}`,
   });
-  const list = await getJson(
-    server.url,
-    `/api/organization/app/${APP_ID}`,
-    tokens.access_token,
-  );
-  const demo = list.body.data.find((w) => w.nick_name === "demo");
-  await run(
-    `const [access, refresh, record] = arguments;
-    localStorage.clear();
-    localStorage.setItem('access_token', access);
-    localStorage.setItem('refresh_token', refresh);
-    localStorage.setItem('demo_organization', JSON.stringify(record));`,
-    [tokens.access_token, tokens.refresh_token, demo],
-  );
+  await waitFor(() => page.evaluate(CONNECTED), {
+    timeout: 30000,
+    what: "the other window's conversation to connect",
+  });
+  return page;
 }
+
+const otherBubbles = () =>
+  other
+    .locator("[data-testid=chat-message]")
+    .allInnerTexts()
+    .catch(() => []);
+const otherShows = (text, what) =>
+  waitFor(async () => (await otherBubbles()).some((b) => b.includes(text)), {
+    timeout: 15000,
+    what,
+  });
 
 // Types into the composer as a user would: text in the editable element, then an input event.
 const type = (text) =>
@@ -89,15 +91,13 @@ const bubbles = () =>
   );
 
 before(async () => {
-  server = await startServer();
-  env = await DeskEnvironment.start({ env: { QUELT_AUTH_URL: server.url } });
-  desk = await env.startDesk();
-  const admin = await workspaceClient(server, {
-    login: "admin@demo.test",
-    nick: "demo",
+  world = await startBrowserWorld();
+  env = await DeskEnvironment.start({
+    env: { QUELT_AUTH_URL: world.server.url },
   });
-  agent = await workspaceClient(server, {
-    login: "agent1@demo.test",
+  desk = await env.startDesk();
+  const admin = await workspaceClient(world.server, {
+    login: "admin@demo.test",
     nick: "demo",
   });
   ticket = (
@@ -105,15 +105,14 @@ before(async () => {
       body: { title: "Talk to me", priority: 1 },
     })
   ).id;
-  other = await openChat(chatUrl(server.url, ticket, agent.token));
-  await signInWindow();
+  other = await openOtherWindow();
+  await openWorkspaceWindow(desk, world.server);
   await openTicket();
 });
 
 after(async () => {
-  other?.ws.terminate();
   await env?.stop();
-  await server?.stop();
+  await world?.stop();
 });
 
 test(
@@ -121,22 +120,19 @@ test(
   check(async () => {
     await type("Hello from the desk");
     await press("Enter");
-    const reply = await other.waitFor(
-      (f) => f.content === "Hello from the desk",
-      "the reply on the other window",
-    );
-    assert.equal(reply.view_type, 0);
+    await otherShows("Hello from the desk", "the reply in the other window");
     await run(
       `[...document.querySelectorAll('label')].find((l) => l.textContent === 'Note').click()`,
     );
     await type("Only for agents");
     await press("Enter");
-    const note = await other.waitFor(
-      (f) => f.content === "Only for agents",
-      "the note on the other window",
-    );
-    assert.equal(note.view_type, 1);
-    other.send({ content: "Got it, **thanks**", type: 1 });
+    await otherShows("Only for agents", "the note in the other window");
+    const note = (await otherBubbles()).find((b) => b.includes("Only for agents"));
+    assert.match(note, /Internal note · agents only/, "marked as a note there too");
+    const editor = other.locator("[data-testid=chat-editor]");
+    await editor.click();
+    await other.keyboard.type("Got it, **thanks**");
+    await other.keyboard.press("Enter");
     await waitFor(
       async () => (await bubbles()).some((b) => b.includes("Got it, thanks")),
       { what: "the answer in the window" },
@@ -183,6 +179,14 @@ test(
         what: "the image to load",
       },
     );
+    await waitFor(
+      () =>
+        other.evaluate(() => {
+          const img = document.querySelector(".chat-image");
+          return !!img && img.complete && img.naturalWidth === 2;
+        }),
+      { timeout: 20000, what: "the image in the other window" },
+    );
   }),
 );
 
@@ -190,15 +194,18 @@ test(
   "a voice message is recorded from the mock microphone, played back and sent",
   check(async () => {
     await clickLabel("Record voice message");
+    // Opening the capture device is the slow part on a busy machine (the media framework starts on
+    // first use); the time shown then counts captured audio, so "0:01" means a second is in the file.
+    await waitFor(
+      () => run('return !!document.querySelector("[data-testid=chat-recording]")'),
+      { timeout: 30000, what: "the recording to start" },
+    );
     await waitFor(
       () =>
         run(
           'return document.querySelector("[data-testid=chat-recording]")?.innerText.includes("0:01")',
         ),
-      {
-        timeout: 10000,
-        what: "one second of recording",
-      },
+      { timeout: 20000, what: "one second of recording" },
     );
     await run(
       `[...document.querySelectorAll('[data-testid=chat-recording] button')].find((b) => b.textContent === 'Stop').click()`,
@@ -225,12 +232,16 @@ test(
     await run(
       `[...document.querySelectorAll('[data-testid=chat-voice-preview] button')].find((b) => b.textContent === 'Send voice message').click()`,
     );
-    const voice = await other.waitFor(
-      (f) => f.attachments?.[0]?.file_type === 2,
-      "the voice message on the other window",
+    await waitFor(
+      () =>
+        other.evaluate(() => {
+          const audio = document.querySelector(".chat-audio");
+          return !!audio && audio.readyState >= 1 && audio.duration >= 1;
+        }),
+      { timeout: 20000, what: "the voice message playable in the other window" },
     );
-    assert.equal(voice.attachments[0].mime_type, "audio/wav");
-    assert.equal(voice.content, "Voice Message");
+    const voice = (await otherBubbles()).at(-1);
+    assert.match(voice, /Voice Message/);
     await waitFor(() => run('return !!document.querySelector(".chat-audio")'), {
       what: "the voice message in the window",
     });

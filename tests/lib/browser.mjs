@@ -4,7 +4,7 @@ import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { APP_ID, startServer } from './server.mjs';
+import { APP_ID, getJson, signIn, startServer } from './server.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const UI_DIST = path.join(ROOT, 'ui', 'dist');
@@ -83,6 +83,25 @@ export function launchBrowser({ args = [] } = {}) {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...args],
   });
+}
+
+// A second person's window: a fresh browser context signed in as `login` (the tokens put where the
+// interface keeps them, no hosted page), opened at `path` of the served interface.
+export async function openSignedInPage(browser, { uiUrl, server, login, nick = 'demo', path = `/${nick}/dashboard` }) {
+  const tokens = await signIn(server.url, { login, password: server.demoPassword });
+  const list = await getJson(server.url, `/api/organization/app/${APP_ID}`, tokens.access_token);
+  const record = list.body.data.find((w) => w.nick_name === nick);
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(`${uiUrl}/`);
+  await page.evaluate(([access, refresh, key, value]) => {
+    localStorage.clear();
+    localStorage.setItem('access_token', access);
+    localStorage.setItem('refresh_token', refresh);
+    localStorage.setItem(key, JSON.stringify(value));
+  }, [tokens.access_token, tokens.refresh_token, `${nick}_organization`, record]);
+  await page.goto(`${uiUrl}${path}`);
+  return { page, context };
 }
 
 // Fills the service's hosted sign-in form on the page already showing it.

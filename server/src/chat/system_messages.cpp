@@ -2,6 +2,7 @@
 
 #include "auth/crypto.h"
 #include "chat/chat_json.h"
+#include "tickets/ticket_json.h"
 
 namespace quelt::chat {
 
@@ -40,6 +41,10 @@ event_builder with_system_messages(event_builder inner, std::string actor_name) 
         }
         return out;
     };
+}
+
+event_builder noted_change_events(const std::string& actor_id, const std::string& actor_name, int64_t now) {
+    return with_system_messages(tickets::change_events(actor_id, actor_name, now), actor_name);
 }
 
 }  // namespace quelt::chat

@@ -113,85 +113,6 @@ http::response list_deliveries(context& ctx) {
     return data(std::move(out));
 }
 
-// The maker's apps this authentication server serves; ids are fixed.
-struct app_entry {
-    const char* id;
-    const char* slug;
-    const char* name;
-    const char* description;
-    std::vector<std::string> events;
-};
-
-const std::vector<app_entry>& catalogue() {
-    static const std::vector<app_entry> apps{
-        {"3c9e2a17-8b4d-4f61-a2c5-7e0d9b3f1a26",
-         "sitekit",
-         "Quelt Sites",
-         "Websites with forms and a shop.",
-         {"form.submitted", "order.created"}},
-        {"b8d1f4e2-6a3c-4d97-8e15-2f7a0c9b4d63",
-         "quelt-projects",
-         "QueltProjects",
-         "Projects, issues and boards.",
-         {"issue.created", "issue.closed"}},
-    };
-    return apps;
-}
-
-http::response list_apps(context& ctx) {
-    auto connected = store(ctx).connected_apps(ws(ctx));
-    auto self = ctx.svc.config.app_id;
-    auto is_connected = [&](const std::string& id) {
-        return std::find(connected.begin(), connected.end(), id) != connected.end();
-    };
-    json apps = json::array();
-    json self_links = json::array();
-    for (const auto& a : catalogue())
-        if (is_connected(a.id)) self_links.push_back(a.id);
-    apps.push_back({{"app_id", self},
-                    {"name", "QueltDesk"},
-                    {"slug", "quelt-desk"},
-                    {"logo_url", nullptr},
-                    {"description", "This helpdesk."},
-                    {"connect",
-                     {{"connected_app_ids", self_links},
-                      {"available", true},
-                      {"connected", false},
-                      {"connectable", false},
-                      {"event_types", {"NEW_TICKET", "NEW_MESSAGE", "TICKET_STATUS", "TICKET_ASSIGNED"}},
-                      {"scopes", scope_catalogue()},
-                      {"granted_scopes", scope_catalogue()}}}});
-    for (const auto& a : catalogue()) {
-        bool on = is_connected(a.id);
-        apps.push_back({{"app_id", a.id},
-                        {"name", a.name},
-                        {"slug", a.slug},
-                        {"logo_url", nullptr},
-                        {"description", a.description},
-                        {"connect",
-                         {{"connected_app_ids", on ? json::array({self}) : json::array()},
-                          {"available", true},
-                          {"connected", on},
-                          {"connectable", true},
-                          {"event_types", a.events},
-                          {"scopes", {"desk.tickets.read", "desk.tickets.write"}},
-                          {"granted_scopes",
-                           on ? json::array({"desk.tickets.read", "desk.tickets.write"}) : json::array()}}}});
-    }
-    return http::json_response(200, {{"success", true}, {"data", {{"apps", std::move(apps)}}}});
-}
-
-http::response switch_app(context& ctx, bool connect) {
-    if (!ctx.membership->is_owner)
-        return http::error_response(403, "Only a workspace owner can connect apps.");
-    const auto& id = ctx.param("app_id");
-    bool known = false;
-    for (const auto& a : catalogue()) known = known || id == a.id;
-    if (!known) return http::error_response(404, "App not found");
-    store(ctx).set_connected(ws(ctx), id, connect, ctx.now());
-    return http::json_response(200, {{"success", true}, {"message", connect ? "Connected" : "Disconnected"}});
-}
-
 }  // namespace
 
 void register_bridge_routes(router& r) {
@@ -202,12 +123,7 @@ void register_bridge_routes(router& r) {
     r.put(base + "/integration-rules", need("organization", "update"), save_rule);
     r.del(base + "/integration-rules/{rule_id}", need("organization", "update"), remove_rule);
     r.get(base + "/integration-rules/deliveries", need("organization", "read"), list_deliveries);
-    // Switching is for owners only, checked in the handler; any member sees the catalogue.
-    r.get("/api/organization/{wid}/connect/apps", allow::member, list_apps);
-    r.post("/api/organization/{wid}/connect/apps/{app_id}/connections", allow::member,
-           [](context& ctx) { return switch_app(ctx, true); });
-    r.del("/api/organization/{wid}/connect/apps/{app_id}/connections", allow::member,
-          [](context& ctx) { return switch_app(ctx, false); });
+    register_catalogue_routes(r);
 }
 
 }  // namespace quelt::integrations

@@ -10,6 +10,8 @@ void register_token_routes(router& r);
 void register_public_api_routes(router& r);
 void register_knowledge_routes(router& r);
 void register_bridge_routes(router& r);
+// The connected-apps catalogue: served to members, switched by owners, edited by platform operators.
+void register_catalogue_routes(router& r);
 void register_webhook_routes(router& r);
 
 // The public interface's multipart upload, `POST /api/v1/tickets/{ticket_id}/attachments`.

@@ -40,7 +40,7 @@ http::response create_endpoint(context& ctx) {
     if (!body) return body.to_response();
     webhook_endpoint e;
     e.url = body->value("url", json("")).is_string() ? body->value("url", "") : "";
-    if (auto problem = webhook_url_problem(e.url, ctx.svc.config.demo); !problem.empty())
+    if (auto problem = webhook_url_problem(e.url, ctx.svc.config.webhooks_to_private); !problem.empty())
         return http::error_response(422, problem);
     if (!body->contains("event_types") || !(*body)["event_types"].is_array() ||
         (*body)["event_types"].empty())

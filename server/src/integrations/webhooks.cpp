@@ -170,7 +170,7 @@ void webhook_sender::run() {
 void webhook_sender::deliver(const webhook_delivery& d) {
     auto now = m_svc.now();
     std::string pin;
-    std::string problem = webhook_url_problem(d.url, m_svc.config.demo, &pin);
+    std::string problem = webhook_url_problem(d.url, m_svc.config.webhooks_to_private, &pin);
     std::optional<int> status;
     std::string answer;
     if (problem.empty()) {

@@ -1,5 +1,6 @@
 #include "projects/link_json.h"
 
+#include "chat/system_messages.h"
 #include "tickets/ticket_json.h"
 #include "tickets/wire_values.h"
 
@@ -57,13 +58,14 @@ http::response call_failure(const call_result& r) {
 
 event_builder remote_events(int64_t now) {
     auto own = tickets::change_events("", "QueltProjects", now);
-    return [own, now](const ticket_row* before, const ticket_row& after) {
+    auto events = [own, now](const ticket_row* before, const ticket_row& after) {
         auto out = own(before, after);
         if (out.empty())
             out.push_back(
                 {"TICKET_UPDATED", {{"id", after.id}, {"ticket_id", after.id}, {"links_changed", true}}});
         return out;
     };
+    return chat::with_system_messages(events, "QueltProjects");
 }
 
 link_write apply_remote(workflow_store& store, const std::string& workspace_id, const std::string& key,

@@ -5,6 +5,7 @@
 
 #include "app/text.h"
 #include "auth/crypto.h"
+#include "chat/system_messages.h"
 #include "projects/link_json.h"
 #include "projects/routes.h"
 #include "tickets/route_helpers.h"
@@ -163,9 +164,9 @@ http::response pass_to_project(context& ctx) {
     auto state = issue_state(made);
     link.remote_status = state.status.empty() ? "open" : state.status;
     link.remote_updated_at = state.updated_at.value_or(ctx.now());
-    auto written =
-        store(ctx).hand_off(link, ctx.user->user_id, ctx.now(),
-                            tickets::change_events(ctx.user->user_id, tickets::actor_name(ctx), ctx.now()));
+    auto written = store(ctx).hand_off(
+        link, ctx.user->user_id, ctx.now(),
+        chat::noted_change_events(ctx.user->user_id, tickets::actor_name(ctx), ctx.now()));
     if (!written.ticket) return http::error_response(404, "Ticket not found");
     return http::json_response(200, {{"success", true},
                                      {"message", "Passed to development"},

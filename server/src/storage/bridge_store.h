@@ -54,6 +54,16 @@ struct delivery_record {
     int64_t processed_at = 0;
 };
 
+// An app of the catalogue this authentication server offers to connect with.
+struct catalogue_app {
+    std::string id;  // the app's application id
+    std::string slug, name, description;
+    std::optional<std::string> logo_url, region;
+    std::vector<std::string> event_types, scopes;
+    bool connectable = true;
+    int position = 0;
+};
+
 // The event bridge: the outbox of ticket events for the broker, automation rules for other apps'
 // events, the record of each incoming event, and which apps a workspace is connected with.
 class bridge_store {
@@ -85,6 +95,13 @@ public:
     virtual std::vector<std::string> connected_apps(const std::string& workspace_id) = 0;
     virtual void set_connected(const std::string& workspace_id, const std::string& app_id, bool connected,
                                int64_t now) = 0;
+
+    // The app catalogue in its order (position, then name).
+    virtual std::vector<catalogue_app> app_catalogue() = 0;
+    // Creates or replaces the app with this id; false (nothing written) when another app has the slug.
+    virtual bool save_catalogue_app(const catalogue_app& app, int64_t now) = 0;
+    // Withdraws the app and every workspace's connection with it; false when there was none.
+    virtual bool remove_catalogue_app(const std::string& id) = 0;
 };
 
 }  // namespace quelt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/system_messages.h"
 #include "tickets/ticket_json.h"
 
 namespace quelt::team {
@@ -66,7 +67,7 @@ void duty_watch::hand_out_new_tickets() {
             auto agent = team.dispatch(waiting, m_svc.config.duty_open_ticket_limit, notice, now);
             if (!agent) continue;
             m_svc.store.tickets().assign_ticket(c.workspace_id, c.ticket_id, *agent, *agent, now,
-                                                tickets::change_events("", "Round robin", now));
+                                                chat::noted_change_events("", "Round robin", now));
         }
         if (batch.size() < static_cast<size_t>(dispatch_batch)) return;
     }

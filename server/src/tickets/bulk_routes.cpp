@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "chat/system_messages.h"
 #include "tickets/route_helpers.h"
 #include "tickets/routes.h"
 #include "tickets/ticket_json.h"
@@ -50,11 +51,11 @@ http::outcome<ticket_patch> read_action(const json& body) {
     return p;
 }
 
-// One event per ticket: the status change when there is one (its record carries the rest), else
-// the assignment, else the update.
+// One hub event per ticket: the status change when there is one (its record carries the rest), else
+// the assignment, else the update; each ticket's conversation records the move as a single change does.
 event_builder bulk_events(const context& ctx) {
     auto each = change_events(ctx.user->user_id, actor_name(ctx), ctx.now());
-    return [each](const ticket_row* before, const ticket_row& after) {
+    auto one = [each](const ticket_row* before, const ticket_row& after) {
         auto all = each(before, after);
         for (const char* type : {"TICKET_STATUS", "TICKET_ASSIGNED", "TICKET_UPDATED"}) {
             for (auto& e : all) {
@@ -65,6 +66,7 @@ event_builder bulk_events(const context& ctx) {
         }
         return std::vector<pending_event>{};
     };
+    return chat::with_system_messages(one, actor_name(ctx));
 }
 
 http::response bulk_update(context& ctx) {

@@ -1,4 +1,5 @@
 #include "auth/crypto.h"
+#include "chat/system_messages.h"
 #include "tickets/route_helpers.h"
 #include "tickets/routes.h"
 #include "tickets/ticket_json.h"
@@ -81,8 +82,9 @@ http::response delete_status(context& ctx) {
         if (!is_uuid(*m)) return http::error_response(400, "move_to must be a status id");
         move_to = *m;
     }
-    auto gone = store(ctx).delete_status(ctx.workspace->id, *id, move_to, ctx.user->user_id, ctx.now(),
-                                         change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
+    auto gone =
+        store(ctx).delete_status(ctx.workspace->id, *id, move_to, ctx.user->user_id, ctx.now(),
+                                 chat::noted_change_events(ctx.user->user_id, actor_name(ctx), ctx.now()));
     if (!gone.status) return refusal(gone);
     return http::json_response(200, {{"success", true},
                                      {"message", "Ticket status deleted"},

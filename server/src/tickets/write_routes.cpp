@@ -21,8 +21,7 @@ std::optional<http::response> locked(context& ctx, const std::string& ticket_id)
 
 // A change's events, with its status and assignment sentences stored in the conversation.
 event_builder noted_events(context& ctx) {
-    return chat::with_system_messages(change_events(ctx.user->user_id, actor_name(ctx), ctx.now()),
-                                      actor_name(ctx));
+    return chat::noted_change_events(ctx.user->user_id, actor_name(ctx), ctx.now());
 }
 
 http::response answer(context& ctx, const ticket_write& w, const char* message) {

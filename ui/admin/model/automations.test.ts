@@ -11,6 +11,7 @@ import {
   ruleBadge,
   ruleSave,
   sourceAppLabel,
+  splitFieldErrors,
   type AppEntry,
 } from './automations'
 import type { AutomationAction } from './integration'
@@ -116,5 +117,16 @@ describe('status answer', () => {
       recent_failures: [],
     })
     expect(normalStatus(null).outbox.failed).toBe(0)
+  })
+})
+
+describe('refused save', () => {
+  it.each([
+    [{ priority: 'Pick one' }, { priority: 'Pick one' }, []],
+    [{ source_app: 'Not a source' }, {}, ['source_app: Not a source']],
+    [{ max: 'Too big', source_event_type: 'Not an event' }, { max: 'Too big' }, ['source_event_type: Not an event']],
+    [{}, {}, []],
+  ])('%j marks %j and leaves %j for the form error', (errors, marked, unplaced) => {
+    expect(splitFieldErrors(action.fields, errors)).toEqual({ marked, unplaced })
   })
 })

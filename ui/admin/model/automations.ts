@@ -61,6 +61,26 @@ export function ruleSave(action: AutomationAction, values: Record<string, string
   }
 }
 
+/**
+ * A refused save's field errors: those naming a field of the form mark that field; any other (the
+ * rule's source app or event, a field this screen does not show) has no place to show, so its message
+ * joins the form's error rather than leaving "check the highlighted fields" with nothing marked.
+ */
+export function splitFieldErrors(
+  fields: readonly Pick<ActionField, 'name'>[],
+  errors: Record<string, unknown>,
+): { marked: Record<string, string>; unplaced: string[] } {
+  const names = new Set(fields.map((f) => f.name))
+  const marked: Record<string, string> = {}
+  const unplaced: string[] = []
+  for (const [name, message] of Object.entries(errors)) {
+    const text = typeof message === 'string' && message ? message : String(message ?? '')
+    if (names.has(name)) marked[name] = text
+    else unplaced.push(text ? `${name}: ${text}` : name)
+  }
+  return { marked, unplaced }
+}
+
 /** Initials of the first two words of a name, upper case. */
 export function initials(name: string): string {
   return name

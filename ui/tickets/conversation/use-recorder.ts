@@ -9,11 +9,12 @@ interface Capture {
   node: ScriptProcessorNode
   source: MediaStreamAudioSourceNode
   blocks: Float32Array[]
-  timer: ReturnType<typeof setInterval>
 }
 
 // Microphone capture as mono float blocks of 4096 at the device's rate, kept whole until Stop makes
-// them a WAV file; every device and node is released when recording ends in any way.
+// them a WAV file; every device and node is released when recording ends in any way. The time shown
+// is the audio captured, not the wall clock: on a busy machine the audio thread can lag, and a clock
+// would promise seconds that are not in the file.
 export function useRecorder(onError: (key: string) => void) {
   const [state, setState] = useState<RecorderState>({ kind: 'idle' })
   const capture = useRef<Capture | null>(null)
@@ -23,7 +24,6 @@ export function useRecorder(onError: (key: string) => void) {
     const c = capture.current
     capture.current = null
     if (!c) return
-    clearInterval(c.timer)
     c.node.onaudioprocess = null
     c.source.disconnect()
     c.node.disconnect()
@@ -42,16 +42,23 @@ export function useRecorder(onError: (key: string) => void) {
       const source = context.createMediaStreamSource(stream)
       const node = context.createScriptProcessor(4096, 1, 1)
       const blocks: Float32Array[] = []
-      node.onaudioprocess = (e) => blocks.push(new Float32Array(e.inputBuffer.getChannelData(0)))
+      let samples = 0
+      seconds.current = 0
+      node.onaudioprocess = (e) => {
+        const block = new Float32Array(e.inputBuffer.getChannelData(0))
+        blocks.push(block)
+        samples += block.length
+        const whole = Math.floor(samples / context.sampleRate)
+        if (whole === seconds.current) return
+        seconds.current = whole
+        setState({ kind: 'recording', seconds: whole })
+      }
       source.connect(node)
       node.connect(context.destination)
-      seconds.current = 0
-      const timer = setInterval(() => {
-        seconds.current += 1
-        setState({ kind: 'recording', seconds: seconds.current })
-      }, 1000)
-      capture.current = { stream, context, node, source, blocks, timer }
+      capture.current = { stream, context, node, source, blocks }
       setState({ kind: 'recording', seconds: 0 })
+      // A context made outside a gesture's turn may start suspended and would capture nothing.
+      void context.resume().catch(() => {})
     } catch {
       stream?.getTracks().forEach((t) => t.stop())
       release()

@@ -23,6 +23,9 @@ public:
     std::vector<delivery_record> deliveries(const std::string& workspace_id, int limit) override;
     bool record_delivery(delivery_record& d, const std::function<void(delivery_record&)>& work) override;
     std::vector<std::string> connected_apps(const std::string& workspace_id) override;
+    std::vector<catalogue_app> app_catalogue() override;
+    bool save_catalogue_app(const catalogue_app& app, int64_t now) override;
+    bool remove_catalogue_app(const std::string& id) override;
     void set_connected(const std::string& workspace_id, const std::string& app_id, bool connected,
                        int64_t now) override;
 

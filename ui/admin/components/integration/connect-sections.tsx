@@ -34,6 +34,7 @@ import {
   ruleOf,
   ruleSave,
   sourceAppLabel,
+  splitFieldErrors,
   type AppEntry,
 } from '../../model/automations'
 import type { AutomationAction, AutomationRule, Delivery, IntegrationStatus } from '../../model/integration'
@@ -348,8 +349,9 @@ function RuleEditor({
       const res = await integrationRulesApi.save(nickname, { body: ruleSave(action, values, enabled) })
       const body = await bodyOf(res)
       if (res.status === 422 && body?.errors?.fields) {
-        setFieldErrors(body.errors.fields)
-        setError(t('connect.checkFields'))
+        const { marked, unplaced } = splitFieldErrors(action.fields, body.errors.fields)
+        setFieldErrors(marked)
+        setError([Object.keys(marked).length ? t('connect.checkFields') : '', ...unplaced].filter(Boolean).join(' '))
       } else if (!res.ok || body?.success === false) {
         setError(body?.message || t('connect.requestFailed'))
       } else {
@@ -380,12 +382,12 @@ function RuleEditor({
             withAsterisk: f.required,
             description: f.description ? <ActionText action={field} part="description" sent={f.description} /> : undefined,
             error: fieldErrors[f.name],
-            key: f.name,
             'data-field': f.name,
           }
           if (f.source === 'ticket_statuses' && statuses.length)
             return (
               <Select
+                key={f.name}
                 {...common}
                 data={[{ value: '', label: t('connect.workspaceDefault') }, ...statuses.map((s) => ({ value: s.id, label: s.name }))]}
                 value={values[f.name] ?? ''}
@@ -395,6 +397,7 @@ function RuleEditor({
           if (f.type === 'enum')
             return (
               <Select
+                key={f.name}
                 {...common}
                 data={[
                   ...(f.required ? [] : [{ value: '', label: t('connect.default') }]),
@@ -407,6 +410,7 @@ function RuleEditor({
           if (f.type === 'bool')
             return (
               <Select
+                key={f.name}
                 {...common}
                 data={[
                   { value: '', label: t('connect.default') },
@@ -419,6 +423,7 @@ function RuleEditor({
             )
           return (
             <TextInput
+              key={f.name}
               {...common}
               placeholder={f.default === null || f.default === undefined ? '' : String(f.default)}
               value={values[f.name] ?? ''}
