@@ -13,6 +13,7 @@ import {
 import { openSignedInPage, startBrowserWorld } from "../lib/browser.mjs";
 import { openWorkspaceWindow } from "../lib/desk-workspace.mjs";
 import { busNameOwnerPid } from "../lib/session-bus.mjs";
+import { jwtClaims } from "../lib/server.mjs";
 import { workspaceClient } from "../lib/tickets.mjs";
 import { waitFor } from "../lib/wait.mjs";
 
@@ -105,6 +106,11 @@ before(async () => {
       body: { title: "Talk to me", priority: 1 },
     })
   ).id;
+  // Assigned, so neither window offers to take it over the conversation.
+  await admin.ok(
+    "PUT",
+    `/api/tickets/${ticket}/assign/${jwtClaims(admin.token).sub}`,
+  );
   other = await openOtherWindow();
   await openWorkspaceWindow(desk, world.server);
   await openTicket();
@@ -127,8 +133,14 @@ test(
     await type("Only for agents");
     await press("Enter");
     await otherShows("Only for agents", "the note in the other window");
-    const note = (await otherBubbles()).find((b) => b.includes("Only for agents"));
-    assert.match(note, /Internal note · agents only/, "marked as a note there too");
+    const note = (await otherBubbles()).find((b) =>
+      b.includes("Only for agents"),
+    );
+    assert.match(
+      note,
+      /Internal note · agents only/,
+      "marked as a note there too",
+    );
     const editor = other.locator("[data-testid=chat-editor]");
     await editor.click();
     await other.keyboard.type("Got it, **thanks**");
@@ -193,11 +205,20 @@ test(
 test(
   "a voice message is recorded from the mock microphone, played back and sent",
   check(async () => {
-    await clickLabel("Record voice message");
-    // Opening the capture device is the slow part on a busy machine (the media framework starts on
-    // first use); the time shown then counts captured audio, so "0:01" means a second is in the file.
+    // The composer takes no recording until the image's send has finished, history reload included
+    // (slow on a busy machine); a click on the disabled button would start nothing.
     await waitFor(
-      () => run('return !!document.querySelector("[data-testid=chat-recording]")'),
+      () =>
+        run(
+          "const b = document.querySelector('[aria-label=\"Record voice message\"]'); return !!b && !b.disabled",
+        ),
+      { timeout: 30000, what: "the record button to be ready" },
+    );
+    await clickLabel("Record voice message");
+    // The time shown counts captured audio, so "0:01" means a second is in the file.
+    await waitFor(
+      () =>
+        run('return !!document.querySelector("[data-testid=chat-recording]")'),
       { timeout: 30000, what: "the recording to start" },
     );
     await waitFor(
@@ -226,9 +247,12 @@ test(
       { what: "the recording to load as audio" },
     );
     await clickLabel("Play");
-    await waitFor(() => run('return !!document.querySelector("[aria-label=Pause]")'), {
-      what: "the preview to play",
-    });
+    await waitFor(
+      () => run('return !!document.querySelector("[aria-label=Pause]")'),
+      {
+        what: "the preview to play",
+      },
+    );
     await run(
       `[...document.querySelectorAll('[data-testid=chat-voice-preview] button')].find((b) => b.textContent === 'Send voice message').click()`,
     );
@@ -238,7 +262,10 @@ test(
           const audio = document.querySelector(".chat-audio");
           return !!audio && audio.readyState >= 1 && audio.duration >= 1;
         }),
-      { timeout: 20000, what: "the voice message playable in the other window" },
+      {
+        timeout: 20000,
+        what: "the voice message playable in the other window",
+      },
     );
     const voice = (await otherBubbles()).at(-1);
     assert.match(voice, /Voice Message/);

@@ -64,16 +64,16 @@ std::string like_pattern(const std::string& text) {
 namespace contact_sql {
 
 // Three or more characters go through the trigram index; shorter text is matched on names and
-// codes only.
+// codes only. The index's matches drive the join (CROSS JOIN keeps that order): left to itself the
+// planner walks the workspace's contacts and runs the whole text match again for each one.
 search_sql search_plan(const std::string& text) {
     const char* scope = " c.workspace_id = ? AND ((1 << c.type) & ?) != 0";
     if (text.empty()) return {std::string(" FROM contacts c WHERE") + scope, {}};
     if (characters(text) >= 3) {
-        return {
-            std::string(" FROM contact_search s JOIN contacts c ON c.rowid = s.rowid WHERE contact_search "
-                        "MATCH ? AND") +
-                scope,
-            phrase(text)};
+        return {std::string(" FROM contact_search s CROSS JOIN contacts c WHERE contact_search MATCH ? AND "
+                            "c.rowid = s.rowid AND") +
+                    scope,
+                phrase(text)};
     }
     return {
         std::string(" FROM contacts c WHERE (c.name LIKE ? ESCAPE '\\' OR c.code LIKE ?1 ESCAPE '\\') AND") +
