@@ -117,13 +117,14 @@ int main(int argc, char** argv) {
     std::printf("\nquery plans\n");
     for (const auto& [title, text, mask] :
          std::vector<std::tuple<std::string, std::string, int64_t>>{{"list of individuals", "", 1},
+                                                                    {"list of organizations", "", 2},
                                                                     {"search \"haddad\"", "haddad", 7},
                                                                     {"search \"Om\"", "Om", 1}}) {
-        auto plan = quelt::sqlite::contact_sql::search_plan(text);
+        auto plan = quelt::sqlite::contact_sql::search_plan(text, mask);
         auto bind = [&](quelt::sqlite::statement& s) {
             int i = 1;
             if (!plan.term.empty()) s.bind(i++, plan.term);
-            s.bind(i++, ws).bind(i++, mask);
+            s.bind(i++, ws);
         };
         print_plan(seeded.db_file(), title + " (count)", "SELECT COUNT(*)" + plan.from, bind);
         print_plan(seeded.db_file(), title + " (page)",

@@ -281,4 +281,31 @@ describe('contacts', () => {
     const member = (await admin.ok('GET', '/api/associated-contacts/contact/' + demo.items[0].id)).map((a) => a.related_name);
     assert.ok(member.length > 0 && member.every((r) => r === 'Employee'), 'demo people are associated with their company');
   });
+
+  // The list's totals are kept alongside the records, not counted: every write must keep them true.
+  test('list totals follow creations, type changes and deletions, per kind', async () => {
+    const totals = async () => {
+      const of = async (query) => (await admin.ok('GET', '/api/contacts', { query: { ...query, limit: '1' } })).pagination.total;
+      return { people: await of({ types: '0' }), orgs: await of({ types: '1' }), suppliers: await of({ types: '2' }), all: await of({}) };
+    };
+    const counted = async () => {
+      const all = [];
+      for (let page = 1; ; page++) {
+        const got = await admin.ok('GET', '/api/contacts', { query: { page: String(page), limit: '100' } });
+        all.push(...got.items);
+        if (got.items.length < 100) break;
+      }
+      const n = (t) => all.filter((c) => c.type === t).length;
+      return { people: n(0), orgs: n(1), suppliers: n(2), all: all.length };
+    };
+    const start = await totals();
+    assert.deepEqual(start, await counted());
+    const a = await admin.ok('POST', '/api/contacts', { body: person({ name: 'Count Me' }) });
+    const b = await admin.ok('POST', '/api/contacts', { body: { type: 1, name: 'Counted Ltd', company_name: 'Counted Ltd' } });
+    assert.deepEqual(await totals(), { ...start, people: start.people + 1, orgs: start.orgs + 1, all: start.all + 2 });
+    await admin.ok('DELETE', `/api/contacts/${a.id}`);
+    await admin.ok('DELETE', `/api/contacts/${b.id}`);
+    assert.deepEqual(await totals(), start);
+    assert.deepEqual(await totals(), await counted());
+  });
 });

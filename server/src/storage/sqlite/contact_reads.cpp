@@ -66,8 +66,15 @@ namespace contact_sql {
 // Three or more characters go through the trigram index; shorter text is matched on names and
 // codes only. The index's matches drive the join (CROSS JOIN keeps that order): left to itself the
 // planner walks the workspace's contacts and runs the whole text match again for each one.
-search_sql search_plan(const std::string& text) {
-    const char* scope = " c.workspace_id = ? AND ((1 << c.type) & ?) != 0";
+search_sql search_plan(const std::string& text, int64_t mask) {
+    // Types as a literal list lets the (workspace, type, name, id) index serve one type's pages.
+    std::string scope = " c.workspace_id = ?";
+    if ((mask & 7) != 7) {
+        std::string in;
+        for (int t = 0; t < 3; ++t)
+            if (mask & (int64_t{1} << t)) in += (in.empty() ? "" : ", ") + std::to_string(t);
+        scope += " AND c.type IN (" + (in.empty() ? std::string("-1") : in) + ")";
+    }
     if (text.empty()) return {std::string(" FROM contacts c WHERE") + scope, {}};
     if (characters(text) >= 3) {
         return {std::string(" FROM contact_search s CROSS JOIN contacts c WHERE contact_search MATCH ? AND "
@@ -81,28 +88,51 @@ search_sql search_plan(const std::string& text) {
         like_pattern(text)};
 }
 
+void count_contacts(connection& c, const std::string& workspace_id, int type, int delta) {
+    c.prepare(
+         "INSERT INTO contact_counts (workspace_id, type, n) VALUES (?, ?, ?) ON CONFLICT (workspace_id, "
+         "type) "
+         "DO UPDATE SET n = contact_counts.n + excluded.n")
+        .bind(1, workspace_id)
+        .bind(2, type)
+        .bind(3, delta)
+        .run();
+}
+
+int64_t listed_total(connection& c, const std::string& workspace_id, int64_t mask) {
+    auto s = c.prepare(
+        "SELECT COALESCE(SUM(n), 0) FROM contact_counts WHERE workspace_id = ? AND ((1 << type) & ?) != 0");
+    s.bind(1, workspace_id).bind(2, mask);
+    int64_t total = s.step() ? s.integer(0) : 0;
+    s.run();
+    return total;
+}
+
 }  // namespace contact_sql
 
 int64_t sqlite_contact_store::visit_contacts(const std::string& workspace_id, const std::vector<int>& types,
                                              std::string_view search, int page, int limit,
                                              const std::function<void(const contact_view&)>& visit) {
-    // Types as a bit mask keeps one prepared statement for any combination.
     int64_t mask = 0;
     for (int t : types) mask |= int64_t{1} << t;
     if (types.empty()) mask = 7;
-    auto plan = sql::search_plan(trimmed(search));
+    auto text = trimmed(search);
+    auto plan = sql::search_plan(text, mask);
     return m_db.read([&](connection& c) {
         auto bind_scope = [&](statement& s) {
             int i = 1;
             if (!plan.term.empty()) s.bind(i++, plan.term);
-            s.bind(i++, workspace_id).bind(i++, mask);
+            s.bind(i++, workspace_id);
             return i;
         };
         int64_t total = 0;
-        {
+        if (text.empty()) {
+            total = sql::listed_total(c, workspace_id, mask);
+        } else {
             auto n = c.prepare("SELECT COUNT(*)" + plan.from);
             bind_scope(n);
             if (n.step()) total = n.integer(0);
+            n.run();
         }
         auto s = c.prepare(std::string("SELECT ") + view_columns + plan.from +
                            " ORDER BY c.name, c.id LIMIT ? OFFSET ?");

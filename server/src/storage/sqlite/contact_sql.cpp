@@ -211,9 +211,19 @@ void insert_row(connection& c, const contact_record& r, int64_t now) {
     s.bind(18, r.place_of_supply).bind(19, r.currency_id).bind(20, r.payment_terms_id).bind(21, r.logo_key);
     s.bind(22, r.created_by).bind(23, now).bind(24, now).bind(25, r.external_source).bind(26, r.external_id);
     s.run();
+    count_contacts(c, r.workspace_id, r.type, 1);
 }
 
 void update_row(connection& c, const contact_record& r, int64_t now) {
+    auto was = c.prepare("SELECT type FROM contacts WHERE id = ? AND workspace_id = ?");
+    was.bind(1, r.id).bind(2, r.workspace_id);
+    std::optional<int> before =
+        was.step() ? std::optional<int>(static_cast<int>(was.integer(0))) : std::nullopt;
+    was.run();
+    if (before && *before != r.type) {
+        count_contacts(c, r.workspace_id, *before, -1);
+        count_contacts(c, r.workspace_id, r.type, 1);
+    }
     auto s = c.prepare(
         "UPDATE contacts SET type = ?, code = ?, name = ?, display_name = ?, email = ?, phone = ?, title = "
         "?, "

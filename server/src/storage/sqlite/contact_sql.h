@@ -25,12 +25,17 @@ void write_entries(connection& c, const contact_record& r);
 void index_search(connection& c, const contact_record& r);
 std::string digits_of(const std::string& number);
 
-// The FROM ... WHERE of a list or search, ending with the workspace (?) and type mask (?) conditions;
-// `term`, when not empty, is bound first.
+// The FROM ... WHERE of a list or search of the types in `mask` (bit 1 << type), ending with the
+// workspace condition (?); `term`, when not empty, is bound first.
 struct search_sql {
     std::string from;
     std::string term;
 };
-search_sql search_plan(const std::string& text);
+search_sql search_plan(const std::string& text, int64_t mask);
+// Keeps the per-type counts a list's total is read from; every insert, delete and type change of a
+// contact goes through here in its transaction.
+void count_contacts(connection& c, const std::string& workspace_id, int type, int delta);
+// The list's total without a search: from the counts, not by counting rows.
+int64_t listed_total(connection& c, const std::string& workspace_id, int64_t mask);
 
 }  // namespace quelt::sqlite::contact_sql

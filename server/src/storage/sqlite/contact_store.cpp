@@ -71,13 +71,16 @@ contact_write sqlite_contact_store::update_contact(const contact_record& given, 
 
 contact_error sqlite_contact_store::delete_contact(const std::string& workspace_id, const std::string& id) {
     return m_db.write([&](connection& c) {
-        auto row = c.prepare("SELECT rowid FROM contacts WHERE id = ? AND workspace_id = ?");
+        auto row = c.prepare("SELECT rowid, type FROM contacts WHERE id = ? AND workspace_id = ?");
         row.bind(1, id).bind(2, workspace_id);
         if (!row.step()) return contact_error::not_found;
         auto rowid = row.integer(0);
+        int type = static_cast<int>(row.integer(1));
+        row.run();
         if (tickets_of(c, workspace_id, id) > 0) return contact_error::has_tickets;
         c.prepare("DELETE FROM contact_search WHERE rowid = ?").bind(1, rowid).run();
         c.prepare("DELETE FROM contacts WHERE id = ?").bind(1, id).run();
+        sql::count_contacts(c, workspace_id, type, -1);
         return contact_error::none;
     });
 }

@@ -1,10 +1,9 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react'
-import { createMemoryRouter, RouterProvider } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { saveTokens, saveWorkspaceRecord, transport } from '../../../core'
-import { renderWithProviders } from '../../../core/testing'
+import { transport } from '../../../core'
 import '../../i18n'
 import { ReferenceSection } from './reference-section'
+import { renderSection, signInToDemo } from './testing/render-section'
 import { TokensSection } from './tokens-section'
 
 const realFetch = transport.fetch
@@ -13,18 +12,13 @@ let tokens: unknown[] = []
 
 // The sections one at a time: the whole page renders four more, which only slows these checks.
 function renderPage(section: 'tokens' | 'reference' = 'tokens') {
-  const Section = () =>
-    section === 'tokens' ? <TokensSection nickname="demo" workspaceName="Demo Support" /> : <ReferenceSection baseUrl="http://desk.test" />
-  const router = createMemoryRouter([{ path: '/:nickname/settings/api-integration', Component: Section }], {
-    initialEntries: ['/demo/settings/api-integration'],
-  })
-  renderWithProviders(<RouterProvider router={router} />)
+  renderSection(() =>
+    section === 'tokens' ? <TokensSection nickname="demo" workspaceName="Demo Support" /> : <ReferenceSection baseUrl="http://desk.test" />,
+  )
 }
 
 beforeEach(() => {
-  localStorage.clear()
-  saveWorkspaceRecord({ id: 'w1', nick_name: 'demo', name: 'Demo Support', server_url: 'http://desk.test' })
-  saveTokens(`e30.${btoa(JSON.stringify({ sub: 'u1' }))}.sig`, 'refresh')
+  signInToDemo()
   transport.fetch = async (input, init) => {
     const url = new URL(String(input))
     const method = init?.method ?? 'GET'

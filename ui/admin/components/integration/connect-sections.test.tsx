@@ -1,10 +1,9 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react'
-import { createMemoryRouter, RouterProvider } from 'react-router'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest'
-import { appId, saveTokens, saveWorkspaceRecord, transport } from '../../../core'
-import { renderWithProviders } from '../../../core/testing'
+import { appId, transport } from '../../../core'
 import '../../i18n'
 import { Automations, ConnectedApps } from './connect-sections'
+import { renderSection, signInToDemo } from './testing/render-section'
 import { WebhooksSection } from './webhooks-section'
 
 const realFetch = transport.fetch
@@ -18,24 +17,19 @@ const reply =
     Response.json(body, { status })
 
 function render(section: 'apps' | 'automations' | 'webhooks') {
-  const Section = () =>
+  renderSection(() =>
     section === 'apps' ? (
       <ConnectedApps workspaceId="w1" workspaceName="Demo Support" />
     ) : section === 'automations' ? (
       <Automations nickname="demo" />
     ) : (
       <WebhooksSection nickname="demo" />
-    )
-  const router = createMemoryRouter([{ path: '/:nickname/settings/api-integration', Component: Section }], {
-    initialEntries: ['/demo/settings/api-integration'],
-  })
-  renderWithProviders(<RouterProvider router={router} />)
+    ),
+  )
 }
 
 beforeEach(() => {
-  localStorage.clear()
-  saveWorkspaceRecord({ id: 'w1', nick_name: 'demo', name: 'Demo Support', server_url: 'http://desk.test' })
-  saveTokens(`e30.${btoa(JSON.stringify({ sub: 'u1' }))}.sig`, 'refresh')
+  signInToDemo()
   transport.fetch = async (input, init) => {
     const url = new URL(String(input))
     const method = init?.method ?? 'GET'
