@@ -145,7 +145,7 @@ describe('automations section', () => {
     expect(within(card).getByText('Not set up')).toBeTruthy()
     expect(within(card).getByRole('button', { name: 'Set up' })).toBeTruthy()
     expect(within(card).queryByRole('button', { name: 'Remove' })).toBeNull()
-    expect(within(card).getByText('When form.submitted arrives from Quelt Sites.')).toBeTruthy()
+    expect(card.textContent?.replace(/[\u2066-\u2069]/g, '')).toContain('When form.submitted arrives from Quelt Sites.')
   })
 
   it('a 422 marks exactly the named fields, keeps the dialog open, and says what it could not mark', async () => {
@@ -200,11 +200,11 @@ describe('webhooks section', () => {
   it("shows the service's refusal (a private address) and keeps what was typed", async () => {
     routes[`POST ${HOOKS}`] = reply(422, { success: false, message: 'The address is private or local; webhooks go only to public addresses' })
     render('webhooks')
-    fireEvent.change(await screen.findByLabelText('Endpoint (https)'), { target: { value: 'https://10.0.0.1/hook' } })
+    fireEvent.change(await screen.findByLabelText('Endpoint address'), { target: { value: 'https://10.0.0.1/hook' } })
     fireEvent.click(screen.getByLabelText('NEW_TICKET'))
     fireEvent.click(screen.getByRole('button', { name: 'Add webhook' }))
     expect((await screen.findByRole('alert')).textContent).toMatch(/private or local/)
-    expect((screen.getByLabelText('Endpoint (https)') as HTMLInputElement).value).toBe('https://10.0.0.1/hook')
+    expect((screen.getByLabelText('Endpoint address') as HTMLInputElement).value).toBe('https://10.0.0.1/hook')
   })
 
   it('adds an endpoint, shows its secret once, and lists it', async () => {
@@ -215,7 +215,7 @@ describe('webhooks section', () => {
       return Response.json({ success: true, data: { id: 'e1', secret: 'whsec_SECRET' } }, { status: 201 })
     }
     render('webhooks')
-    fireEvent.change(await screen.findByLabelText('Endpoint (https)'), { target: { value: '  https://hooks.example.com/q  ' } })
+    fireEvent.change(await screen.findByLabelText('Endpoint address'), { target: { value: '  https://hooks.example.com/q  ' } })
     fireEvent.click(screen.getByLabelText('NEW_MESSAGE'))
     fireEvent.click(screen.getByRole('button', { name: 'Add webhook' }))
     expect(await screen.findByText('whsec_SECRET')).toBeTruthy()
