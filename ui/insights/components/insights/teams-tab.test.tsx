@@ -83,6 +83,9 @@ describe('the Teams tab', () => {
     })
     renderTab()
     await screen.findByRole('heading', { name: 'Night shift' })
+    // The heading comes with the team list; the figures and presence arrive on answers of their own.
+    await waitFor(() => expect(tile('Assigned').getByText('6')).toBeTruthy())
+    await waitFor(() => expect(tile('Checked in now').getByText('1')).toBeTruthy())
     const asked = world.callsTo('GET', '/api/insights/agents').at(-1)
     expect([asked?.query.get('team_id'), asked?.query.get('range'), asked?.query.get('organization_id')]).toEqual(['night', '30d', 'w1'])
     expect(tile('Agents').getByText('3')).toBeTruthy()
