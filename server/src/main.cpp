@@ -1,6 +1,7 @@
 #include <malloc.h>
 #include <sched.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "auth/crypto.h"
 #include "auth/signing_key.h"
 #include "chat/routes.h"
+#include "cluster/postgres_cluster.h"
 #include "demo/seed.h"
 #include "events/live.h"
 #include "files/storage_routes.h"
@@ -59,6 +61,33 @@ quelt::http::stream_decider streamed_bodies(quelt::services& svc, quelt::local_o
         };
 }
 
+// On PostgreSQL this instance's writes are told apart from the other instances' by a setting every
+// connection of its carries, so it goes into libpq's environment before the store opens any.
+std::string instance_name(const quelt::settings& config) {
+    if (config.database_url.empty()) return {};
+    std::string name = "quelt-" + quelt::random_token(9);
+    const char* given = std::getenv("PGOPTIONS");
+    std::string options = given && *given ? std::string(given) + " " : std::string();
+    ::setenv("PGOPTIONS", (options + quelt::postgres_cluster::connection_option(name)).c_str(), 1);
+    return name;
+}
+
+std::shared_ptr<quelt::cluster> join_cluster(const quelt::settings& config, const std::string& instance,
+                                             std::string& error) {
+    if (config.database_url.empty()) return std::make_shared<quelt::lone_instance>();
+    return quelt::postgres_cluster::open(
+        {config.database_url, instance, std::chrono::seconds(config.job_lease_seconds)}, error);
+}
+
+// A key file given wins; else PostgreSQL's shared row; else the SQLite data directory's file.
+std::optional<std::string> signing_key(const quelt::settings& config, quelt::cluster& peers,
+                                       std::string& error) {
+    if (!config.signing_key_file.empty())
+        return quelt::load_or_create_key_file(config.signing_key_file, error);
+    if (auto* shared = dynamic_cast<quelt::postgres_cluster*>(&peers)) return shared->signing_key(error);
+    return quelt::load_or_create_signing_key(config.data_dir, error);
+}
+
 std::unique_ptr<quelt::storage> open_store(const quelt::settings& config, size_t connections) {
     if (config.database_url.empty()) return quelt::open_sqlite_storage(config.data_dir, connections);
     return quelt::open_postgres_storage(config.database_url, connections);
@@ -72,11 +101,15 @@ int run_command(const std::string& command, quelt::settings config) {
         std::printf("%s\n", quelt::describe_routes(routes).c_str());
         return 0;
     }
+    auto instance = instance_name(config);
     auto store = open_store(config, 2);
     std::string error;
-    auto key = quelt::load_or_create_signing_key(config.data_dir, error);
+    auto peers = join_cluster(config, instance, error);
+    if (!peers) return fail(error);
+    auto key = signing_key(config, *peers, error);
     if (!key) return fail(error);
     quelt::services svc{config, *store, quelt::jwt_signer(*key), quelt::system_now};
+    svc.cluster = peers;
     quelt::local_object_store objects(config.data_dir / "objects", config.public_url,
                                       quelt::hmac_sha256(*key, "quelt object addresses"));
     svc.objects = &objects;
@@ -86,9 +119,12 @@ int run_command(const std::string& command, quelt::settings config) {
 
 int serve(quelt::settings config) {
     unsigned threads = std::max(2u, usable_cpus());
+    auto instance = instance_name(config);
     auto store = open_store(config, threads + 2);
     std::string error;
-    auto key = quelt::load_or_create_signing_key(config.data_dir, error);
+    auto peers = join_cluster(config, instance, error);
+    if (!peers) return fail(error);
+    auto key = signing_key(config, *peers, error);
     if (!key) return fail(error);
 
     auto listener = quelt::http::server::bind(
@@ -99,6 +135,7 @@ int serve(quelt::settings config) {
 
     quelt::services svc{config, *store, quelt::jwt_signer(*key), quelt::system_now};
     svc.address_key = quelt::hmac_sha256(*key, "quelt address digests");
+    svc.cluster = peers;
     // Its own key, derived so that a token signature never doubles as a file address signature.
     quelt::local_object_store objects(config.data_dir / "objects", config.public_url,
                                       quelt::hmac_sha256(*key, "quelt object addresses"));

@@ -307,6 +307,17 @@ const std::vector<option>& options() {
         {"api-rate-limit", true,
          [](settings& s, const std::string& v) { return parse_number(v, s.api_rate_per_minute, int64_t{1}); },
          "calls a minute each API token may make on /api/v1 (default 600)"},
+        {"signing-key-file", true,
+         [](settings& s, const std::string& v) {
+             s.signing_key_file = v;
+             return !v.empty();
+         },
+         "token signing key file, made (0600) when missing (default: the database's, or "
+         "<data-dir>/signing.key)"},
+        {"job-lease", true,
+         [](settings& s, const std::string& v) { return parse_number(v, s.job_lease_seconds, int64_t{3}); },
+         "seconds a background job stays with its instance after that instance was last heard of (default "
+         "30)"},
         {"erp-url", true,
          [](settings& s, const std::string& v) {
              s.erp_url = v;

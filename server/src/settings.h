@@ -91,6 +91,11 @@ struct settings {
     bool webhooks_to_private = false;  // webhook endpoints on loopback/private addresses allowed
     int64_t webhook_retry_s = 30;  // first retry delay of a webhook delivery; doubles up to an hour  // calls
                                    // per API token per minute, in bursts of up to as many
+    // The token signing key shared by several instances; empty: the database's (PostgreSQL) or
+    // <data-dir>/signing.key (SQLite).
+    std::filesystem::path signing_key_file;
+    // How long a background job stays with the instance that ran it last, should that one vanish.
+    int64_t job_lease_seconds = 30;
 };
 
 using env_lookup = std::optional<std::string> (*)(const char* name);

@@ -1,7 +1,6 @@
 // Sign-up, one-time codes by mail, recovery and the first workspace, against the real service with
 // its mail going through a real SMTP server on loopback.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -130,14 +129,13 @@ describe('accounts with a mail relay', () => {
 
   test('a workspace creation that fails midway leaves nothing behind, and the nickname free', async () => {
     const { access_token: token } = await signIn(server.url, { password: server.demoPassword });
-    const db = join(server.dataDir, 'quelt.db');
-    const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, query], { encoding: 'utf8' }).trim();
+    const sql = (query) => server.sql(query);
     // The last step of the creation fails, as a full disk would.
-    sql("CREATE TRIGGER fail_policies BEFORE INSERT ON sla_policies BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    const undo = await server.failInserts('sla_policies');
     const failed = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'half-made' }), token);
-    sql('DROP TRIGGER fail_policies;');
+    await undo();
     assert.equal(failed.status, 500, JSON.stringify(failed.body));
-    const left = sql(`SELECT (SELECT COUNT(*) FROM workspaces WHERE nick_name = 'half-made')
+    const left = await sql(`SELECT (SELECT COUNT(*) FROM workspaces WHERE nick_name = 'half-made')
       + (SELECT COUNT(*) FROM roles WHERE workspace_id NOT IN (SELECT id FROM workspaces))
       + (SELECT COUNT(*) FROM memberships WHERE workspace_id NOT IN (SELECT id FROM workspaces))
       + (SELECT COUNT(*) FROM ticket_statuses WHERE workspace_id NOT IN (SELECT id FROM workspaces))
@@ -419,17 +417,16 @@ describe('closing an account', () => {
 
     // Signing in again within the 30 days takes the account back...
     await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
-    const db = join(server.dataDir, 'quelt.db');
-    const sql = (query) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, query], { encoding: 'utf8' }).trim();
-    assert.equal(sql("SELECT COUNT(*) FROM users WHERE email = 'agent1@demo.test' AND purge_after IS NULL"), '1');
+    const sql = server.sql;
+    assert.equal(await sql("SELECT COUNT(*) FROM users WHERE email = 'agent1@demo.test' AND purge_after IS NULL"), '1');
     // ...and once the time is up (moved here to the past) the next pass erases it.
     const again = await signIn(server.url, { login: 'agent1@demo.test', password: server.demoPassword });
     assert.equal((await remove(again.access_token, { confirm_email: 'agent1@demo.test', password: server.demoPassword, acknowledged: true })).status, 200);
-    sql("UPDATE users SET purge_after = 1 WHERE email = 'agent1@demo.test'");
+    await sql("UPDATE users SET purge_after = 1 WHERE email = 'agent1@demo.test'");
     await server.stop({ keepData: true });
     server = await startServer({ dataDir });
     await server.proc.waitForLine(/erased 1 closed account/, { stream: 'stderr' });
-    assert.equal(sql("SELECT COUNT(*) FROM users WHERE email LIKE '%agent1%' OR username LIKE '%agent1%'"), '0');
+    assert.equal(await sql("SELECT COUNT(*) FROM users WHERE email LIKE '%agent1%' OR username LIKE '%agent1%'"), '0');
     const admin = await workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' });
     const kept = await admin.ok('GET', `/api/tickets/${ticket.id}`);
     assert.equal(kept.title, 'Written before closing');

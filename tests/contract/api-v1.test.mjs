@@ -1,9 +1,7 @@
 // The public interface against the real service: every reference row with exactly its scope, without
 // it and with a revoked token; how tokens are stored; where the workspace comes from; the rate limit.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { mintToken, v1 } from '../lib/api-v1.mjs';
 import { startServer } from '../lib/server.mjs';
@@ -131,10 +129,10 @@ describe('public interface /api/v1', () => {
     const made = await mintToken(admin, ['desk.metadata.read'], 'digest check');
     assert.match(made.token, /^qdk_[0-9a-f]{12}_/);
     await v1(server.url, made.token, 'GET', '/api/v1/ticket-statuses');
-    const dump = execFileSync('sqlite3', [join(server.dataDir, 'quelt.db'), '.dump api_tokens'], { encoding: 'utf8' });
+    const dump = JSON.stringify(await server.rows('SELECT * FROM api_tokens'));
     assert.ok(!dump.includes(made.token.slice(17)), 'the secret part is not stored');
     const digest = createHash('sha256').update(made.token).digest('base64url');
-    const row = execFileSync('sqlite3', [join(server.dataDir, 'quelt.db'), `SELECT digest FROM api_tokens WHERE id = '${made.id}'`], { encoding: 'utf8' }).trim();
+    const row = await server.sql(`SELECT digest FROM api_tokens WHERE id = '${made.id}'`);
     assert.equal(row, digest);
     const listed = (await admin.ok('GET', `/api/organizations/${admin.workspaceId}/api-tokens`)).find((t) => t.id === made.id);
     assert.equal(listed.token, undefined);

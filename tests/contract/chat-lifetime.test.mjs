@@ -2,20 +2,13 @@
 // when its token expires and when its member leaves the workspace, like the hub's; a status change
 // or reassignment and its system message are stored together or not at all.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { getJson, startServer } from "../lib/server.mjs";
 import { chatUrl, openChat, wholeHistory } from "../lib/chat.mjs";
 import { statusIds, workspaceClient } from "../lib/tickets.mjs";
 import { waitFor, within } from "../lib/wait.mjs";
 
-const sql = (server, text) =>
-  execFileSync(
-    "sqlite3",
-    ["-cmd", ".timeout 5000", join(server.dataDir, "quelt.db"), text],
-    { encoding: "utf8" },
-  );
+const sql = (server, text) => server.sql(text);
 
 describe("chat sockets follow the token and the membership", () => {
   let server;
@@ -57,7 +50,7 @@ describe("chat sockets follow the token and the membership", () => {
     const staying = await openChat(chatUrl(server.url, ticket, admin.token));
     let closedAt = null;
     leaving.closed.then(() => (closedAt = Date.now()));
-    sql(
+    await sql(
       server,
       `DELETE FROM memberships WHERE workspace_id = '${agent.workspaceId}' AND user_id = '${agentId}';`,
     );
@@ -102,13 +95,12 @@ describe("a ticket change and its system message are one write", () => {
   const faults = [
     {
       name: "the system message cannot be stored",
-      trigger: `CREATE TRIGGER fail_half BEFORE INSERT ON ticket_messages WHEN NEW.type = 5
-                BEGIN SELECT RAISE(ABORT, 'injected fault'); END;`,
+      table: "ticket_messages",
+      when: "NEW.type = 5",
     },
     {
       name: "the status history cannot be stored",
-      trigger: `CREATE TRIGGER fail_half BEFORE INSERT ON ticket_status_history
-                BEGIN SELECT RAISE(ABORT, 'injected fault'); END;`,
+      table: "ticket_status_history",
     },
   ];
   for (const fault of faults) {
@@ -118,7 +110,7 @@ describe("a ticket change and its system message are one write", () => {
       ).id;
       const before = await ticketStatus(ticket);
       const target = Object.values(statuses).find((id) => id !== before);
-      sql(server, fault.trigger);
+      const undo = await server.failInserts(fault.table, { when: fault.when });
       try {
         const res = await admin.call(
           "PUT",
@@ -126,7 +118,7 @@ describe("a ticket change and its system message are one write", () => {
         );
         assert.equal(res.status, 500);
       } finally {
-        sql(server, "DROP TRIGGER fail_half;");
+        await undo();
       }
       assert.equal(
         await ticketStatus(ticket),
@@ -153,11 +145,9 @@ describe("a ticket change and its system message are one write", () => {
     const ticket = (
       await admin.ok("POST", "/api/tickets", { body: { title: "Assign" } })
     ).id;
-    sql(
-      server,
-      `CREATE TRIGGER fail_half BEFORE INSERT ON ticket_messages WHEN NEW.type = 5
-       BEGIN SELECT RAISE(ABORT, 'injected fault'); END;`,
-    );
+    const undo = await server.failInserts("ticket_messages", {
+      when: "NEW.type = 5",
+    });
     try {
       const res = await admin.call(
         "PUT",
@@ -165,7 +155,7 @@ describe("a ticket change and its system message are one write", () => {
       );
       assert.equal(res.status, 500);
     } finally {
-      sql(server, "DROP TRIGGER fail_half;");
+      await undo();
     }
     const row = await admin.ok("GET", `/api/tickets/${ticket}`);
     assert.notEqual(row.assigned_agent_id, agentId);

@@ -1,7 +1,5 @@
 // The dashboard's figures, computed by the service from the stored tickets.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startServer } from '../lib/server.mjs';
 import { statusIds, workspaceClient } from '../lib/tickets.mjs';
@@ -82,8 +80,8 @@ describe('dashboard', () => {
     // The response target moves to two seconds from now, straight in the file; the next write retires
     // whatever was kept before it.
     const due = Math.floor(Date.now() / 1000) + 2;
-    execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(server.dataDir, 'quelt.db'),
-      `UPDATE tickets SET response_due_at = ${due}, responded_at = NULL WHERE id = '${t.id}'`]);
+    await server.sql(
+      `UPDATE tickets SET response_due_at = ${due}, responded_at = NULL WHERE id = '${t.id}'`);
     await owner.ok('POST', '/api/tickets', { body: { title: 'Moves the change count', priority: 0 } });
     const running = await owner.ok('GET', '/api/dashboard');
     assert.ok(!running.decision.worst.some((w) => w.id === t.id), 'not breached yet');

@@ -1,7 +1,5 @@
 // Period reports: counts by day in the workspace's time zone, SLA compliance, period checks.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { startServer } from '../lib/server.mjs';
 import { statusIds, workspaceClient } from '../lib/tickets.mjs';
@@ -13,11 +11,11 @@ describe('insights', () => {
   let owner;
   let statuses;
   // Tickets can only be created now; the fixture moves their clocks into the past in the database.
-  const seed = (sql) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(server.dataDir, 'quelt.db'), sql]);
+  const seed = (sql) => server.sql(sql);
   const make = async (title, { priority = 0, status, createdAt } = {}) => {
     const t = await owner.ok('POST', '/api/tickets', { body: { title, priority } });
     if (status) await owner.ok('PUT', `/api/tickets/${t.id}/status/${statuses[status]}`);
-    if (createdAt) seed(`UPDATE tickets SET created_at = ${sec(createdAt)} WHERE id = '${t.id}'`);
+    if (createdAt) await seed(`UPDATE tickets SET created_at = ${sec(createdAt)} WHERE id = '${t.id}'`);
     return t;
   };
 
@@ -100,7 +98,7 @@ describe('insights', () => {
     const clocks = async (title, { respondedAfter, resolvedAfter, resolutionDue = 240 * 60 }) => {
       const t = await make(title, { priority: 1 });
       const at = (minutes) => (minutes === null ? 'NULL' : created + minutes * 60);
-      seed(`UPDATE tickets SET sla_policy_id = '${policy.id}', created_at = ${created}, response_due_at = ${created + 3600},
+      await seed(`UPDATE tickets SET sla_policy_id = '${policy.id}', created_at = ${created}, response_due_at = ${created + 3600},
         resolution_due_at = ${created + resolutionDue}, responded_at = ${at(respondedAfter)}, resolved_at = ${at(resolvedAfter)}
         WHERE id = '${t.id}'`);
       return t;
@@ -130,7 +128,7 @@ describe('insights', () => {
       await owner.ok('POST', `/api/tickets/${t.id}/assign-self`);
       if (status) await owner.ok('PUT', `/api/tickets/${t.id}/status/${statuses[status]}`);
       const at = (h) => (h === null ? 'NULL' : created + h * 3600);
-      seed(`UPDATE tickets SET created_at = ${created}, response_due_at = ${created + 2 * 3600},
+      await seed(`UPDATE tickets SET created_at = ${created}, response_due_at = ${created + 2 * 3600},
         resolution_due_at = ${created + 8 * 3600}, responded_at = ${at(respondedH)}, resolved_at = ${at(resolvedH)}
         WHERE id = '${t.id}'`);
     };

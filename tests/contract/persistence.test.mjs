@@ -77,8 +77,11 @@ describe('persistence', () => {
     await Promise.all(workers);
     assert.equal(first.proc.exit.signal, 'SIGKILL');
 
-    const { stdout } = await run('sqlite3', [join(dataDir, 'quelt.db'), 'PRAGMA integrity_check;']);
-    assert.equal(stdout.trim(), 'ok');
+    // PostgreSQL recovers its own files; the SQLite file is checked by the service's own library.
+    if (first.store === 'sqlite') {
+      const { stdout } = await run('sqlite3', [join(dataDir, 'quelt.db'), 'PRAGMA integrity_check;']);
+      assert.equal(stdout.trim(), 'ok');
+    }
 
     const second = await startServer({ dataDir, env: { QUELT_SERVER_DEMO_PASSWORD: demoPassword } });
     try {

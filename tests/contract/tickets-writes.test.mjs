@@ -1,8 +1,6 @@
 // Ticket writes against the real service: numbering under concurrency, workspace scoping, refusals,
 // status history, assignment, read state, directory tickets, the report, and the recorded events.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { allPages, statusIds, workspaceClient } from '../lib/tickets.mjs';
 import { startServer } from '../lib/server.mjs';
@@ -231,9 +229,7 @@ describe('ticket writes', () => {
     await northwind.ok('PUT', `/api/tickets/${t.id}/status/${statuses['In Progress']}`);
     await northwind.ok('POST', `/api/tickets/${t.id}/assign-self`);
     await northwind.ok('PUT', `/api/tickets/${t.id}`, { body: { title: 'Evented again' } });
-    const rows = JSON.parse(
-      execFileSync('sqlite3', ['-json', join(server.dataDir, 'quelt.db'), `SELECT seq, type, data FROM events WHERE workspace_id = '${northwind.workspaceId}' ORDER BY seq`], { encoding: 'utf8' }) || '[]',
-    );
+    const rows = await server.rows(`SELECT seq, type, data FROM events WHERE workspace_id = '${northwind.workspaceId}' ORDER BY seq`);
     const seqs = rows.map((r) => r.seq);
     assert.deepEqual(seqs, Array.from({ length: seqs.length }, (_, i) => seqs[0] + i), 'no gaps');
     // The conversation's own record of the change (SYSTEM_MESSAGE) is not a ticket event.

@@ -3,14 +3,12 @@
 // message, and every reply reached the fake Graph API exactly once: a send cut off by a kill waits for
 // Meta's status callback, which names the reply, before it would be sent again.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
-import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 import { startFakeGraph } from '../lib/fake-graph.mjs';
 import { chatUrl, openChat } from '../lib/chat.mjs';
-import { signIn, startServer } from '../lib/server.mjs';
+import { signIn, sqlOn, startServer } from '../lib/server.mjs';
 import { waitFor } from '../lib/wait.mjs';
 import { channelConfig, deliver, messageDelivery } from '../lib/whatsapp.mjs';
 
@@ -30,9 +28,7 @@ function ticketOf(providerId) {
   return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20, 32)}`;
 }
 
-function sql(dataDir, query) {
-  return execFileSync('sqlite3', [join(dataDir, 'quelt.db'), query], { encoding: 'utf8' }).trim();
-}
+const sql = sqlOn;
 
 describe('WhatsApp channel under SIGKILL', () => {
   let graph;
@@ -121,20 +117,20 @@ describe('WhatsApp channel under SIGKILL', () => {
 
     // Every reply reaches Meta once the service has worked its queues.
     const distinct = () => new Set(graph.delivered().map((r) => r.body.biz_opaque_callback_data)).size;
-    await waitFor(() => distinct() >= DELIVERIES + REPLIES, { timeout: 60000, what: `${DELIVERIES + REPLIES} distinct replies` }).catch((error) => {
-      const states = sql(dataDir, "SELECT state, COUNT(*) FROM whatsapp_outbox GROUP BY state");
-      const inbound = sql(dataDir, "SELECT COUNT(*), SUM(processed_at IS NULL), SUM(failures) FROM whatsapp_inbound");
+    await waitFor(() => distinct() >= DELIVERIES + REPLIES, { timeout: 60000, what: `${DELIVERIES + REPLIES} distinct replies` }).catch(async (error) => {
+      const states = await sql(dataDir, "SELECT state, COUNT(*) FROM whatsapp_outbox GROUP BY state");
+      const inbound = await sql(dataDir, "SELECT COUNT(*), SUM(CASE WHEN processed_at IS NULL THEN 1 ELSE 0 END), SUM(failures) FROM whatsapp_inbound");
       throw new Error(`${error.message}; outbox ${states}; inbound ${inbound}; stderr ${server.proc.stderr.split('\n').filter((l) => /whatsapp/.test(l)).slice(-5).join(' | ')}`);
     });
     await server.stop({ keepData: true });
 
-    const stored = Number(sql(dataDir, 'SELECT COUNT(*) FROM whatsapp_inbound WHERE processed_at IS NOT NULL'));
+    const stored = Number(await sql(dataDir, 'SELECT COUNT(*) FROM whatsapp_inbound WHERE processed_at IS NOT NULL'));
     const messages = Number(
-      sql(dataDir, 'SELECT COUNT(*) FROM ticket_messages m JOIN whatsapp_conversations c ON c.ticket_id = m.ticket_id WHERE m.sender_contact_id IS NOT NULL'),
+      await sql(dataDir, 'SELECT COUNT(*) FROM ticket_messages m JOIN whatsapp_conversations c ON c.ticket_id = m.ticket_id WHERE m.sender_contact_id IS NOT NULL'),
     );
-    const tickets = Number(sql(dataDir, 'SELECT COUNT(*) FROM whatsapp_conversations'));
-    const pending = Number(sql(dataDir, "SELECT COUNT(*) FROM whatsapp_outbox WHERE state NOT IN ('sent', 'delivered', 'read')"));
-    const interrupted = Number(sql(dataDir, "SELECT COUNT(*) FROM whatsapp_attempts WHERE outcome = 'interrupted'"));
+    const tickets = Number(await sql(dataDir, 'SELECT COUNT(*) FROM whatsapp_conversations'));
+    const pending = Number(await sql(dataDir, "SELECT COUNT(*) FROM whatsapp_outbox WHERE state NOT IN ('sent', 'delivered', 'read')"));
+    const interrupted = Number(await sql(dataDir, "SELECT COUNT(*) FROM whatsapp_attempts WHERE outcome = 'interrupted'"));
     const doubles = graph.delivered().length - distinct();
     const agentTexts = graph.delivered().map((r) => r.body.text.body).filter((b) => b.startsWith('Agent reply '));
     t.diagnostic(`stored ${stored}, conversation messages ${messages}, tickets ${tickets}, replies ${distinct()} (agents ${agentTexts.length}), doubles ${doubles}, interrupted attempts ${interrupted}`);

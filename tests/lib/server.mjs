@@ -1,9 +1,11 @@
 // Starts the real quelt-server on a free loopback port with its own data directory, and signs in
 // through the hosted OAuth flow the way a browser would. Node built-ins only.
+import { execFile } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { startProcess } from './process.mjs';
 
 export const CLIENT_ID = 'queltesk-front';
@@ -18,20 +20,98 @@ function serverBinary() {
   return bin;
 }
 
+// Which store the service runs on: QUELT_TEST_STORE=sqlite (default) or postgres. With postgres
+// every start gets a fresh database on the cluster of QUELT_PG_URL (or a scratch cluster of this
+// process's own), tied to the data directory, so a restart on the same directory finds its data.
+export const STORE = process.env.QUELT_TEST_STORE ?? 'sqlite';
+if (!['sqlite', 'postgres'].includes(STORE)) throw new Error(`QUELT_TEST_STORE must be sqlite or postgres, not ${STORE}`);
+
+let postgres;
+const databases = new Map(); // data directory → {url, drop()}
+function postgresCluster() {
+  postgres ??= import('./postgres.mjs').then(async (pg) => {
+    const cluster = await pg.startPostgres();
+    // The databases a test left behind (restarted on a directory of its own, or killed) go when it ends.
+    process.once('beforeExit', async () => {
+      await Promise.allSettled([...databases.values()].map((db) => db.drop()));
+      databases.clear();
+      await cluster.stop();
+    });
+    return { cluster, psql: pg.psql };
+  });
+  return postgres;
+}
+
+async function databaseFor(dir) {
+  if (!databases.has(dir)) databases.set(dir, await (await postgresCluster()).cluster.freshDatabase());
+  return databases.get(dir);
+}
+
+async function dropDatabase(dir) {
+  const db = databases.get(dir);
+  databases.delete(dir);
+  await db?.drop();
+}
+
+const execFileAsync = promisify(execFile);
+
+// SQL straight on a service's database, for fixtures a route cannot make: rows as text, columns
+// separated by `|`, one row a line (both stores' command-line clients print that shape).
+async function runSql(dir, query) {
+  if (STORE === 'postgres') return (await (await postgresCluster()).psql((await databaseFor(dir)).url, query)).join('\n');
+  const { stdout } = await execFileAsync('sqlite3', ['-cmd', '.timeout 5000', join(dir, 'quelt.db'), query]);
+  return stdout.trim();
+}
+
+// Rows of a query as objects.
+async function queryRows(dir, query) {
+  if (STORE === 'postgres') return JSON.parse((await runSql(dir, `SELECT coalesce(json_agg(q), '[]') FROM (${query}) q`)) || '[]');
+  const { stdout } = await execFileAsync('sqlite3', ['-cmd', '.timeout 5000', '-json', join(dir, 'quelt.db'), query]);
+  return JSON.parse(stdout.trim() || '[]');
+}
+
+// Makes every insert into `table` (of rows where `when` holds, a condition on NEW) fail, as a full
+// disk would; returns the undo.
+async function failInserts(dir, table, { when } = {}) {
+  if (STORE === 'postgres') {
+    await runSql(dir, `CREATE FUNCTION test_fail_insert() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected fault'; END $$;
+      CREATE TRIGGER test_fail_insert BEFORE INSERT ON ${table} FOR EACH ROW ${when ? `WHEN (${when})` : ''} EXECUTE FUNCTION test_fail_insert();`);
+    return () => runSql(dir, `DROP TRIGGER test_fail_insert ON ${table}; DROP FUNCTION test_fail_insert();`);
+  }
+  await runSql(dir, `CREATE TRIGGER test_fail_insert BEFORE INSERT ON ${table} ${when ? `WHEN ${when}` : ''}
+    BEGIN SELECT RAISE(ABORT, 'injected fault'); END;`);
+  return () => runSql(dir, 'DROP TRIGGER test_fail_insert;');
+}
+
+// The same for a data directory whose service is not running (or was killed).
+export const sqlOn = runSql;
+export const rowsOn = queryRows;
+
+// The flags that put a service on the store of the run, for a data directory.
+export async function storeFlags(dir) {
+  return STORE === 'postgres' ? ['--database', (await databaseFor(dir)).url] : [];
+}
+
 // flags: extra command-line flags. demo (default true) seeds the demo data with a random password.
 // dataDir: reuse an existing data directory (a restart); it is then not removed by stop().
-export async function startServer({ flags = [], demo = true, dataDir, env = {}, name = 'quelt-server' } = {}) {
+// database: a postgres:// URL the caller manages, whatever the run's store.
+export async function startServer({ flags = [], demo = true, dataDir, database, env = {}, name = 'quelt-server' } = {}) {
   const ownsDir = !dataDir;
   const dir = dataDir ?? (await mkdtemp(join(tmpdir(), 'quelt-server-')));
   const demoPassword = demo ? (env.QUELT_SERVER_DEMO_PASSWORD ?? `pw-${randomBytes(9).toString('base64url')}`) : undefined;
-  const args = ['--listen', '127.0.0.1:0', '--data-dir', dir, ...(demo ? ['--demo', '--demo-password', demoPassword] : []), ...flags];
+  const removeOwned = async () => {
+    if (!ownsDir) return;
+    await rm(dir, { recursive: true, force: true });
+    if (STORE === 'postgres' && !database) await dropDatabase(dir);
+  };
+  const args = ['--listen', '127.0.0.1:0', '--data-dir', dir, ...(database ? ['--database', database] : await storeFlags(dir)), ...(demo ? ['--demo', '--demo-password', demoPassword] : []), ...flags];
   const proc = startProcess(serverBinary(), args, { name, env: { ...process.env, ...env } });
   let url;
   try {
     url = (await proc.waitForLine(LISTENING, { stream: 'stdout', timeout: 20000 })).match(LISTENING)[1];
   } catch (error) {
     await proc.stop();
-    if (ownsDir) await rm(dir, { recursive: true, force: true });
+    await removeOwned();
     throw error;
   }
   return {
@@ -39,10 +119,14 @@ export async function startServer({ flags = [], demo = true, dataDir, env = {}, 
     dataDir: dir,
     demoPassword,
     proc,
+    store: STORE,
+    sql: (query) => runSql(dir, query),
+    rows: (query) => queryRows(dir, query),
+    failInserts: (table, options) => failInserts(dir, table, options),
     // SIGTERM, wait for the exit; removes the data directory it created unless keepData.
     async stop({ keepData = false } = {}) {
       await proc.stop(10000);
-      if (ownsDir && !keepData) await rm(dir, { recursive: true, force: true });
+      if (!keepData) await removeOwned();
       return proc.exit;
     },
     async kill9() {

@@ -155,7 +155,10 @@ bool mailer::deliver(const mail_message& mail, std::string& error) {
 
 void mailer::send_due() {
     auto& store = m_svc.store.accounts();
+    if (!m_svc.cluster->leads("mail")) return;
     for (const auto& mail : store.due_mail(m_svc.now(), 20)) {
+        // Each send checks again, so a lease lost meanwhile hands the rest to the new holder.
+        if (!m_svc.cluster->leads("mail")) return;
         std::string error;
         if (deliver(mail, error)) {
             store.mark_mail_sent(mail.id, m_svc.now());

@@ -10,6 +10,7 @@
 #include "app/verified_tokens.h"
 #include "auth/jwt.h"
 #include "auth/sign_in_guard.h"
+#include "cluster/cluster.h"
 #include "settings.h"
 #include "storage/object_store.h"
 #include "storage/storage.h"
@@ -44,6 +45,12 @@ struct services {
     // Keys the digests under which one-time codes are kept per e-mail address, so the table holds no
     // address, not even one a dictionary could recover; set by the program.
     std::string address_key;
+    // The other instances on the same database, if any: job leases and their commits.
+    std::shared_ptr<quelt::cluster> cluster = std::make_shared<lone_instance>();
+
+    // Rises with every commit, this instance's or another's: answers cached at one value stay
+    // current while it holds.
+    uint64_t change_count() const { return store.change_count() + cluster->foreign_changes(); }
 
     // The deep link plus "<origin>/auth/callback" for each configured web origin.
     std::vector<std::string> redirect_uris() const;

@@ -9,11 +9,10 @@ namespace {
 // this the bot only acknowledges, since a wrong answer is worse than a short wait for an agent.
 constexpr double bot_answer_threshold = 0.6;
 
-int64_t prepare(services& svc) {
+int prepare(services& svc) {
     init_http_client();
     apply_routes(svc);
-    int64_t wait = svc.config.whatsapp.confirm_ms;
-    return svc.store.channel().recover_interrupted(svc.now(), now_ms() + wait);
+    return 0;
 }
 
 }  // namespace
@@ -39,6 +38,7 @@ channel_service::channel_service(services& svc)
       m_bot_worker(
           "whatsapp bot",
           [this] {
+              if (!m_svc.cluster->leads("whatsapp bot")) return;
               while (m_bot.run_once() > 0) {
               }
           },
@@ -46,6 +46,17 @@ channel_service::channel_service(services& svc)
       m_sender_worker(
           "whatsapp replies",
           [this] {
+              if (!m_svc.cluster->leads("whatsapp replies")) {
+                  m_sending = false;
+                  return;
+              }
+              // Sends cut off by a crash (of this instance or of the one that sent before) wait for
+              // Meta's status before going out again; looked at whenever the sending is taken up.
+              if (!m_sending) {
+                  m_svc.store.channel().recover_interrupted(m_svc.now(),
+                                                            now_ms() + m_svc.config.whatsapp.confirm_ms);
+                  m_sending = true;
+              }
               while (m_sender.run_once() > 0) {
               }
           },

@@ -22,6 +22,7 @@ private:
     std::unique_ptr<answer_source> m_answers;
     support_bot m_bot;
     reply_sender m_sender;
+    bool m_sending = false;       // sender thread only: this instance held the replies last time
     events::worker m_bot_worker;  // last: they start running once everything else exists
     events::worker m_sender_worker;
 };

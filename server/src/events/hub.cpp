@@ -93,6 +93,17 @@ bool hub::has_member(const std::string& workspace_id, const std::string& user_id
                        [&](const auto& sub) { return sub->user_id == user_id && !sub->gone; });
 }
 
+std::vector<std::pair<std::string, std::string>> hub::members() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [ws, subs] : m_feeds)
+        for (const auto& sub : subs)
+            if (!sub->gone) out.emplace_back(ws, sub->user_id);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 // Runs with every wake-up and at least once a second, so a socket outlives its token by at most that.
 void hub::close_expired() {
     auto now = std::chrono::steady_clock::now();
@@ -106,6 +117,32 @@ void hub::close_expired() {
         }
     }
     for (const auto& sub : expired) drop(*sub, close_token_expired, "token expired");
+}
+
+void hub::set_membership_check(std::function<bool(const std::string&, const std::string&)> check) {
+    std::lock_guard lock(m_mutex);
+    m_still_member = std::move(check);
+}
+
+void hub::close_former_members() {
+    auto now = std::chrono::steady_clock::now();
+    if (now < m_next_member_check) return;
+    m_next_member_check = now + std::chrono::seconds(1);
+    std::function<bool(const std::string&, const std::string&)> check;
+    {
+        std::lock_guard lock(m_mutex);
+        check = m_still_member;
+    }
+    if (!check) return;
+    for (const auto& [ws, user] : members()) {
+        bool member = true;
+        try {
+            member = check(ws, user);
+        } catch (const std::exception&) {
+            // A storage failure says nothing about the membership; the next look decides.
+        }
+        if (!member) close_member(ws, user);
+    }
 }
 
 void hub::drained(subscription& sub) {
@@ -124,6 +161,7 @@ size_t hub::socket_count() const {
 // then also covers a lost wake-up.
 void hub::run() {
     close_expired();
+    close_former_members();
     std::vector<std::string> todo;
     {
         std::lock_guard lock(m_mutex);

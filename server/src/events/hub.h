@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,11 @@ public:
     size_t close_member(const std::string& workspace_id, const std::string& user_id);
     // Whether the user holds an open socket on the workspace.
     bool has_member(const std::string& workspace_id, const std::string& user_id) const;
+    // Asked once a second about every member holding a socket: false closes their sockets (4003),
+    // so a membership ended on another instance, or by nobody who said so, ends them here too.
+    void set_membership_check(std::function<bool(const std::string&, const std::string&)> check);
+    // Every (workspace, user) holding an open socket.
+    std::vector<std::pair<std::string, std::string>> members() const;
     // The subscription's queue has emptied.
     void drained(subscription& sub);
 
@@ -68,6 +74,7 @@ public:
 private:
     void run();
     void close_expired();
+    void close_former_members();
     void pump(const std::string& workspace_id);
     enum class fed { advanced, nothing, blocked };
     // Sends what the batch holds after the subscription's cursor.
@@ -85,6 +92,8 @@ private:
     int m_batch;
     mutable std::mutex m_mutex;
     std::map<std::string, std::vector<std::shared_ptr<subscription>>> m_feeds;
+    std::function<bool(const std::string&, const std::string&)> m_still_member;  // under m_mutex
+    std::chrono::steady_clock::time_point m_next_member_check{};                 // worker thread only
     worker m_worker;  // last: it starts running once everything else exists
 };
 

@@ -8,22 +8,31 @@ namespace quelt::events {
 live_services::live_services(services& svc)
     : m_svc(svc),
       m_hub(svc.store.events()),
-      m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep),
+      m_feeder(svc.store.notifications(), svc.store.events(), svc.config.event_keep,
+               [&svc] { return svc.cluster->leads("notification feeder"); }),
       m_channel(svc),
       m_sla(svc),
       m_chat(svc),
       m_duty(svc) {
+    // A member counts as online while holding a socket on any instance.
     m_svc.member_online = [this](const std::string& ws, const std::string& user) {
-        return m_hub.has_member(ws, user);
+        return m_hub.has_member(ws, user) || m_svc.cluster->online_elsewhere(ws, user);
     };
-    m_svc.store.events().set_commit_listener([this] {
+    m_svc.cluster->set_presence_source([this] { return m_hub.members(); });
+    m_hub.set_membership_check([this](const std::string& ws, const std::string& user) {
+        return m_svc.store.workspaces().find_membership(ws, user).has_value();
+    });
+    auto committed = [this] {
         m_hub.poke_all();
         m_feeder.poke();
         m_channel.poke();
         m_chat.poke();
         m_duty.poke();
         if (m_svc.wake_bridge) m_svc.wake_bridge();
-    });
+    };
+    m_svc.store.events().set_commit_listener(committed);
+    // Another instance's commit wakes the same readers: its events reach this instance's sockets.
+    m_svc.cluster->set_change_listener(committed);
     m_svc.close_member_sockets = [this](const std::string& ws, const std::string& user) {
         close_member(ws, user);
     };
@@ -43,6 +52,8 @@ live_services::~live_services() {
     m_duty.stop();
     m_hub.stop();
     m_svc.member_online = {};
+    m_svc.cluster->set_change_listener({});
+    m_svc.cluster->set_presence_source({});
     m_svc.store.events().set_commit_listener({});
 }
 

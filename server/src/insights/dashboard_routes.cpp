@@ -112,7 +112,7 @@ http::response dashboard(context& ctx) {
     static answer_cache kept;
     int64_t now = ctx.now();
     // Read before computing: a write landing meanwhile moves the count and retires this answer.
-    uint64_t changes = ctx.svc.store.change_count();
+    uint64_t changes = ctx.svc.change_count();
     std::string key =
         ctx.workspace->id + '/' + ctx.user->user_id + '/' + (sees_whole_workspace(ctx) ? "w" : "p");
     if (auto answer = kept.find(key, changes, now)) return std::move(*answer);

@@ -134,6 +134,10 @@ void event_bridge::publish_loop() {
         m_connected = true;
         try {
             while (!m_stop && link.up()) {
+                if (!m_svc.cluster->leads("event bridge")) {
+                    if (!wait(idle_ms)) return;
+                    continue;
+                }
                 auto rows = store.unsent(batch_size);
                 std::vector<int64_t> sent;
                 bool broken = false;

@@ -148,7 +148,8 @@ void webhook_sender::run() {
     while (!m_stop) {
         std::vector<webhook_delivery> due;
         try {
-            due = m_svc.store.webhooks().take_due(m_svc.now(), m_svc.now() + lease_s, 1);
+            if (m_svc.cluster->leads("webhooks"))
+                due = m_svc.store.webhooks().take_due(m_svc.now(), m_svc.now() + lease_s, 1);
         } catch (const std::exception& e) {
             // Say a backup holding the database past the busy wait: the next round asks again.
             std::fprintf(stderr, "webhooks: %s\n", e.what());

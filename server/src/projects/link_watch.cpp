@@ -12,6 +12,7 @@ link_watch::link_watch(services& svc) : m_svc(svc) {
 }
 
 void link_watch::poll_once() {
+    if (!m_svc.cluster->leads("project links")) return;
     auto& remote = client_for(m_svc.config);
     auto& store = m_svc.store.workflow();
     for (const auto& link : store.unfinished_links(app_name, 200)) {

@@ -18,6 +18,11 @@ duty_watch::duty_watch(services& svc)
           "duty watch", [this] { run(); }, std::chrono::milliseconds(1000)) {}
 
 void duty_watch::run() {
+    if (!m_svc.cluster->leads("duty watch")) {
+        // Whoever leads next starts the grace of every member afresh.
+        m_seen.clear();
+        return;
+    }
     if (m_seen.empty()) m_svc.store.team().start_dispatch(m_svc.now());
     check_out_vanished();
     hand_out_new_tickets();

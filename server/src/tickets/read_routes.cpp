@@ -23,7 +23,7 @@ http::response run_list(context& ctx, const ticket_query& query, int default_lim
     if (!paging) return paging.to_response();
     auto now = ctx.now();
     // Read before the list: a write landing meanwhile moves the count and retires this answer.
-    auto changes = ctx.svc.store.change_count();
+    auto changes = ctx.svc.change_count();
     auto key = ws(ctx) + '\n' + me(ctx) + '\n' + ctx.req.path + '?' + ctx.req.query_string;
     if (auto kept = ctx.svc.answers->find(key, changes, now)) return std::move(*kept);
     auto page = store(ctx).list_tickets(ws(ctx), me(ctx), query, paging->page, paging->limit, now);

@@ -12,6 +12,9 @@ sla_watch::sla_watch(services& svc)
     m_worker.poke();
 }
 
-void sla_watch::run() { m_svc.store.tickets().record_sla_crossings(m_svc.now(), sla_event); }
+void sla_watch::run() {
+    if (!m_svc.cluster->leads("sla watch")) return;
+    m_svc.store.tickets().record_sla_crossings(m_svc.now(), sla_event);
+}
 
 }  // namespace quelt::tickets
