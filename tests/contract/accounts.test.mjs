@@ -145,7 +145,7 @@ describe('accounts with a mail relay', () => {
     assert.ok(!listed.some((w) => w.nick_name === 'half-made'));
     const retried = await postJson(server.url, '/api/organization/create', workspaceRequest({ nick_name: 'half-made' }), token);
     assert.equal(retried.status, 201, JSON.stringify(retried.body));
-    assert.equal(sql("SELECT COUNT(*) FROM ticket_statuses s JOIN workspaces w ON w.id = s.workspace_id WHERE w.nick_name = 'half-made';"), '5');
+    assert.equal(await sql("SELECT COUNT(*) FROM ticket_statuses s JOIN workspaces w ON w.id = s.workspace_id WHERE w.nick_name = 'half-made';"), '5');
   });
 
   test('the right password for an unconfirmed address leads to the code, which then signs in', async () => {

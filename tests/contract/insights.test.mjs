@@ -214,7 +214,7 @@ describe('insights', () => {
     const other = staff.find((a) => a.email !== 'owner@northwind.test');
     assert.ok(other, 'the seed gives northwind a second member');
     const t = await make('Solved by the second member', { status: 'Resolved' });
-    seed(`UPDATE tickets SET assigned_agent_id = '${other.id}' WHERE id = '${t.id}'`);
+    await seed(`UPDATE tickets SET assigned_agent_id = '${other.id}' WHERE id = '${t.id}'`);
     const team = async (name, members) => {
       const made = await owner.ok('POST', teamsPath, { body: { name } });
       await owner.ok('PUT', `${teamsPath}/${made.id}/members`, { body: { agent_ids: members.map((m) => m.id) } });
