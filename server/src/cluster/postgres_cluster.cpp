@@ -21,6 +21,7 @@ constexpr const char* channel = "quelt_changes";
 // that instances starting together do not trip over each other. Cluster tables are left out: a
 // lease renewal is nobody's news.
 constexpr const char* setup_sql = R"SQL(
+SET client_min_messages = warning;
 BEGIN;
 SELECT pg_advisory_xact_lock(7305911);
 CREATE TABLE IF NOT EXISTS cluster_leases (

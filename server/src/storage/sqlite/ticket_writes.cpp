@@ -83,9 +83,8 @@ void add_participant(connection& c, const std::string& ticket_id, const std::str
 void add_auto_participants(connection& c, const std::string& workspace_id, const std::string& ticket_id,
                            int64_t now) {
     auto s = c.prepare(
-        "SELECT j.value FROM ticket_settings ts, json_each(ts.auto_participant_ids) j "
-        "JOIN memberships m ON m.workspace_id = ts.workspace_id AND m.user_id = j.value WHERE "
-        "ts.workspace_id = ?");
+        "SELECT j.value FROM ticket_settings ts, json_each(ts.auto_participant_ids) j, memberships m "
+        "WHERE m.workspace_id = ts.workspace_id AND m.user_id = j.value AND ts.workspace_id = ?");
     s.bind(1, workspace_id);
     std::vector<std::string> ids;
     while (s.step()) ids.push_back(s.text(0));
