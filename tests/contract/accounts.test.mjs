@@ -110,6 +110,8 @@ describe('accounts with a mail relay', () => {
       { nick_name: 'organization', status: 422 },
       { nick_name: 'demo', status: 409 },
       { nick_name: 'good-nick', name: 'abc', status: 422 },
+      // The name ends up in the subject of invitation mails: a line break would start a header.
+      { nick_name: 'good-nick', name: 'Acme\r\nBcc: all@elsewhere.test', status: 422 },
       { nick_name: 'good-nick', app_id: 'another-app', status: 422 },
     ];
     for (const { status, ...fields } of cases) {

@@ -77,12 +77,12 @@ describe("ticket conversation", () => {
         {
           name: "another workspace's token",
           url: chatUrl(server.url, ticket, northwindWorkspaceToken),
-          status: 403,
+          status: 404,
         },
         {
           name: "a non-member",
           url: chatUrl(server.url, ticket, northwind.token),
-          status: 403,
+          status: 404,
         },
         {
           name: "unknown ticket",
@@ -183,7 +183,7 @@ describe("ticket conversation", () => {
     );
     assert.equal(
       (await northwind.get(`/api/chat/${ticket}/messages`)).status,
-      403,
+      404,
     );
   });
 

@@ -176,7 +176,7 @@ describe("conversation uploads", () => {
       assert.equal((await grant(c.files)).status, c.status, c.name);
     assert.equal(
       (await grant([{ file_name: "x", size_bytes: 1 }], northwind)).status,
-      403,
+      404,
       "a non-member",
     );
 

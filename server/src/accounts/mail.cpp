@@ -20,6 +20,15 @@ struct easy_free {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
 
+// A header is one line: a line break or other control character in a name someone chose (a
+// workspace called "x\r\nBcc: ...") must not start a header of its own.
+std::string header_value(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) out += (c < 0x20 || c == 0x7f) ? ' ' : static_cast<char>(c);
+    return out;
+}
+
 std::string rfc_date(int64_t now) {
     std::time_t t = static_cast<std::time_t>(now);
     std::tm tm{};
@@ -115,9 +124,9 @@ mail_message make_mail(const std::string& recipient, const std::string& subject,
 std::string render_mail(const settings& config, const mail_message& mail, int64_t now) {
     std::string text;
     text += "Date: " + rfc_date(now) + "\r\n";
-    text += "From: " + config.mail_from + "\r\n";
-    text += "To: " + mail.recipient + "\r\n";
-    text += "Subject: " + mail.subject + "\r\n";
+    text += "From: " + header_value(config.mail_from) + "\r\n";
+    text += "To: " + header_value(mail.recipient) + "\r\n";
+    text += "Subject: " + header_value(mail.subject) + "\r\n";
     text += "Message-ID: " + mail.message_id + "\r\n";
     text += "MIME-Version: 1.0\r\n";
     text += "Content-Type: text/plain; charset=utf-8\r\n";

@@ -30,6 +30,8 @@ std::optional<std::string> request_problem(const services& svc, const creation_r
     if (auto why = nickname_problem(r.nick_name)) return why;
     auto length = r.name.size();
     if (length < 4 || length > 50) return "Organization name must be 4 to 50 characters.";
+    for (unsigned char c : r.name)
+        if (c < 0x20 || c == 0x7f) return "Organization name cannot hold control characters.";
     if (!valid_email(r.email)) return "Please enter a valid email address.";
     if (r.phone_number.empty()) return "Phone number is required.";
     return std::nullopt;

@@ -62,8 +62,11 @@ http::outcome<bool> resolve_workspace(context& ctx) {
 http::outcome<bool> resolve_ticket_workspace(context& ctx, const std::string& raw) {
     if (!tickets::is_uuid(raw)) return http::http_error{400, "Invalid ticket id"};
     auto ws = ctx.svc.store.chat().ticket_workspace(http::ascii_lower(raw));
+    // Someone outside the ticket's workspace learns no more than for an id that does not exist.
     if (!ws) return http::http_error{404, "Ticket not found"};
-    return enter_workspace(ctx, *ws);
+    auto in = enter_workspace(ctx, *ws);
+    if (!in) return http::http_error{404, "Ticket not found"};
+    return in;
 }
 
 http::http_error missing_permission(std::string_view resource, std::string_view action) {
