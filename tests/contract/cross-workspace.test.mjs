@@ -17,7 +17,8 @@ describe('cross-workspace ids', () => {
   const ids = {};
 
   before(async () => {
-    server = await startServer();
+    // Webhooks to loopback are allowed only with the flag; nothing is delivered here.
+    server = await startServer({ flags: ['--webhooks-to-private'] });
     [demo, northwind] = await Promise.all([
       workspaceClient(server, { login: 'admin@demo.test', nick: 'demo' }),
       workspaceClient(server, { login: 'owner@northwind.test', nick: 'northwind' }),
