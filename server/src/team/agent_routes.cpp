@@ -1,3 +1,5 @@
+#include <sodium.h>
+
 #include "accounts/account_rules.h"
 #include "accounts/mail.h"
 #include "app/paging.h"
@@ -9,6 +11,17 @@
 
 namespace quelt::team {
 namespace {
+
+// An invitation token is kept as the hex of its SHA-256: text on every database, and never the
+// token itself.
+std::string token_digest(std::string_view token) {
+    auto digest = sha256(token);
+    std::string hex(digest.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(digest.data()),
+                   digest.size());
+    hex.pop_back();
+    return hex;
+}
 
 using nlohmann::json;
 
@@ -158,7 +171,7 @@ http::response invite_agent(context& ctx) {
                           body->email,
                           body->role_id,
                           body->participant_type,
-                          sha256(token),
+                          token_digest(token),
                           ctx.user->user_id,
                           ctx.now() + invitation_lifetime};
     auto saved = store(ctx).save_invitation(inv, ctx.now());
@@ -213,8 +226,8 @@ http::response accept_invitation(context& ctx) {
     if (!body) return body.to_response();
     if (!body->contains("token") || !(*body)["token"].is_string())
         return http::error_response(400, "token is required");
-    auto inv =
-        store(ctx).find_invitation(sha256(accounts::trimmed((*body)["token"].get<std::string>())), ctx.now());
+    auto inv = store(ctx).find_invitation(
+        token_digest(accounts::trimmed((*body)["token"].get<std::string>())), ctx.now());
     if (!inv) return http::error_response(404, "This invitation is unknown, used or expired");
     if (accounts::normalise_email(ctx.user->email) != inv->email)
         return http::error_response(403, "This invitation is for another e-mail address");

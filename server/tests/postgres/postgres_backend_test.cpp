@@ -104,6 +104,23 @@ TEST_F(Postgres, NullWithNothingToTypeItKeepsTheTransaction) {
         EXPECT_EQ(s.integer(0), 1);
     });
     EXPECT_EQ(count("notes"), 1);
+    // One parameter first where nothing types it, then where something does: NULL and a value, for a
+    // text column and a number column, inside a transaction too.
+    for (auto body : {std::optional<std::string>(), std::optional<std::string>("kept")}) {
+        m_db.write([&](connection& c) {
+            auto s = c.prepare("SELECT count(*) FROM notes WHERE (?1 IS NULL OR body = ?1)");
+            s.bind(1, body);
+            ASSERT_TRUE(s.step());
+            EXPECT_EQ(s.integer(0), 1);
+            auto n = c.prepare("SELECT count(*) FROM notes WHERE (?1 IS NULL OR id = ?1)");
+            if (body)
+                n.bind(1, 1);
+            else
+                n.bind(1, nullptr);
+            ASSERT_TRUE(n.step());
+            EXPECT_EQ(n.integer(0), 1);
+        });
+    }
     // The same statement later with a typed value prepares a second form of it.
     m_db.read([](connection& c) {
         auto s = c.prepare("SELECT count(*) FROM notes WHERE ? IS NULL OR body = ?");
@@ -151,8 +168,8 @@ TEST_F(Postgres, CommitsAreCountedAndHeardOnlyWhenTheyHappen) {
     m_db.set_commit_listener({});
 }
 
-// One writer commits between the other's first read and its update: the server reports a
-// serialization failure, and the loser's whole unit runs again on the new row.
+// A writer of another instance commits between this one's first read and its update: the server
+// reports a serialization failure, and the loser's whole unit runs again on the new row.
 TEST_F(Postgres, SerializationFailureRunsTheUnitAgain) {
     m_db.write([](connection& c) {
         c.exec("CREATE TABLE balance (id BIGINT PRIMARY KEY, n BIGINT NOT NULL)");
@@ -182,7 +199,9 @@ TEST_F(Postgres, SerializationFailureRunsTheUnitAgain) {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return loser_read; });
     }
-    m_db.write([](connection& c) { c.exec("UPDATE balance SET n = n + 1 WHERE id = 1"); });
+    // Another instance: one instance runs its writes one at a time.
+    database other{postgres_address{m_scratch.url()}, 2};
+    other.write([](connection& c) { c.exec("UPDATE balance SET n = n + 1 WHERE id = 1"); });
     {
         std::lock_guard lock(m);
         winner_done = true;
@@ -235,6 +254,35 @@ TEST_F(Postgres, CounterRowGivesGaplessNumbersUnderConcurrentWriters) {
     ASSERT_EQ(numbers.size(), size_t{threads * each});
     for (size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(numbers[i], int64_t(i + 1));
     EXPECT_EQ(count("taken"), threads * each);
+}
+
+// While one write waits (on a lock, a slow query), reads of the same instance still answer.
+TEST_F(Postgres, ReadsGoOnWhileAWriteWaits) {
+    m_db.write([](connection& c) { c.exec("CREATE TABLE gate (n BIGINT)"); });
+    std::mutex m;
+    std::condition_variable cv;
+    bool writing = false, release = false;
+    std::thread writer([&] {
+        m_db.write([&](connection& c) {
+            c.exec("INSERT INTO gate VALUES (1)");
+            std::unique_lock lock(m);
+            writing = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        });
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return writing; });
+    }
+    EXPECT_EQ(count("gate"), 0);  // not committed yet, and not waited for
+    {
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    }
+    writer.join();
+    EXPECT_EQ(count("gate"), 1);
 }
 
 TEST(PostgresAddress, WrongAddressFailsAtOnceWithoutThePassword) {

@@ -121,19 +121,28 @@ const std::string& pg_statement::prepared_for(std::vector<unsigned>& types) {
     auto prepare = [&](const std::vector<unsigned>& with) {
         return PQprepare(conn, name.c_str(), m_sql.c_str(), static_cast<int>(with.size()), with.data());
     };
+    auto state_is = [](PGresult* r, std::initializer_list<const char*> codes) {
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        return state &&
+               std::any_of(codes.begin(), codes.end(), [&](const char* c) { return !std::strcmp(state, c); });
+    };
     bool guessing = std::find(types.begin(), types.end(), untyped) != types.end();
-    // A failed prepare would abort the transaction under way; a savepoint keeps it for the retry.
+    // A failed prepare would abort the transaction under way; a savepoint keeps it for the next try.
     bool guarded = guessing && m_owner.in_transaction();
     if (guarded) m_owner.exec("SAVEPOINT prepare_untyped");
     PGresult* made = prepare(types);
-    const char* state = made ? PQresultErrorField(made, PG_DIAG_SQLSTATE) : nullptr;
-    if (guessing && state && std::strcmp(state, "42P18") == 0) {
-        // indeterminate_datatype: a NULL where nothing around it says what it is; text will do.
+    // A NULL where nothing around it says what it is (42P18), or where two places say different things
+    // (42P08, as in `?1 IS NULL OR col = ?1`): any type holds a NULL, so try each we send.
+    bool undecided = guessing && state_is(made, {"42P18", "42P08"});
+    for (unsigned as : {text_oid, int8_oid, float8_oid}) {
+        if (!undecided) break;
         PQclear(made);
         if (guarded) m_owner.exec("ROLLBACK TO prepare_untyped");
         auto typed = types;
-        std::replace(typed.begin(), typed.end(), untyped, text_oid);
+        std::replace(typed.begin(), typed.end(), untyped, as);
         made = prepare(typed);
+        // 42883: no operator for that type; 42804: a column of another type
+        undecided = state_is(made, {"42P18", "42P08", "42883", "42804"});
     }
     if (guarded && PQresultStatus(made) == PGRES_COMMAND_OK) m_owner.exec("RELEASE prepare_untyped");
     PQclear(m_owner.checked(made, "prepare"));

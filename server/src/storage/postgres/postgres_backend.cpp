@@ -43,7 +43,7 @@ void roll_back_quietly(pg_connection& c) {
 // Work that failed on a serialization conflict waits a little, longer each time, before the next
 // attempt, so that the writers that collided do not collide again in step.
 void back_off(int attempt, std::minstd_rand& random) {
-    int ceiling_us = std::min(50'000, 200 << std::min(attempt, 8));
+    int ceiling_us = std::min(100'000, 1000 << std::min(attempt, 7));
     std::this_thread::sleep_for(std::chrono::microseconds(random() % ceiling_us));
 }
 
@@ -78,9 +78,9 @@ private:
             j.complete = std::move(done);
             {
                 std::lock_guard lock(m_mutex);
-                m_queue.push_back(&j);
+                (writing ? m_writes : m_reads).push_back(&j);
             }
-            m_wake.notify_one();
+            m_wake.notify_all();
         });
         if (j.error) std::rethrow_exception(j.error);
     }
@@ -101,14 +101,8 @@ private:
         }
         std::minstd_rand random(std::random_device{}());
         while (true) {
-            job* j = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
-                if (m_queue.empty()) return;
-                j = m_queue.front();
-                m_queue.pop_front();
-            }
+            job* j = next_job();
+            if (!j) return;
             try {
                 if (!conn) conn = std::make_unique<pg_connection>(m_url);
                 if (!conn->healthy()) conn->reconnect();
@@ -123,10 +117,36 @@ private:
                 if (conn) roll_back_quietly(*conn);
             }
             t_current = {};
+            if (j->writing) {
+                std::lock_guard lock(m_mutex);
+                m_writing = false;
+            }
+            if (j->writing) m_wake.notify_all();
             // The job lives with its caller, which may go on (and free it) as soon as it is told.
             auto complete = std::move(j->complete);
             complete();
         }
+    }
+
+    // One write at a time on this instance, as SQLite's one writer: writers of one instance never
+    // collide, and conflicts with other instances' writers are run again. Reads go on meanwhile.
+    // Null once stopping with nothing left to do.
+    job* next_job() {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock,
+                    [&] { return m_stopping || !m_reads.empty() || (!m_writes.empty() && !m_writing); });
+        auto take = [](std::deque<job*>& from) {
+            job* j = from.front();
+            from.pop_front();
+            return j;
+        };
+        if (!m_writes.empty() && !m_writing) {
+            m_writing = true;
+            return take(m_writes);
+        }
+        if (!m_reads.empty()) return take(m_reads);
+        return nullptr;  // stopping; a write still queued is taken by the thread that finishes the one under
+                         // way
     }
 
     // Serializable, so that work written for SQLite's one writer keeps its meaning when writers run
@@ -157,7 +177,8 @@ private:
     std::unique_ptr<pg_connection> m_spare;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<job*> m_queue;
+    std::deque<job*> m_reads, m_writes;
+    bool m_writing = false;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

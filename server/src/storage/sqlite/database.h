@@ -173,9 +173,10 @@ public:
     // Runs work in one transaction: any exception rolls the work back, so nothing half-written stays,
     // and returns after the commit is durable. Inside a request fiber the caller suspends rather than
     // blocks; work called from inside work joins the enclosing transaction. SQLite commits what
-    // queued up during one commit with one fsync; PostgreSQL runs each unit serializable on a pool
-    // thread and runs the whole unit again (a bounded number of times) when the server reports a
-    // serialization failure or a deadlock, so work must not have effects outside the database.
+    // queued up during one commit with one fsync; PostgreSQL runs the units of one instance one at a
+    // time, each serializable on a pool thread, and runs a unit again (a bounded number of times) when
+    // the server reports a serialization failure or a deadlock against another instance's writer, so
+    // work must not have effects outside the database.
     template <class F>
     auto write(F&& work) {
         return run(work, true);

@@ -117,8 +117,8 @@ role_change sqlite_team_store::set_role_permissions(const std::string& role_id,
         clear.bind(1, role_id);
         clear.run();
         for (const auto& id : ids) {
-            auto add =
-                c.prepare("INSERT OR IGNORE INTO role_permissions (role_id, permission_id) VALUES (?, ?)");
+            auto add = c.prepare(
+                "INSERT INTO role_permissions (role_id, permission_id) VALUES (?, ?) ON CONFLICT DO NOTHING");
             add.bind(1, role_id).bind(2, id);
             add.run();
         }

@@ -1,0 +1,2 @@
+-- Invitation tokens were kept as hex digests from the start here; nothing to convert.
+SELECT 1;
