@@ -166,20 +166,22 @@ asio::awaitable<void> fiber_finished(std::shared_ptr<async::fiber_task> task) {
 
 }  // namespace
 
-// The handler runs in a fiber on this connection's strand: a handler that waits for the database
-// writer or the password hasher suspends there instead of holding the network thread.
-asio::awaitable<response> server::impl::respond(std::function<response()> work) {
-    response res;
+asio::awaitable<void> in_fiber(std::function<void()> work) {
     auto executor = co_await asio::this_coro::executor;
     auto task = std::make_shared<async::fiber_task>(
-        [&] { res = work(); }, [executor](std::function<void()> f) { asio::post(executor, std::move(f)); });
+        std::move(work), [executor](std::function<void()> f) { asio::post(executor, std::move(f)); });
     if (!task->start()) {
         auto finished = fiber_finished(task);
         co_await std::move(finished);
     }
-#ifdef QUELT_COUNT_WORK
-    res.set_header("X-Quelt-Work", task->work().text());
-#endif
+}
+
+// The handler runs in a fiber on this connection's strand: a handler that waits for the database
+// or the password hasher suspends there instead of holding the network thread.
+asio::awaitable<response> server::impl::respond(std::function<response()> work) {
+    response res;
+    std::function<void()> run = [&] { res = work(); };
+    co_await in_fiber(std::move(run));
     co_return res;
 }
 
@@ -389,7 +391,10 @@ asio::awaitable<bool> server::impl::serve_requests(beast::tcp_stream& stream, co
         bool keep_alive = raw.keep_alive();
         response res;
         if (upgrade && beast::websocket::is_upgrade(raw)) {
-            auto answer = decide_upgrade(raw);
+            // Deciding reads the store (the socket's token and membership): in a fiber too.
+            upgrade_answer answer;
+            std::function<void()> decide = [&] { answer = decide_upgrade(raw); };
+            co_await in_fiber(std::move(decide));
             if (answer.handler) {
                 auto socket =
                     make_websocket_session(std::move(stream), options.sockets, std::move(answer.handler));

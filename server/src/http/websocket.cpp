@@ -52,8 +52,9 @@ private:
 template <class F>
 void websocket_session::guarded(const char* what, F&& call) {
     if (!m_handler) return;
+    auto handler = m_handler;  // kept while a call suspends in its fiber
     try {
-        call(*m_handler);
+        call(*handler);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "socket handler failed in %s: %s\n", what, e.what());
         abort();
@@ -75,14 +76,20 @@ asio::awaitable<void> websocket_session::run(bhttp::request<bhttp::string_body> 
     m_ws.read_message_max(m_limits.max_message);
     co_await m_ws.async_accept(upgrade, asio::redirect_error(asio::use_awaitable, ec));
     if (!ec) {
-        guarded("open", [&](websocket_handler& h) { h.on_open(self); });
+        // Handlers run in a fiber, so one that reads or writes the store suspends rather than hold
+        // the network thread; the next message is read only once the last one is handled.
+        std::function<void()> open = [&] { guarded("open", [&](websocket_handler& h) { h.on_open(self); }); };
+        co_await in_fiber(std::move(open));
         beast::flat_buffer buffer;
         while (m_handler) {
             co_await m_ws.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
             if (ec) break;
             if (m_ws.got_text()) {
                 auto text = beast::buffers_to_string(buffer.data());
-                guarded("message", [&](websocket_handler& h) { h.on_text(text); });
+                std::function<void()> handle = [&] {
+                    guarded("message", [&](websocket_handler& h) { h.on_text(text); });
+                };
+                co_await in_fiber(std::move(handle));
             }
             buffer.consume(buffer.size());
         }

@@ -23,4 +23,9 @@ boost::asio::awaitable<void> run_websocket(
     boost::beast::http::request<boost::beast::http::string_body> upgrade);
 void stop_websocket(const std::shared_ptr<websocket_session>& session);
 
+// Runs work in a fiber on the awaiting coroutine's executor and completes once it has finished: work
+// that waits for the database or the password hasher suspends there instead of holding the network
+// thread (server.cpp).
+boost::asio::awaitable<void> in_fiber(std::function<void()> work);
+
 }  // namespace quelt::http
