@@ -166,7 +166,7 @@ asio::awaitable<void> fiber_finished(std::shared_ptr<async::fiber_task> task) {
 
 }  // namespace
 
-asio::awaitable<void> in_fiber(std::function<void()> work) {
+asio::awaitable<async::work_tally> in_fiber(std::function<void()> work) {
     auto executor = co_await asio::this_coro::executor;
     auto task = std::make_shared<async::fiber_task>(
         std::move(work), [executor](std::function<void()> f) { asio::post(executor, std::move(f)); });
@@ -174,6 +174,7 @@ asio::awaitable<void> in_fiber(std::function<void()> work) {
         auto finished = fiber_finished(task);
         co_await std::move(finished);
     }
+    co_return task->work();
 }
 
 // The handler runs in a fiber on this connection's strand: a handler that waits for the database
@@ -181,7 +182,10 @@ asio::awaitable<void> in_fiber(std::function<void()> work) {
 asio::awaitable<response> server::impl::respond(std::function<response()> work) {
     response res;
     std::function<void()> run = [&] { res = work(); };
-    co_await in_fiber(std::move(run));
+    [[maybe_unused]] auto tally = co_await in_fiber(std::move(run));
+#ifdef QUELT_COUNT_WORK
+    res.set_header("X-Quelt-Work", tally.text());
+#endif
     co_return res;
 }
 

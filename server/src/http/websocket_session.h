@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <utility>
 
+#include "async/work_tally.h"
 #include "http/websocket.h"
 
 namespace quelt::http {
@@ -26,6 +27,7 @@ void stop_websocket(const std::shared_ptr<websocket_session>& session);
 // Runs work in a fiber on the awaiting coroutine's executor and completes once it has finished: work
 // that waits for the database or the password hasher suspends there instead of holding the network
 // thread (server.cpp).
-boost::asio::awaitable<void> in_fiber(std::function<void()> work);
+// Answers the work it took.
+boost::asio::awaitable<async::work_tally> in_fiber(std::function<void()> work);
 
 }  // namespace quelt::http
