@@ -160,11 +160,15 @@ TEST_F(Postgres, FailedWorkLeavesNothingAndNestedFailureOnlyItsPart) {
 TEST_F(Postgres, CommitsAreCountedAndHeardOnlyWhenTheyHappen) {
     std::atomic<int> heard{0};
     m_db.set_commit_listener([&] { heard.fetch_add(1); });
-    uint64_t before = m_db.commits();
     m_db.write([](connection& c) { c.exec("CREATE TABLE t (x BIGINT)"); });
+    uint64_t before = m_db.commits();
+    int heard_before = heard.load();
+    m_db.write([](connection& c) { c.prepare("INSERT INTO t VALUES (1)").run(); });
     EXPECT_THROW(m_db.write([](connection& c) { c.exec("INSERT INTO missing VALUES (1)"); }), storage_error);
+    // A write that changes no row (a queue found empty) is not news either.
+    m_db.write([](connection& c) { c.prepare("DELETE FROM t WHERE x = 2").run(); });
     EXPECT_EQ(m_db.commits(), before + 1);
-    EXPECT_EQ(heard.load(), 1);
+    EXPECT_EQ(heard.load(), heard_before + 1);
     m_db.set_commit_listener({});
 }
 

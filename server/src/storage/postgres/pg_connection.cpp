@@ -257,8 +257,10 @@ void pg_connection::note_changes(pg_result* result) {
     // Like SQLite's count: only rows written by INSERT, UPDATE or DELETE.
     std::string_view tag = PQcmdStatus(result);
     if (tag.starts_with("INSERT") || tag.starts_with("UPDATE") || tag.starts_with("DELETE") ||
-        tag.starts_with("MERGE"))
+        tag.starts_with("MERGE")) {
         m_changes = std::atoi(PQcmdTuples(result));
+        m_total_changes += m_changes;
+    }
 }
 
 statement pg_connection::prepare(std::string_view sql) {
@@ -275,8 +277,9 @@ statement pg_connection::prepare(std::string_view sql) {
 
 void pg_connection::exec(std::string_view sql) {
     std::string text(sql);
-    PGresult* result = PQexec(m_conn, text.c_str());
-    PQclear(checked(result, "exec"));
+    PGresult* result = checked(PQexec(m_conn, text.c_str()), "exec");
+    note_changes(result);
+    PQclear(result);
 }
 
 }  // namespace quelt::postgres

@@ -84,6 +84,8 @@ public:
     // Throws the storage error a failed result stands for (and frees it); returns it when it is fine.
     pg_result* checked(pg_result* result, std::string_view what);
     int last_changes() const { return m_changes; }
+    // Rows written on this connection so far, as SQLite's total_changes().
+    int64_t total_changes() const { return m_total_changes; }
     void note_changes(pg_result* result);
 
 private:
@@ -93,6 +95,7 @@ private:
     pg_conn* m_conn = nullptr;
     std::unordered_map<std::string, std::unique_ptr<pg_statement>> m_cache;
     int m_changes = 0;
+    int64_t m_total_changes = 0;
 };
 
 }  // namespace quelt::postgres

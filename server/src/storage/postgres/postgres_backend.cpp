@@ -157,9 +157,11 @@ private:
         for (int attempt = 1;; ++attempt) {
             try {
                 c.exec("BEGIN ISOLATION LEVEL SERIALIZABLE");
+                auto changes_before = c.total_changes();
                 work(c);
                 c.exec("COMMIT");
-                m_signal.committed();
+                // As on SQLite: a unit that changed no row is no news to cached answers or listeners.
+                if (c.total_changes() != changes_before) m_signal.committed();
                 return;
             } catch (const retryable_conflict&) {
                 roll_back_quietly(c);

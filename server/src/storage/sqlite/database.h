@@ -184,7 +184,7 @@ public:
 
     sql_dialect dialect() const { return m_backend->dialect(); }
 
-    // Rises with every committed write (on SQLite, every one that changed a row): an answer computed
+    // Rises with every committed write that changed a row: an answer computed
     // at one value is still current while it holds.
     uint64_t commits() const { return m_signal.count(); }
 
