@@ -106,7 +106,7 @@ struct attempt_record {
 // Rules kept by every implementation:
 // - a provider message id is stored once; a repeated delivery changes nothing;
 // - an agent's public reply in a WhatsApp conversation is queued in the same transaction that stores it
-//   (SQLite: a trigger on the message table), notes never;
+//   (a trigger on the message table in either database), notes and system events never;
 // - a bot reply is queued once per customer message.
 class channel_store {
 public:

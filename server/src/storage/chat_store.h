@@ -68,6 +68,9 @@ struct saved_reply {
     int64_t updated_at = 0;
 };
 
+// Rules kept by every implementation, in the transaction that stores or removes a message: the
+// ticket's conversation_sizes row counts its messages; the search documents and the WhatsApp reply
+// queue follow the rules of ticket_store and channel_store.
 // A ticket's conversation: messages in stored order, their attachments, read positions, and the
 // workspace's saved replies.
 class chat_store {

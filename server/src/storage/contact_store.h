@@ -161,6 +161,9 @@ struct currency_record {
     int decimals = 2;
 };
 
+// Rules kept by every implementation: a record's search document (contact_search, keyed by the
+// record's rowid) is rewritten in the transaction that writes the record and removed with it; it is
+// matched case-insensitively by any substring of three or more characters.
 class contact_store {
 public:
     virtual ~contact_store() = default;

@@ -358,6 +358,19 @@ struct sla_crossing {
 };
 using sla_event_builder = std::function<pending_event(const sla_crossing&, int64_t now)>;
 
+// Rules kept by every implementation, in the transaction of the write that changes them (SQLite:
+// triggers; PostgreSQL: plpgsql triggers of the same names):
+// - numbers: a ticket's number is the workspace's counter row plus one, taken by updating that row in
+//   the creating transaction, so concurrent creators on any instance queue on its row lock and a
+//   failed creation leaves no gap;
+// - tally cells: ticket_tally_cells holds the tickets per (workspace, category, priority, assignee or
+//   '') after every insert, delete, move, reassignment and re-prioritisation;
+// - categories: a ticket's system_status is its status's, also after the status changes category;
+// - search documents: one per ticket (title and number) and one per message (its content), rewritten
+//   when those change, removed with them; matched case-insensitively by any substring of three or
+//   more characters (SQLite: an FTS5 trigram index; PostgreSQL: pg_trgm under ILIKE);
+// - unread places: a ticket_unread row carries its ticket's workspace, activity_at and number, also
+//   after the ticket's activity moves.
 class ticket_store {
 public:
     virtual ~ticket_store() = default;
