@@ -60,7 +60,7 @@ async function applyAll(db, dir) {
   await db.exec(sql.map((s) => `BEGIN;\n${s}\nCOMMIT;`).join('\n'));
 }
 
-const SQLITE_TYPES = { INTEGER: ['bigint', 'integer'], TEXT: ['text', 'citext'], REAL: ['double precision'] };
+const SQLITE_TYPES = { INTEGER: ['bigint', 'integer'], TEXT: ['text'], REAL: ['double precision'] };
 
 describe('PostgreSQL schema', () => {
   let cluster;
@@ -97,7 +97,8 @@ describe('PostgreSQL schema', () => {
       const shadow = (name) => virtual.some((v) => name.startsWith(`${v.name}_`) && name !== `${v.name}_docs`);
       const tables = master.filter((m) => m.type === 'table' && !virtual.includes(m) && !shadow(m.name));
       const pgColumns = await postgres.rows(
-        "SELECT table_name, column_name, CASE WHEN data_type = 'USER-DEFINED' THEN udt_name ELSE data_type END AS type " +
+        "SELECT table_name, column_name, collation_name, " +
+          "CASE WHEN data_type = 'USER-DEFINED' THEN udt_name ELSE data_type END AS type " +
           "FROM information_schema.columns WHERE table_schema = 'public'",
       );
       const problems = [];
@@ -109,6 +110,13 @@ describe('PostgreSQL schema', () => {
         const pg = pgColumns.find((p) => p.table_name === c.t && p.column_name === c.name);
         if (!pg) problems.push(`${c.t}.${c.name} is missing`);
         else if (!SQLITE_TYPES[c.type]?.includes(pg.type)) problems.push(`${c.t}.${c.name}: ${c.type} became ${pg.type}`);
+      }
+      // Columns that compare regardless of case keep doing so.
+      for (const t of tables) {
+        for (const [, name] of t.sql.matchAll(/(\w+) TEXT[^,]*COLLATE NOCASE/gi)) {
+          const pg = pgColumns.find((p) => p.table_name === t.name && p.column_name === name);
+          if (pg && pg.collation_name !== 'nocase') problems.push(`${t.name}.${name} lost its case-insensitive collation`);
+        }
       }
       // A full-text table over a content table is served by that table's own index; the others are
       // tables of the same columns, keyed by rowid.

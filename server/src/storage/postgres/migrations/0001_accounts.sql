@@ -1,12 +1,12 @@
--- Text that compares regardless of case: CITEXT columns for names that are unique that way (e-mail,
--- user name, workspace nickname) and the collation "nocase" for statements that compare or sort so.
-CREATE EXTENSION IF NOT EXISTS citext;
+-- Text that compares and sorts regardless of case, as the embedded store's NOCASE: columns unique that
+-- way (e-mail, user name, workspace nickname) and statements that compare or sort so. Being
+-- nondeterministic, it refuses LIKE: such columns are matched with COLLATE "default" ILIKE.
 CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
 
 CREATE TABLE users (
   id TEXT PRIMARY KEY,
-  email CITEXT NOT NULL UNIQUE,
-  username CITEXT NOT NULL UNIQUE,
+  email TEXT COLLATE nocase NOT NULL UNIQUE,
+  username TEXT COLLATE nocase NOT NULL UNIQUE,
   first_name TEXT NOT NULL DEFAULT '',
   last_name TEXT NOT NULL DEFAULT '',
   avatar_url TEXT NOT NULL DEFAULT '',

@@ -1,6 +1,6 @@
 CREATE TABLE workspaces (
   id TEXT PRIMARY KEY,
-  nick_name CITEXT NOT NULL UNIQUE,
+  nick_name TEXT COLLATE nocase NOT NULL UNIQUE,
   name TEXT NOT NULL,
   logo_url TEXT NOT NULL DEFAULT '',
   app_id TEXT NOT NULL,
