@@ -233,4 +233,36 @@ describe('PostgreSQL schema', () => {
       await drop();
     }
   });
+  // Expressions the stores share between the two databases: the same text answer from each.
+  test('shared expressions mean the same in both', async () => {
+    const { sqlite, postgres, drop } = await fresh('expressions');
+    try {
+      const cases = [
+        ['SUM over conditions', 'SELECT SUM(x > 1) AS v FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3) q'],
+        ['SUM over no rows', 'SELECT SUM(x > 1) AS v FROM (SELECT 1 AS x) q WHERE x > 5'],
+        ['SUM over NULLs only', 'SELECT SUM(x > 1) AS v FROM (SELECT CAST(NULL AS BIGINT) AS x) q'],
+        ['MAX of two', 'SELECT MAX(CAST(3 AS BIGINT), CAST(8 AS BIGINT)) AS v'],
+        ['MIN of two', 'SELECT MIN(CAST(3 AS BIGINT), CAST(8 AS BIGINT)) AS v'],
+        ['MAX with NULL', 'SELECT MAX(CAST(3 AS BIGINT), CAST(NULL AS BIGINT)) AS v'],
+        // Documents as the service writes them: without spaces (SQLite re-writes nested ones so).
+        ['array elements', `SELECT key || ':' || value AS v FROM json_each('["a",2,[3,4],{"b":"c"}]') ORDER BY key`],
+        ['elements of NULL', 'SELECT value AS v FROM json_each(NULL)'],
+        ['a member', `SELECT json_extract('{"id": "x-1", "n": 5}', '$.id') AS v`],
+        ['a number', `SELECT json_extract('{"id": "x-1", "n": 5}', '$.n') AS v`],
+        ['an element', `SELECT json_extract('[10, 20]', '$[1]') AS v`],
+        ['a nested element', `SELECT json_extract('{"a": [{"b": "deep"}]}', '$.a[0].b') AS v`],
+        ['JSON null', `SELECT json_extract('{"a": null}', '$.a') IS NULL AS v`],
+        ['nothing there', `SELECT json_extract('{"a": 1}', '$.b') IS NULL AS v`],
+        ['a bound as a number', `SELECT CAST(json_extract('[1700000000, 1700086400]', '$[0]') AS BIGINT) + 1 AS v`],
+        ['case-insensitive equality', "SELECT 'Admin@Demo.test' = 'admin@demo.TEST' COLLATE NOCASE AS v"],
+        ['case-insensitive order', "SELECT name AS v FROM (SELECT 'bob' AS name UNION ALL SELECT 'Alice' UNION ALL SELECT 'carl') q ORDER BY name COLLATE NOCASE"],
+      ];
+      for (const [what, query] of cases) {
+        const text = (rows) => rows.map((r) => (typeof r.v === 'boolean' ? Number(r.v) : r.v)).map(String);
+        assert.deepEqual(text(await postgres.rows(query)), text(await sqlite.rows(query)), what);
+      }
+    } finally {
+      await drop();
+    }
+  });
 });

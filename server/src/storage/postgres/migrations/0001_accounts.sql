@@ -3,6 +3,29 @@
 -- nondeterministic, it refuses LIKE: such columns are matched with COLLATE "default" ILIKE.
 CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
 
+-- Functions that give statements shared with the embedded store the meaning they have there.
+-- SUM over conditions counts the true ones; NULL over no rows, as SUM is.
+CREATE FUNCTION sum_true_step(total bigint, v boolean) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+  'SELECT CASE WHEN v IS NULL THEN total ELSE COALESCE(total, 0) + v::int END';
+CREATE AGGREGATE sum(boolean) (SFUNC = sum_true_step, STYPE = bigint);
+-- MAX and MIN of two values (NULL when either is).
+CREATE FUNCTION max(a bigint, b bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+  'SELECT CASE WHEN a IS NULL OR b IS NULL THEN NULL WHEN a >= b THEN a ELSE b END';
+CREATE FUNCTION min(a bigint, b bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS
+  'SELECT CASE WHEN a IS NULL OR b IS NULL THEN NULL WHEN a <= b THEN a ELSE b END';
+-- The elements of a JSON array held as text: key is the position, value a string's text or else the
+-- element's JSON as written.
+CREATE FUNCTION json_each(document text) RETURNS TABLE (key bigint, value text) LANGUAGE sql IMMUTABLE AS $$
+  SELECT i - 1, CASE WHEN json_typeof(e) = 'string' THEN e #>> '{}' ELSE e::text END
+  FROM json_array_elements(document::json) WITH ORDINALITY AS a(e, i)
+$$;
+-- A value of a JSON document held as text, by a path of $.name and $[index] steps: a string's text,
+-- a number's digits, NULL for JSON null or nothing there.
+CREATE FUNCTION json_extract(document text, path text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $$
+  SELECT CASE WHEN path = '$' THEN document ELSE document::json #>> regexp_split_to_array(
+    regexp_replace(regexp_replace(path, '\[(\d+)\]', '.\1', 'g'), '^\$\.', ''), '\.') END
+$$;
+
 CREATE TABLE users (
   id TEXT PRIMARY KEY,
   email TEXT COLLATE nocase NOT NULL UNIQUE,
