@@ -86,7 +86,7 @@ bool sqlite_channel_store::is_platform_operator(const std::string& user_id) {
 
 void sqlite_channel_store::add_platform_operator(const std::string& user_id, int64_t now) {
     m_db.write([&](connection& c) {
-        c.prepare("INSERT OR IGNORE INTO platform_operators (user_id, created_at) VALUES (?, ?)")
+        c.prepare("INSERT INTO platform_operators (user_id, created_at) VALUES (?, ?) ON CONFLICT DO NOTHING")
             .bind(1, user_id)
             .bind(2, now)
             .run();
@@ -141,9 +141,10 @@ int sqlite_channel_store::record_delivery(const std::vector<inbound_message>& me
         int fresh = 0;
         for (const auto& m : messages) {
             auto s = c.prepare(
-                "INSERT OR IGNORE INTO whatsapp_inbound (provider_message_id, phone_number_id, mobile, "
+                "INSERT INTO whatsapp_inbound (provider_message_id, phone_number_id, mobile, "
                 "message_type, "
-                "profile_name, text, payload, sent_at, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                "profile_name, text, payload, sent_at, received_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT DO NOTHING");
             s.bind(1, m.provider_message_id)
                 .bind(2, m.phone_number_id)
                 .bind(3, m.mobile)
@@ -262,8 +263,8 @@ void sqlite_channel_store::link_conversation(const std::string& ticket_id, const
                                              const std::optional<std::string>& contact_id, int64_t now) {
     m_db.write([&](connection& c) {
         auto s = c.prepare(
-            "INSERT OR IGNORE INTO whatsapp_conversations (ticket_id, workspace_id, phone_number_id, mobile, "
-            "contact_id, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+            "INSERT INTO whatsapp_conversations (ticket_id, workspace_id, phone_number_id, mobile, "
+            "contact_id, created_at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         s.bind(1, ticket_id)
             .bind(2, workspace_id)
             .bind(3, phone_number_id)
@@ -274,12 +275,12 @@ void sqlite_channel_store::link_conversation(const std::string& ticket_id, const
         // The ticket exists a moment before it is linked (and longer when a crash falls between): an
         // agent's reply stored in that gap missed the outbox trigger, so it is queued here.
         auto q = c.prepare(
-            "INSERT OR IGNORE INTO whatsapp_outbox (workspace_id, ticket_id, message_id, phone_number_id, "
+            "INSERT INTO whatsapp_outbox (workspace_id, ticket_id, message_id, phone_number_id, "
             "to_mobile, body, next_attempt_at, created_at, updated_at) "
             "SELECT ?2, m.ticket_id, m.id, ?3, ?4, m.content, m.created_at * 1000, m.created_at, "
             "m.created_at "
             "FROM ticket_messages m WHERE m.ticket_id = ?1 AND m.sender_user_id IS NOT NULL AND "
-            "m.is_internal = 0 AND m.type = 1 ORDER BY m.seq");
+            "m.is_internal = 0 AND m.type = 1 ORDER BY m.seq ON CONFLICT DO NOTHING");
         q.bind(1, ticket_id).bind(2, workspace_id).bind(3, phone_number_id).bind(4, mobile).run();
     });
 }
@@ -295,9 +296,9 @@ bool sqlite_channel_store::message_exists(const std::string& message_id) {
 void sqlite_channel_store::queue_bot_reply(const outbox_item& r, int64_t now) {
     m_db.write([&](connection& c) {
         auto s = c.prepare(
-            "INSERT OR IGNORE INTO whatsapp_outbox (workspace_id, ticket_id, inbound_id, phone_number_id, "
+            "INSERT INTO whatsapp_outbox (workspace_id, ticket_id, inbound_id, phone_number_id, "
             "to_mobile, "
-            "body, next_attempt_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            "body, next_attempt_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
         s.bind(1, r.workspace_id).bind(2, r.ticket_id).bind(3, r.inbound_id).bind(4, r.phone_number_id);
         s.bind(5, r.to_mobile).bind(6, r.body).bind(7, now * 1000).bind(8, now).bind(9, now).run();
         if (s.changes() == 0) return;

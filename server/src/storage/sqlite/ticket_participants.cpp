@@ -1,3 +1,4 @@
+#include "auth/crypto.h"
 #include "storage/sqlite/ticket_sql.h"
 #include "storage/sqlite/ticket_store.h"
 
@@ -67,14 +68,10 @@ participant_write sqlite_ticket_store::add_participant(
         if (!ticket) return {std::nullopt, participant_error::ticket_not_found};
         if (!person_exists(c, workspace_id, type, person_id))
             return {std::nullopt, participant_error::unknown_person};
-        // Ids in the usual 8-4-4-4-12 form, like every other id the service hands out.
         auto s = c.prepare(
-            "INSERT INTO ticket_participants (id, ticket_id, user_id, type, created_at) VALUES ("
-            "(SELECT substr(h, 1, 8) || '-' || substr(h, 9, 4) || '-4' || substr(h, 14, 3) || '-a' || "
-            "substr(h, 18, 3) "
-            "|| '-' || substr(h, 21, 12) FROM (SELECT lower(hex(randomblob(16))) AS h)), ?, ?, ?, ?) "
+            "INSERT INTO ticket_participants (id, ticket_id, user_id, type, created_at) VALUES (?, ?, ?, ?, ?) "
             "ON CONFLICT (ticket_id, user_id) DO NOTHING RETURNING id");
-        s.bind(1, ticket_id).bind(2, person_id).bind(3, type).bind(4, now);
+        s.bind(1, new_uuid()).bind(2, ticket_id).bind(3, person_id).bind(4, type).bind(5, now);
         if (!s.step()) return {std::nullopt, participant_error::already_added};
         auto id = s.text(0);
         s.run();

@@ -116,7 +116,7 @@ const char* tally_cells(ticket_list_kind kind) {
         case k::active:
             return "system_status < 3";
         case k::all:
-            return "1";
+            return "1 = 1";
         case k::pending:
             return "system_status IN (1, 2)";
         case k::high:

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "auth/crypto.h"
 #include "storage/sqlite/ticket_sql.h"
 #include "storage/sqlite/ticket_store.h"
 #include "storage/sqlite/workflow_sql.h"
@@ -76,8 +77,8 @@ void bind_optional(statement& s, int index, const std::optional<int64_t>& v) {
 void add_participant(connection& c, const std::string& ticket_id, const std::string& user_id, int64_t now) {
     auto s = c.prepare(
         "INSERT INTO ticket_participants (id, ticket_id, user_id, type, created_at) "
-        "VALUES (lower(hex(randomblob(16))), ?, ?, 2, ?) ON CONFLICT (ticket_id, user_id) DO NOTHING");
-    s.bind(1, ticket_id).bind(2, user_id).bind(3, now).run();
+        "VALUES (?, ?, ?, 2, ?) ON CONFLICT (ticket_id, user_id) DO NOTHING");
+    s.bind(1, new_uuid()).bind(2, ticket_id).bind(3, user_id).bind(4, now).run();
 }
 
 void add_auto_participants(connection& c, const std::string& workspace_id, const std::string& ticket_id,
@@ -145,8 +146,8 @@ void count_unread(connection& c, const std::string& workspace_id, const std::str
                   const std::optional<std::string>& sender) {
     auto s = c.prepare(
         "INSERT INTO ticket_unread (user_id, ticket_id, unread_count) "
-        "SELECT m.user_id, ?2, 1 FROM memberships m WHERE m.workspace_id = ?1 AND m.user_id IS NOT ?3 "
-        "ON CONFLICT (user_id, ticket_id) DO UPDATE SET unread_count = unread_count + 1");
+        "SELECT m.user_id, ?2, 1 FROM memberships m WHERE m.workspace_id = ?1 AND m.user_id IS DISTINCT FROM ?3 "
+        "ON CONFLICT (user_id, ticket_id) DO UPDATE SET unread_count = ticket_unread.unread_count + 1");
     s.bind(1, workspace_id).bind(2, ticket_id).bind(3, sender).run();
 }
 
@@ -258,7 +259,7 @@ ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now
 
         auto counter = c.prepare(
             "INSERT INTO ticket_counters (workspace_id, last_number) VALUES (?, 1) "
-            "ON CONFLICT (workspace_id) DO UPDATE SET last_number = last_number + 1 RETURNING last_number");
+            "ON CONFLICT (workspace_id) DO UPDATE SET last_number = ticket_counters.last_number + 1 RETURNING last_number");
         counter.bind(1, t.workspace_id);
         if (!counter.step()) throw storage_error("ticket number not returned");
         int64_t number = counter.integer(0);
