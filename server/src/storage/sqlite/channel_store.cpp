@@ -298,7 +298,8 @@ void sqlite_channel_store::queue_bot_reply(const outbox_item& r, int64_t now) {
         auto s = c.prepare(
             "INSERT INTO whatsapp_outbox (workspace_id, ticket_id, inbound_id, phone_number_id, "
             "to_mobile, "
-            "body, next_attempt_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+            "body, next_attempt_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT "
+            "DO NOTHING");
         s.bind(1, r.workspace_id).bind(2, r.ticket_id).bind(3, r.inbound_id).bind(4, r.phone_number_id);
         s.bind(5, r.to_mobile).bind(6, r.body).bind(7, now * 1000).bind(8, now).bind(9, now).run();
         if (s.changes() == 0) return;

@@ -43,7 +43,8 @@ std::optional<chat_message> load_message(connection& c, const std::string& ticke
 std::optional<std::string> earlier_post(connection& c, const new_message& m) {
     if (!m.client_id) return std::nullopt;
     auto s = c.prepare(
-        "SELECT id FROM ticket_messages WHERE ticket_id = ? AND sender_user_id IS NOT DISTINCT FROM ? AND client_id = ?");
+        "SELECT id FROM ticket_messages WHERE ticket_id = ? AND sender_user_id IS NOT DISTINCT FROM ? AND "
+        "client_id = ?");
     s.bind(1, m.ticket_id).bind(2, m.sender_user_id).bind(3, *m.client_id);
     if (!s.step()) return std::nullopt;
     return s.text(0);

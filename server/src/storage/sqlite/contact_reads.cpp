@@ -1,5 +1,6 @@
 #include "auth/crypto.h"
 #include "storage/sqlite/contact_sql.h"
+#include "storage/sqlite/sql_spelling.h"
 #include "storage/sqlite/stores.h"
 
 namespace quelt::sqlite {
@@ -66,7 +67,7 @@ namespace contact_sql {
 // Three or more characters go through the trigram index; shorter text is matched on names and
 // codes only. The index's matches drive the join (CROSS JOIN keeps that order): left to itself the
 // planner walks the workspace's contacts and runs the whole text match again for each one.
-search_sql search_plan(const std::string& text, int64_t mask) {
+search_sql search_plan(sql_dialect dialect, const std::string& text, int64_t mask) {
     // Types as a literal list lets the (workspace, type, name, id) index serve one type's pages.
     std::string scope = " c.workspace_id = ?";
     if ((mask & 7) != 7) {
@@ -76,6 +77,13 @@ search_sql search_plan(const std::string& text, int64_t mask) {
         scope += " AND c.type IN (" + (in.empty() ? std::string("-1") : in) + ")";
     }
     if (text.empty()) return {std::string(" FROM contacts c WHERE") + scope, {}};
+    if (characters(text) >= 3 && dialect == sql_dialect::postgres) {
+        return {
+            std::string(" FROM contact_search s JOIN contacts c ON c.rowid = s.rowid WHERE s.text ILIKE ? "
+                        "ESCAPE '\\' AND") +
+                scope,
+            like_pattern(text)};
+    }
     if (characters(text) >= 3) {
         return {std::string(" FROM contact_search s CROSS JOIN contacts c WHERE contact_search MATCH ? AND "
                             "c.rowid = s.rowid AND") +
@@ -83,8 +91,9 @@ search_sql search_plan(const std::string& text, int64_t mask) {
                 phrase(text)};
     }
     return {
-        std::string(" FROM contacts c WHERE (c.name LIKE ? ESCAPE '\\' OR c.code LIKE ?1 ESCAPE '\\') AND") +
-            scope,
+        in_dialect(dialect, std::string(" FROM contacts c WHERE (c.name LIKE ? ESCAPE '\\' OR c.code LIKE ?1 "
+                                        "ESCAPE '\\') AND") +
+                                scope),
         like_pattern(text)};
 }
 
@@ -117,7 +126,7 @@ int64_t sqlite_contact_store::visit_contacts(const std::string& workspace_id, co
     for (int t : types) mask |= int64_t{1} << t;
     if (types.empty()) mask = 7;
     auto text = trimmed(search);
-    auto plan = sql::search_plan(text, mask);
+    auto plan = sql::search_plan(m_db.dialect(), text, mask);
     return m_db.read([&](connection& c) {
         auto bind_scope = [&](statement& s) {
             int i = 1;

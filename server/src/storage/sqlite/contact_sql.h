@@ -31,7 +31,7 @@ struct search_sql {
     std::string from;
     std::string term;
 };
-search_sql search_plan(const std::string& text, int64_t mask);
+search_sql search_plan(sql_dialect dialect, const std::string& text, int64_t mask);
 // Keeps the per-type counts a list's total is read from; every insert, delete and type change of a
 // contact goes through here in its transaction.
 void count_contacts(connection& c, const std::string& workspace_id, int type, int delta);

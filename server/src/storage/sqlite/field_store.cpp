@@ -332,10 +332,9 @@ field_error sqlite_field_store::write_values(const std::string& workspace_id, co
                 s.bind(1, record_id).bind(2, v.field_definition_id).run();
                 continue;
             }
-            auto s =
-                c.prepare(std::string("INSERT INTO ") + t->table + " (" + t->key +
-                          ", field_definition_id, value) VALUES (?, ?, ?) ON CONFLICT (" + t->key +
-                          ", field_definition_id) DO UPDATE SET value = excluded.value");
+            auto s = c.prepare(std::string("INSERT INTO ") + t->table + " (" + t->key +
+                               ", field_definition_id, value) VALUES (?, ?, ?) ON CONFLICT (" + t->key +
+                               ", field_definition_id) DO UPDATE SET value = excluded.value");
             s.bind(1, record_id).bind(2, v.field_definition_id).bind(3, v.value).run();
         }
         return field_error::none;

@@ -8,7 +8,7 @@ namespace {
 
 // Everyone who took part in a ticket created in [?2, ?3), with the names shown for them; ?4 the type
 // (-1 for both), ?5 a LIKE pattern over names and e-mails ('' for everyone).
-constexpr const char* taking_part =
+constexpr const char* taking_part_rows =
     "WITH part AS (SELECT t.id AS ticket_id, t.ticket_number, t.title, t.system_status, st.name AS status, "
     "t.created_at AS ticket_created, tp.user_id, tp.type, tp.created_at AS joined_at, "
     "CASE WHEN tp.type = 2 THEN COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username) "
@@ -18,7 +18,16 @@ constexpr const char* taking_part =
     "LEFT JOIN users u ON tp.type = 2 AND u.id = tp.user_id "
     "LEFT JOIN contacts cn ON tp.type = 0 AND cn.id = tp.user_id "
     "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 AND (?4 < 0 OR tp.type = ?4)) "
-    "SELECT * FROM part WHERE ?5 = '' OR COALESCE(name, '') LIKE ?5 ESCAPE '\\' OR email LIKE ?5 ESCAPE '\\'";
+    "SELECT * FROM part WHERE ?5 = '' OR ";
+
+// Names and e-mails may carry the case-blind collation, which PostgreSQL's ILIKE refuses.
+std::string taking_part(const connection& c) {
+    return in_dialect(
+        c, std::string(taking_part_rows) +
+               std::string(c.pick("COALESCE(name, '') LIKE ?5 ESCAPE '\\' OR email LIKE ?5 ESCAPE '\\'",
+                                  "COALESCE(name, '') COLLATE \"default\" ILIKE ?5 ESCAPE '\\' OR email "
+                                  "COLLATE \"default\" ILIKE ?5 ESCAPE '\\'")));
+}
 
 void bind_scope(statement& s, const std::string& ws, const participant_report_query& q) {
     s.bind(1, ws).bind(2, q.from).bind(3, q.until).bind(4, q.type.value_or(-1));
@@ -27,13 +36,13 @@ void bind_scope(statement& s, const std::string& ws, const participant_report_qu
 
 void read_rows(connection& c, const std::string& ws, const participant_report_query& q,
                participant_report& out) {
-    auto n = c.prepare(std::string("SELECT COUNT(*) FROM (") + taking_part + ")");
+    auto n = c.prepare("SELECT COUNT(*) FROM (" + taking_part(c) + ") AS taking_part");
     bind_scope(n, ws, q);
     if (n.step()) out.row_total = n.integer(0);
     auto s =
         c.prepare(std::string("SELECT p.ticket_number, p.title, p.status, p.system_status, p.user_id, "
                               "p.name, p.email, p.type, p.joined_at, r.last_read_at FROM (") +
-                  taking_part +
+                  taking_part(c) +
                   ") p LEFT JOIN ticket_reads r ON p.type = 2 AND r.user_id = p.user_id AND r.ticket_id = "
                   "p.ticket_id ORDER BY p.ticket_created DESC, p.ticket_id, p.joined_at, p.user_id "
                   "LIMIT ?6 OFFSET ?7");
@@ -51,7 +60,7 @@ void read_people(connection& c, const std::string& ws, const participant_report_
     auto s = c.prepare(
         std::string("SELECT user_id, MAX(name), MAX(email), MAX(type), COUNT(*), "
                     "SUM(system_status < 3), SUM(system_status = 3), SUM(system_status = 4) FROM (") +
-        taking_part + ") GROUP BY user_id ORDER BY COUNT(*) DESC, user_id LIMIT ?6");
+        taking_part(c) + ") AS taking_part GROUP BY user_id ORDER BY COUNT(*) DESC, user_id LIMIT ?6");
     bind_scope(s, ws, q);
     s.bind(6, limit);
     while (s.step()) {

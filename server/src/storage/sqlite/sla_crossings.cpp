@@ -50,7 +50,7 @@ std::vector<std::string> workspace_ids(connection& c) {
 // and its due time since the last look is told only as breached.
 void find_crossings(connection& c, const std::string& ws, const clock_columns& clock, int64_t from,
                     int64_t until, int64_t lookahead, std::vector<sla_crossing>& out) {
-    auto s = c.prepare(clock.sql);
+    auto s = c.prepare(in_dialect(c, clock.sql));
     s.bind(1, ws).bind(2, from).bind(3, until + lookahead);
     while (s.step()) {
         int64_t created = s.integer(4), due = s.integer(5);

@@ -38,9 +38,10 @@ void read_tallied(connection& c, const std::string& ws, const std::string& me, t
 
 void read_unread(connection& c, const std::string& ws, const std::string& me, ticket_figures& f) {
     auto s = c.prepare(
-        "SELECT COUNT(*), COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3), 0) "
-        "FROM ticket_unread u INDEXED BY ticket_unread_list JOIN tickets t ON t.id = u.ticket_id "
-        "WHERE u.user_id = ?2 AND u.workspace_id = ?1");
+        in_dialect(c,
+                   "SELECT COUNT(*), COALESCE(SUM(t.assigned_agent_id = ?2 AND t.system_status < 3), 0) "
+                   "FROM ticket_unread u INDEXED BY ticket_unread_list JOIN tickets t ON t.id = u.ticket_id "
+                   "WHERE u.user_id = ?2 AND u.workspace_id = ?1"));
     s.bind(1, ws).bind(2, me);
     if (!s.step()) return;
     f.unread = s.integer(0);
@@ -55,10 +56,11 @@ void read_clocks(connection& c, const std::string& ws, const std::string& me, in
         s.bind(1, ws).bind(2, now).bind(3, now + 3600).bind(4, ws).bind(5, now).bind(6, now + 3600);
         if (s.step()) f.sla_nearing = s.integer(0);
     }
-    auto s = c.prepare(
+    auto s = c.prepare(in_dialect(
+        c,
         "SELECT COALESCE(SUM(resolved_at >= ?3), 0), "
         "AVG(CASE WHEN responded_at IS NOT NULL THEN (responded_at - created_at) * 1000 / 60 END) "
-        "FROM tickets INDEXED BY tickets_agent_clocks WHERE workspace_id = ?1 AND assigned_agent_id = ?2");
+        "FROM tickets INDEXED BY tickets_agent_clocks WHERE workspace_id = ?1 AND assigned_agent_id = ?2"));
     s.bind(1, ws).bind(2, me).bind(3, day_start);
     if (!s.step()) return;
     f.resolved_today = s.integer(0);

@@ -1,3 +1,4 @@
+#include "storage/sqlite/sql_spelling.h"
 #include "storage/sqlite/ticket_store.h"
 
 namespace quelt::sqlite {
@@ -38,10 +39,11 @@ void read_people(connection& c, const std::string& ws, int64_t from, int64_t unt
         out.requesters = out.active - out.agents;
     }
     auto t = c.prepare(
-        "SELECT COALESCE(SUM(system_status = 0), 0), COALESCE(SUM(system_status IN (1, 2)), 0), "
-        "COALESCE(SUM(system_status >= 3), 0) FROM tickets t INDEXED BY tickets_created_figures "
-        "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
-        "AND EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id)");
+        in_dialect(c,
+                   "SELECT COALESCE(SUM(system_status = 0), 0), COALESCE(SUM(system_status IN (1, 2)), 0), "
+                   "COALESCE(SUM(system_status >= 3), 0) FROM tickets t INDEXED BY tickets_created_figures "
+                   "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
+                   "AND EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id)"));
     t.bind(1, ws).bind(2, from).bind(3, until);
     if (t.step()) {
         out.open = t.integer(0);
@@ -52,7 +54,8 @@ void read_people(connection& c, const std::string& ws, int64_t from, int64_t unt
 
 void read_top(connection& c, const std::string& ws, int64_t from, int64_t until, int limit,
               participant_period& out) {
-    auto s = c.prepare(
+    auto s = c.prepare(in_dialect(
+        c,
         "SELECT CASE WHEN MAX(tp.type) = 2 THEN COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), "
         "''), "
         "u.username) ELSE cn.display_name END, COALESCE(u.email, cn.email, ''), MAX(tp.type), COUNT(*), "
@@ -62,7 +65,7 @@ void read_top(connection& c, const std::string& ws, int64_t from, int64_t until,
         "LEFT JOIN users u ON tp.type = 2 AND u.id = tp.user_id "
         "LEFT JOIN contacts cn ON tp.type = 0 AND cn.id = tp.user_id "
         "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
-        "GROUP BY tp.user_id ORDER BY COUNT(*) DESC, tp.user_id LIMIT ?4");
+        "GROUP BY tp.user_id ORDER BY COUNT(*) DESC, tp.user_id LIMIT ?4"));
     s.bind(1, ws).bind(2, from).bind(3, until).bind(4, limit);
     while (s.step()) {
         out.top.push_back({s.optional_text(0).value_or(""), s.text(1), static_cast<int>(s.integer(2)),
@@ -101,13 +104,14 @@ std::vector<day_tally> sqlite_ticket_store::created_by_day(const std::string& ws
     return m_db.read([&](connection& c) {
         std::vector<day_tally> out(bounds.size() > 1 ? bounds.size() - 1 : 0);
         // One index range per day: the day limits come from the caller's time zone, DST included.
-        auto s = c.prepare(
+        auto s = c.prepare(in_dialect(
+            c,
             "SELECT d.key, COALESCE(SUM(t.system_status < 3), 0), COALESCE(SUM(t.system_status = 3), 0), "
             "COALESCE(SUM(t.system_status = 4), 0) FROM json_each(?2) d "
             "JOIN tickets t INDEXED BY tickets_created_figures ON t.workspace_id = ?1 "
             "AND t.created_at >= json_extract(d.value, '$[0]') AND t.created_at < json_extract(d.value, "
             "'$[1]') "
-            "GROUP BY d.key");
+            "GROUP BY d.key"));
         s.bind(1, ws).bind(2, bounds_json(bounds));
         while (s.step()) {
             auto i = static_cast<size_t>(s.integer(0));
@@ -120,19 +124,20 @@ std::vector<day_tally> sqlite_ticket_store::created_by_day(const std::string& ws
 std::vector<policy_compliance> sqlite_ticket_store::sla_compliance(const std::string& ws, int64_t from,
                                                                    int64_t until, int64_t now) {
     return m_db.read([&](connection& c) {
-        auto s = c.prepare(
+        auto s = c.prepare(in_dialect(
+            c,
             std::string(
                 "SELECT p.name, "
                 "COALESCE(SUM(t.response_due_at IS NOT NULL AND t.responded_at <= t.response_due_at), 0), "
                 "COALESCE(SUM(") +
-            response_missed + "), 0), " +
-            "COALESCE(SUM(t.resolution_due_at IS NOT NULL AND t.resolved_at <= t.resolution_due_at), 0), "
-            "COALESCE(SUM(" +
-            resolution_missed + "), 0) " +
-            "FROM sla_policies p LEFT JOIN tickets t INDEXED BY tickets_created_figures "
-            "ON t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
-            "AND t.sla_policy_id = p.id "
-            "WHERE p.workspace_id = ?1 GROUP BY p.id ORDER BY p.priority, p.created_at, p.id");
+                response_missed + "), 0), " +
+                "COALESCE(SUM(t.resolution_due_at IS NOT NULL AND t.resolved_at <= t.resolution_due_at), 0), "
+                "COALESCE(SUM(" +
+                resolution_missed + "), 0) " +
+                "FROM sla_policies p LEFT JOIN tickets t INDEXED BY tickets_created_figures "
+                "ON t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
+                "AND t.sla_policy_id = p.id "
+                "WHERE p.workspace_id = ?1 GROUP BY p.id ORDER BY p.priority, p.created_at, p.id"));
         s.bind(1, ws).bind(2, from).bind(3, until).bind(4, now);
         std::vector<policy_compliance> out;
         while (s.step()) out.push_back({s.text(0), s.integer(1), s.integer(2), s.integer(3), s.integer(4)});
@@ -143,7 +148,8 @@ std::vector<policy_compliance> sqlite_ticket_store::sla_compliance(const std::st
 std::vector<agent_period_row> sqlite_ticket_store::agent_figures(const std::string& ws, int64_t from,
                                                                  int64_t until, int64_t now) {
     return m_db.read([&](connection& c) {
-        auto s = c.prepare(
+        auto s = c.prepare(in_dialect(
+            c,
             std::string(
                 "SELECT m.user_id, COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), "
                 "u.username), "
@@ -153,15 +159,15 @@ std::vector<agent_period_row> sqlite_ticket_store::agent_figures(const std::stri
                 "COALESCE(SUM(CASE WHEN t.system_status >= 3 THEN t.resolved_at - t.created_at END), 0), "
                 "COALESCE(SUM(t.response_due_at IS NOT NULL AND t.responded_at <= t.response_due_at), 0), "
                 "COALESCE(SUM(") +
-            response_missed + "), 0), " +
-            "COALESCE(SUM(t.resolution_due_at IS NOT NULL AND t.resolved_at <= t.resolution_due_at), 0), "
-            "COALESCE(SUM(" +
-            resolution_missed +
-            "), 0) "
-            "FROM memberships m JOIN users u ON u.id = m.user_id "
-            "LEFT JOIN tickets t INDEXED BY tickets_agent_created ON t.workspace_id = ?1 "
-            "AND t.assigned_agent_id = m.user_id AND t.created_at >= ?2 AND t.created_at < ?3 "
-            "WHERE m.workspace_id = ?1 GROUP BY m.user_id");
+                response_missed + "), 0), " +
+                "COALESCE(SUM(t.resolution_due_at IS NOT NULL AND t.resolved_at <= t.resolution_due_at), 0), "
+                "COALESCE(SUM(" +
+                resolution_missed +
+                "), 0) "
+                "FROM memberships m JOIN users u ON u.id = m.user_id "
+                "LEFT JOIN tickets t INDEXED BY tickets_agent_created ON t.workspace_id = ?1 "
+                "AND t.assigned_agent_id = m.user_id AND t.created_at >= ?2 AND t.created_at < ?3 "
+                "WHERE m.workspace_id = ?1 GROUP BY m.user_id, u.id"));
         s.bind(1, ws).bind(2, from).bind(3, until).bind(4, now);
         std::vector<agent_period_row> out;
         while (s.step()) {
@@ -177,12 +183,13 @@ std::vector<agent_period_row> sqlite_ticket_store::agent_figures(const std::stri
         }
         // Over a target right now, whatever the period: one walk of the active tickets' index for all
         // agents, rather than each agent's whole history.
-        auto late = c.prepare(
+        auto late = c.prepare(in_dialect(
+            c,
             "SELECT assigned_agent_id, COUNT(*) FROM tickets INDEXED BY tickets_active "
             "WHERE workspace_id = ?1 AND system_status < 3 AND assigned_agent_id IS NOT NULL AND ("
             "(responded_at IS NULL AND response_due_at < ?2) OR (resolved_at IS NULL AND resolution_due_at < "
             "?2)) "
-            "GROUP BY assigned_agent_id");
+            "GROUP BY assigned_agent_id"));
         late.bind(1, ws).bind(2, now);
         while (late.step()) {
             for (auto& r : out)
@@ -198,16 +205,18 @@ std::vector<sla_breach_row> sqlite_ticket_store::sla_breaches(const std::string&
     return m_db.read([&](connection& c) {
         std::string late = resolution ? "COALESCE(t.resolved_at, ?4) - t.resolution_due_at"
                                       : "COALESCE(t.responded_at, ?4) - t.response_due_at";
-        auto s = c.prepare(
+        auto s = c.prepare(in_dialect(
+            c,
             "SELECT t.ticket_number, COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), "
             "u.username), "
             "p.name, " +
-            late +
-            " FROM tickets t INDEXED BY tickets_created_figures "
-            "JOIN sla_policies p ON p.id = t.sla_policy_id LEFT JOIN users u ON u.id = t.assigned_agent_id "
-            "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 AND " +
-            (resolution ? resolution_missed : response_missed) +
-            " ORDER BY t.created_at DESC, t.number DESC LIMIT ?5");
+                late +
+                " FROM tickets t INDEXED BY tickets_created_figures "
+                "JOIN sla_policies p ON p.id = t.sla_policy_id LEFT JOIN users u ON u.id = "
+                "t.assigned_agent_id "
+                "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 AND " +
+                (resolution ? resolution_missed : response_missed) +
+                " ORDER BY t.created_at DESC, t.number DESC LIMIT ?5"));
         s.bind(1, ws).bind(2, from).bind(3, until).bind(4, now).bind(5, limit);
         std::vector<sla_breach_row> out;
         while (s.step()) out.push_back({s.text(0), s.optional_text(1), s.text(2), s.integer(3)});

@@ -69,7 +69,8 @@ participant_write sqlite_ticket_store::add_participant(
         if (!person_exists(c, workspace_id, type, person_id))
             return {std::nullopt, participant_error::unknown_person};
         auto s = c.prepare(
-            "INSERT INTO ticket_participants (id, ticket_id, user_id, type, created_at) VALUES (?, ?, ?, ?, ?) "
+            "INSERT INTO ticket_participants (id, ticket_id, user_id, type, created_at) VALUES (?, ?, ?, ?, "
+            "?) "
             "ON CONFLICT (ticket_id, user_id) DO NOTHING RETURNING id");
         s.bind(1, new_uuid()).bind(2, ticket_id).bind(3, person_id).bind(4, type).bind(5, now);
         if (!s.step()) return {std::nullopt, participant_error::already_added};
@@ -103,12 +104,17 @@ std::vector<agent_choice> sqlite_ticket_store::participant_agents(const std::str
                                                                   const std::string& search, int limit) {
     return m_db.read([&](connection& c) {
         std::vector<agent_choice> out;
-        auto s = c.prepare(
-            std::string("SELECT u.id, ") + user_display +
-            ", u.email FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.workspace_id = ?1 "
-            "AND (?2 = '' OR u.email LIKE ?3 ESCAPE '\\' OR u.username LIKE ?3 ESCAPE '\\' "
-            "OR (u.first_name || ' ' || u.last_name) LIKE ?3 ESCAPE '\\') "
-            "ORDER BY 2 COLLATE NOCASE, u.id LIMIT ?4");
+        // E-mails and user names carry the case-blind collation, which PostgreSQL's ILIKE refuses.
+        auto s = c.prepare(in_dialect(
+            c, std::string("SELECT u.id, ") + user_display +
+                   ", u.email FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.workspace_id = ?1 "
+                   "AND (?2 = '' OR " +
+                   std::string(c.pick(
+                       "u.email LIKE ?3 ESCAPE '\\' OR u.username LIKE ?3 ESCAPE '\\'",
+                       "u.email COLLATE \"default\" ILIKE ?3 ESCAPE '\\' OR u.username COLLATE \"default\" "
+                       "ILIKE ?3 ESCAPE '\\'")) +
+                   " OR (u.first_name || ' ' || u.last_name) LIKE ?3 ESCAPE '\\') ORDER BY " + user_display +
+                   " COLLATE NOCASE, u.id LIMIT ?4"));
         s.bind(1, workspace_id).bind(2, search).bind(3, like_pattern(search)).bind(4, limit);
         while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2)});
         return out;

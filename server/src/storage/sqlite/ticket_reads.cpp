@@ -99,8 +99,8 @@ struct placed {
 };
 
 bool any_named(connection& c, const std::string& workspace_id, const std::string& pattern) {
-    auto s = c.prepare(
-        "SELECT 1 FROM contacts WHERE workspace_id = ? AND display_name LIKE ? ESCAPE '\\' LIMIT 1");
+    auto s = c.prepare(in_dialect(
+        c, "SELECT 1 FROM contacts WHERE workspace_id = ? AND display_name LIKE ? ESCAPE '\\' LIMIT 1"));
     s.bind(1, workspace_id).bind(2, pattern);
     bool found = s.step();
     while (s.step()) {
@@ -149,7 +149,7 @@ ticket_page indexed_search_page(connection& c, const sql_filter& filter, const s
 
 ticket_page sqlite_ticket_store::list_tickets(const std::string& workspace_id, const std::string& viewer,
                                               const ticket_query& query, int page, int limit, int64_t now) {
-    auto filter = ticket_where(workspace_id, viewer, query, now);
+    auto filter = ticket_where(m_db.dialect(), workspace_id, viewer, query, now);
     return m_db.read([&](connection& c) {
         if (!filter.search_phrase.empty())
             return indexed_search_page(c, filter, workspace_id, viewer, page, limit);
@@ -192,7 +192,7 @@ std::map<ticket_list_kind, int64_t> sqlite_ticket_store::count_tickets(const std
         for (auto kind : all_kinds) {
             ticket_query q;
             q.kind = kind;
-            auto filter = ticket_where(workspace_id, viewer, q, now);
+            auto filter = ticket_where(c.dialect(), workspace_id, viewer, q, now);
             auto s = c.prepare(count_sql(filter));
             filter.bind_count(s);
             out[kind] = s.step() ? s.integer(0) : 0;

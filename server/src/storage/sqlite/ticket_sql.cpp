@@ -34,11 +34,15 @@ const char* const named =
     "(SELECT c2.id FROM contacts c2 WHERE c2.workspace_id = ? AND c2.display_name LIKE ? ESCAPE '\\') "
     "UNION SELECT t3.id FROM tickets t3 WHERE t3.workspace_id = ? AND t3.customer_id IN "
     "(SELECT c3.id FROM contacts c3 WHERE c3.workspace_id = ? AND c3.display_name LIKE ? ESCAPE '\\')";
-// Tickets whose texts match in the index, or whose contact or customer has a matching name.
+// Tickets whose texts match in the index, or whose contact or customer has a matching name. SQLite's
+// index takes the text as a phrase, PostgreSQL's trigram index as a LIKE pattern.
 const std::string searched = std::string(
                                  "SELECT d.ticket_id FROM ticket_search_docs d WHERE d.id IN "
                                  "(SELECT rowid FROM ticket_search WHERE ticket_search MATCH ?) UNION ") +
                              named;
+const std::string searched_pg =
+    std::string("SELECT d.ticket_id FROM ticket_search_docs d WHERE d.body LIKE ? ESCAPE '\\' UNION ") +
+    named;
 
 size_t code_points(const std::string& text) {
     size_t n = 0;
@@ -207,9 +211,11 @@ sql_filter kind_where(ticket_list_kind kind, const std::string& ws, const std::s
     return f;
 }
 
-sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& q,
-                        int64_t now) {
+sql_filter ticket_where(sql_dialect dialect, const std::string& workspace_id, const std::string& viewer,
+                        const ticket_query& q, int64_t now) {
     auto f = kind_where(q.kind, workspace_id, viewer, now);
+    f.dialect = dialect;
+    bool sqlite = dialect == sql_dialect::sqlite;
     f.where = "t.workspace_id = ?" + f.where;
     f.args.insert(f.args.begin(), workspace_id);
     set_quick_count(f, q.kind, workspace_id, viewer);
@@ -221,7 +227,8 @@ sql_filter ticket_where(const std::string& workspace_id, const std::string& view
             f.search_phrase = phrase(*q.search);
             f.search_pattern = p;
         }
-        f.narrow(searched, phrase(*q.search), workspace_id, workspace_id, p, workspace_id, workspace_id, p);
+        f.narrow(sqlite ? searched : searched_pg, sqlite ? phrase(*q.search) : p, workspace_id, workspace_id,
+                 p, workspace_id, workspace_id, p);
     } else if (q.search) {
         auto p = like_pattern(*q.search);
         f.add(searched_short, p, p, p, p, p);
@@ -290,13 +297,20 @@ const char* const contact_joins =
 
 std::string count_sql(const sql_filter& filter) {
     if (!filter.quick_count.empty()) return filter.quick_count;
-    return "SELECT COUNT(*) FROM " + filter.from() + (filter.needs_contacts ? contact_joins : "") +
-           " WHERE " + filter.where;
+    return in_dialect(filter.dialect, "SELECT COUNT(*) FROM " + filter.from() +
+                                          (filter.needs_contacts ? contact_joins : "") + " WHERE " +
+                                          filter.where);
 }
 
 std::string index_hits_sql(const sql_filter& filter) {
     if (filter.search_phrase.empty()) return {};
     // With nothing but the workspace to test, the ticket's place comes from an index alone.
+    if (filter.dialect == sql_dialect::postgres) {
+        return in_dialect(filter.dialect,
+                          "SELECT d.ticket_id, t.activity_at, t.number FROM ticket_search_docs d "
+                          "JOIN tickets t ON t.id = d.ticket_id WHERE d.body LIKE ? ESCAPE '\\' AND " +
+                              filter.where + " ORDER BY d.id DESC");
+    }
     const char* tickets =
         filter.where == "t.workspace_id = ?" ? "tickets t INDEXED BY tickets_order_by_id" : "tickets t";
     return std::string(
@@ -307,13 +321,14 @@ std::string index_hits_sql(const sql_filter& filter) {
 }
 
 std::string name_hits_sql(const sql_filter& filter) {
-    return std::string("SELECT t.id, t.activity_at, t.number FROM (") + named +
-           ") drv CROSS JOIN tickets t ON t.id = drv.ticket_id WHERE " + filter.where +
-           " ORDER BY t.activity_at DESC, t.number DESC LIMIT ?";
+    return in_dialect(filter.dialect, std::string("SELECT t.id, t.activity_at, t.number FROM (") + named +
+                                          ") drv CROSS JOIN tickets t ON t.id = drv.ticket_id WHERE " +
+                                          filter.where +
+                                          " ORDER BY t.activity_at DESC, t.number DESC LIMIT ?");
 }
 
 void bind_hits(const sql_filter& filter, statement& s) {
-    s.bind(1, filter.search_phrase);
+    s.bind(1, filter.dialect == sql_dialect::sqlite ? filter.search_phrase : filter.search_pattern);
     bind_all(s, 2, filter.args);
 }
 
@@ -329,20 +344,22 @@ void bind_name_hits(const sql_filter& filter, statement& s, const std::string& w
 }
 
 std::string bounded_count_sql(const sql_filter& filter) {
-    return "SELECT COUNT(*) FROM (SELECT 1 FROM " + filter.from() +
-           (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where + " LIMIT ?)";
+    return in_dialect(filter.dialect, "SELECT COUNT(*) FROM (SELECT 1 FROM " + filter.from() +
+                                          (filter.needs_contacts ? contact_joins : "") + " WHERE " +
+                                          filter.where + " LIMIT ?) AS capped");
 }
 
 // The page is chosen on ids alone and only its rows are joined to their names.
 std::string page_sql(const sql_filter& filter) {
     const char* total = filter.page_counts() ? ", COUNT(*) OVER () AS total" : ", 0 AS total";
     const std::string o = filter.order();
-    return std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, " + o +
-           ".activity_at AS at, " + o + ".number AS n" + total + " FROM " + filter.from() +
-           (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where + " ORDER BY " + o +
-           ".activity_at DESC, " + o +
-           ".number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" + ticket_joins +
-           " ORDER BY pg.at DESC, pg.n DESC";
+    return in_dialect(filter.dialect,
+                      std::string("SELECT ") + ticket_columns + ", pg.total FROM (SELECT t.id AS id, " + o +
+                          ".activity_at AS at, " + o + ".number AS n" + total + " FROM " + filter.from() +
+                          (filter.needs_contacts ? contact_joins : "") + " WHERE " + filter.where +
+                          " ORDER BY " + o + ".activity_at DESC, " + o +
+                          ".number DESC LIMIT ? OFFSET ?) pg CROSS JOIN tickets t ON t.id = pg.id" +
+                          ticket_joins + " ORDER BY pg.at DESC, pg.n DESC");
 }
 
 ticket_row read_ticket_row(const statement& s) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/sqlite/database.h"
+#include "storage/sqlite/sql_spelling.h"
 #include "storage/ticket_store.h"
 
 namespace quelt::sqlite {
@@ -16,6 +17,7 @@ using sql_value = std::variant<std::string, int64_t>;
 // condition on the user's own rows (unread, participation, search matches) becomes the driver: the
 // statement starts from those ticket ids instead of walking the whole workspace.
 struct sql_filter {
+    sql_dialect dialect = sql_dialect::sqlite;
     std::string where;
     std::vector<sql_value> args;
     std::string driver;  // a SELECT of one column, ticket_id
@@ -29,8 +31,9 @@ struct sql_filter {
     bool needs_contacts = false;
     // A text search: its total is counted only up to max_counted_matches.
     bool searched = false;
-    // When the search is the driver: the text as an index phrase and as a name pattern, for reading
-    // the index's matches newest first instead of the whole set (see index_hits_sql).
+    // When the search is the driver: the text as an index phrase (SQLite) and as a LIKE pattern (names,
+    // and PostgreSQL's trigram index), for reading the index's matches newest first instead of the
+    // whole set (see index_hits_sql).
     std::string search_phrase;
     std::string search_pattern;
     void add(const std::string& fragment) { where += " AND " + fragment; }
@@ -60,8 +63,8 @@ struct sql_filter {
     const char* order() const { return unread_lead ? "u2" : "t"; }
 };
 
-sql_filter ticket_where(const std::string& workspace_id, const std::string& viewer, const ticket_query& query,
-                        int64_t now);
+sql_filter ticket_where(sql_dialect dialect, const std::string& workspace_id, const std::string& viewer,
+                        const ticket_query& query, int64_t now);
 
 // The statements list_tickets runs, bound by bind_count and bind_page. When page_counts(), each
 // page row carries the total in column page_total_column.

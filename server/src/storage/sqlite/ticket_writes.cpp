@@ -146,7 +146,8 @@ void count_unread(connection& c, const std::string& workspace_id, const std::str
                   const std::optional<std::string>& sender) {
     auto s = c.prepare(
         "INSERT INTO ticket_unread (user_id, ticket_id, unread_count) "
-        "SELECT m.user_id, ?2, 1 FROM memberships m WHERE m.workspace_id = ?1 AND m.user_id IS DISTINCT FROM ?3 "
+        "SELECT m.user_id, ?2, 1 FROM memberships m WHERE m.workspace_id = ?1 AND m.user_id IS DISTINCT FROM "
+        "?3 "
         "ON CONFLICT (user_id, ticket_id) DO UPDATE SET unread_count = ticket_unread.unread_count + 1");
     s.bind(1, workspace_id).bind(2, ticket_id).bind(3, sender).run();
 }
@@ -259,7 +260,8 @@ ticket_write sqlite_ticket_store::create_ticket(const new_ticket& t, int64_t now
 
         auto counter = c.prepare(
             "INSERT INTO ticket_counters (workspace_id, last_number) VALUES (?, 1) "
-            "ON CONFLICT (workspace_id) DO UPDATE SET last_number = ticket_counters.last_number + 1 RETURNING last_number");
+            "ON CONFLICT (workspace_id) DO UPDATE SET last_number = ticket_counters.last_number + 1 "
+            "RETURNING last_number");
         counter.bind(1, t.workspace_id);
         if (!counter.step()) throw storage_error("ticket number not returned");
         int64_t number = counter.integer(0);
@@ -349,7 +351,8 @@ void insert_message(connection& c, const std::string& ws, const new_message& m, 
         "UPDATE tickets SET message_count = message_count + 1, last_message_at = ?1, last_message_preview = "
         "substr(?2, 1, 120), "
         "activity_at = MAX(activity_at, ?1), updated_at = ?1, "
-        "responded_at = CASE WHEN ?3 THEN COALESCE(responded_at, ?1) ELSE responded_at END WHERE id = ?4");
+        "responded_at = CASE WHEN ?3 = 1 THEN COALESCE(responded_at, ?1) ELSE responded_at END WHERE id = "
+        "?4");
     u.bind(1, now).bind(2, m.content).bind(3, answers ? 1 : 0).bind(4, m.ticket_id).run();
     count_unread(c, ws, m.ticket_id, m.sender_user_id);
     if (m.sender_user_id) record_read(c, *m.sender_user_id, m.ticket_id, now);

@@ -231,10 +231,11 @@ settings_error sqlite_workflow_store::update_ticket_settings(const std::string& 
 std::vector<requester_row> sqlite_workflow_store::requesters(const std::string& ws, const std::string& search,
                                                              int limit) {
     return m_db.read([&](connection& c) {
-        auto s = c.prepare(
+        auto s = c.prepare(in_dialect(
+            c,
             "SELECT id, display_name, email FROM contacts WHERE workspace_id = ?1 AND type = 0 AND "
             "(?2 = '' OR display_name LIKE ?3 ESCAPE '\\' OR email LIKE ?3 ESCAPE '\\') ORDER BY "
-            "display_name, id LIMIT ?4");
+            "display_name, id LIMIT ?4"));
         s.bind(1, ws).bind(2, search).bind(3, like_pattern(search)).bind(4, limit);
         std::vector<requester_row> out;
         while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2)});
