@@ -28,9 +28,10 @@ constexpr const char* period_people =
     "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 GROUP BY tp.user_id";
 
 void read_people(connection& c, const std::string& ws, int64_t from, int64_t until, participant_period& out) {
-    auto s =
-        c.prepare(std::string("SELECT COUNT(*), COALESCE(SUM(fresh), 0), COALESCE(SUM(type = 2), 0) FROM (") +
-                  period_people + ")");
+    auto s = c.prepare(
+        in_dialect(c, std::string("SELECT COUNT(*), COALESCE(SUM(fresh), 0), COALESCE(SUM(type = 2), 0) "
+                                  "FROM (") +
+                          period_people + ") AS people"));
     s.bind(1, ws).bind(2, from).bind(3, until);
     if (s.step()) {
         out.active = s.integer(0);
@@ -65,7 +66,7 @@ void read_top(connection& c, const std::string& ws, int64_t from, int64_t until,
         "LEFT JOIN users u ON tp.type = 2 AND u.id = tp.user_id "
         "LEFT JOIN contacts cn ON tp.type = 0 AND cn.id = tp.user_id "
         "WHERE t.workspace_id = ?1 AND t.created_at >= ?2 AND t.created_at < ?3 "
-        "GROUP BY tp.user_id ORDER BY COUNT(*) DESC, tp.user_id LIMIT ?4"));
+        "GROUP BY tp.user_id, u.id, cn.id ORDER BY COUNT(*) DESC, tp.user_id LIMIT ?4"));
     s.bind(1, ws).bind(2, from).bind(3, until).bind(4, limit);
     while (s.step()) {
         out.top.push_back({s.optional_text(0).value_or(""), s.text(1), static_cast<int>(s.integer(2)),
@@ -87,7 +88,8 @@ participant_period sqlite_ticket_store::participant_figures(const std::string& w
         read_people(c, ws, bounds.front(), bounds.back(), out);
         read_top(c, ws, bounds.front(), bounds.back(), top, out);
         const std::string day_sql =
-            std::string("SELECT COUNT(*), COALESCE(SUM(fresh), 0) FROM (") + period_people + ")";
+            in_dialect(c, std::string("SELECT COUNT(*), COALESCE(SUM(fresh), 0) FROM (") + period_people +
+                              ") AS people");
         for (size_t i = 0; i + 1 < bounds.size(); ++i) {
             auto day = c.prepare(day_sql);
             day.bind(1, ws).bind(2, bounds[i]).bind(3, bounds[i + 1]);
@@ -109,8 +111,8 @@ std::vector<day_tally> sqlite_ticket_store::created_by_day(const std::string& ws
             "SELECT d.key, COALESCE(SUM(t.system_status < 3), 0), COALESCE(SUM(t.system_status = 3), 0), "
             "COALESCE(SUM(t.system_status = 4), 0) FROM json_each(?2) d "
             "JOIN tickets t INDEXED BY tickets_created_figures ON t.workspace_id = ?1 "
-            "AND t.created_at >= json_extract(d.value, '$[0]') AND t.created_at < json_extract(d.value, "
-            "'$[1]') "
+            "AND t.created_at >= CAST(json_extract(d.value, '$[0]') AS BIGINT) "
+            "AND t.created_at < CAST(json_extract(d.value, '$[1]') AS BIGINT) "
             "GROUP BY d.key"));
         s.bind(1, ws).bind(2, bounds_json(bounds));
         while (s.step()) {
