@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                                                                     {"list of organizations", "", 2},
                                                                     {"search \"haddad\"", "haddad", 7},
                                                                     {"search \"Om\"", "Om", 1}}) {
-        auto plan = quelt::sqlite::contact_sql::search_plan(text, mask);
+        auto plan = quelt::sqlite::contact_sql::search_plan(quelt::sqlite::sql_dialect::sqlite, text, mask);
         auto bind = [&](quelt::sqlite::statement& s) {
             int i = 1;
             if (!plan.term.empty()) s.bind(i++, plan.term);

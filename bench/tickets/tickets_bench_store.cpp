@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             name != "filter_type=pending" && name != "filter_type=participant_tickets" &&
             name != "open + sla_breached" && name != "open + sla_nearing" && name != "search q=printer")
             continue;
-        auto filter = quelt::sqlite::ticket_where(ws, me, q, now);
+        auto filter = quelt::sqlite::ticket_where(quelt::sqlite::sql_dialect::sqlite, ws, me, q, now);
         if (!filter.search_phrase.empty()) {
             print_plan(seeded.db_file(), name + " (index matches)", quelt::sqlite::index_hits_sql(filter),
                        [&](auto& s) { quelt::sqlite::bind_hits(filter, s); });
