@@ -106,7 +106,8 @@ std::vector<clock_row> sqlite_ticket_store::active_clocks(const std::string& ws,
             "COALESCE(NULLIF(TRIM(u.first_name || ' ' || u.last_name), ''), u.username), t.created_at, "
             "t.response_due_at, t.resolution_due_at, t.responded_at, t.resolved_at "
             "FROM tickets t LEFT JOIN users u ON u.id = t.assigned_agent_id "
-            "WHERE t.workspace_id = ?1 AND t.system_status < 3 AND (?2 IS NULL OR t.assigned_agent_id = ?2 "
+            "WHERE t.workspace_id = ?1 AND t.system_status < 3 AND (CAST(?2 AS TEXT) IS NULL OR "
+            "t.assigned_agent_id = ?2 "
             "OR "
             "EXISTS (SELECT 1 FROM ticket_participants tp WHERE tp.ticket_id = t.id AND tp.user_id = ?2))");
         s.bind(1, ws).bind(2, only_user);
