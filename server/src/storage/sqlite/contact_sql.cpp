@@ -181,10 +181,17 @@ bool code_in_use(connection& c, const std::string& workspace_id, const std::stri
 std::string next_code(connection& c, const std::string& workspace_id, int type, bool take) {
     int64_t last = 0;
     {
-        auto s =
-            c.prepare("SELECT last_number FROM contact_code_counters WHERE workspace_id = ? AND type = ?");
+        // Taking a code locks the counter row first, so concurrent creators on any instance queue
+        // behind it instead of reading the same last number.
+        auto s = c.prepare(
+            take ? "INSERT INTO contact_code_counters (workspace_id, type, last_number) VALUES (?, ?, 0) "
+                   "ON CONFLICT (workspace_id, type) DO UPDATE SET last_number = "
+                   "contact_code_counters.last_number RETURNING last_number"
+                 : "SELECT last_number FROM contact_code_counters WHERE workspace_id = ? AND type = ?");
         s.bind(1, workspace_id).bind(2, type);
         if (s.step()) last = s.integer(0);
+        while (s.step()) {
+        }
     }
     // A code typed by hand may already hold the next number: skip it rather than collide.
     auto code = format_code(type, ++last);
