@@ -165,3 +165,49 @@ describe('a sign-in whose address is not confirmed', () => {
     await expect(completeSignIn(params(started.state))).rejects.toThrow(/email_not_verified/)
   })
 })
+
+describe('a return path carried through sign-up, sign-in and the code', () => {
+  const invitation = '/invitations/accept?token=abc'
+  // What each page hands on: the invitation is kept, every address off this site is dropped.
+  const cases: [string, string | null][] = [
+    [invitation, invitation],
+    ['//evil.test/invitations/accept', null],
+    ['/\\evil.test/invitations/accept', null],
+    ['https://evil.test/invitations/accept', null],
+  ]
+
+  it.each(cases)('sign-up leads to the sign-in with %s kept as %s', (next, kept) => {
+    const went = renderAt(`/signup?${new URLSearchParams({ next })}`, <SignUpPage />)
+    fireEvent.click(screen.getByRole('button', { name: 'Back to login' }))
+    expect(went).toEqual([kept ? `/login?${new URLSearchParams({ next: kept })}` : '/login'])
+  })
+
+  it.each(cases)('an unconfirmed sign-in begun for %s hands %s to the code page', async (next, kept) => {
+    const went: string[] = []
+    setNavigator((to) => {
+      went.push(to)
+    })
+    const started = await startSignIn(next)
+    await completeSignIn(new URLSearchParams({ error: 'email_not_verified', email: 'a@b.test', user_id: 'u-1', state: started.state }))
+    const query = new URLSearchParams({ email: 'a@b.test', user_id: 'u-1', type: 'login' })
+    if (kept) query.set('next', kept)
+    expect(went).toEqual([`/otp?${query}`])
+  })
+
+  it.each(cases)('a verified code with no workspace yet returns to %s (kept: %s)', async (next, kept) => {
+    answers['/api/auth/verify-otp'] = () => json(200, { success: true, access_token: 'a.b.c', refresh_token: 'r' })
+    const went = renderAt(`/otp?${new URLSearchParams({ email: 'a@b.test', user_id: 'u-1', type: 'login', next })}`, <OtpPage />)
+    typeCode('654321')
+    fireEvent.click(screen.getByRole('button', { name: 'Verify' }))
+    await vi.waitFor(() => expect(went).toEqual([kept ?? '/organization/create']))
+  })
+
+  it('a verified code for someone already in a workspace still returns to the invitation', async () => {
+    answers['/api/auth/verify-otp'] = () => json(200, { success: true, access_token: 'a.b.c', refresh_token: 'r' })
+    answers['/api/organization/app/app-1'] = () => json(200, { success: true, data: [{ id: 'w-1', nick_name: 'acme' }] })
+    const went = renderAt(`/otp?${new URLSearchParams({ email: 'a@b.test', type: 'login', next: invitation })}`, <OtpPage />)
+    typeCode('654321')
+    fireEvent.click(screen.getByRole('button', { name: 'Verify' }))
+    await vi.waitFor(() => expect(went).toEqual([invitation]))
+  })
+})

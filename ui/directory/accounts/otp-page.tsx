@@ -1,8 +1,8 @@
 import { Anchor, Button, Group, PasswordInput, PinInput, Stack, Text, TextInput } from '@mantine/core'
 import { useEffect, useState, type FormEvent } from 'react'
 import { useSearchParams } from 'react-router'
-import { accountApi, listWorkspaces, navigate, plainAddress, saveTokens, saveWorkspaceRecord, useT } from '../../core'
-import { dashboardPath } from '../sign-in/open-workspace'
+import { accountApi, listWorkspaces, navigate, plainAddress, saveTokens, useT } from '../../core'
+import { openWorkspace, safeNext } from '../sign-in/open-workspace'
 import { AccountCard, answerOf } from './account-card'
 import { changeEmailErrors, firstText, maskEmail, resendLink } from './account-rules'
 
@@ -20,12 +20,12 @@ function useCooldown() {
   return { left, start: () => setLeft(COOLDOWN_S) }
 }
 
-// After a verified code: the first workspace, or the creation of one.
-async function afterVerified(): Promise<void> {
+// After a verified code: where the sign-up began (an invitation, say), else the first workspace,
+// or the creation of one.
+async function afterVerified(next: string | null): Promise<void> {
   const first = (await listWorkspaces())?.[0]
-  if (!first) return navigate('/organization/create')
-  saveWorkspaceRecord(first)
-  return navigate(dashboardPath(first.nick_name))
+  if (!first) return navigate(safeNext(next) ?? '/organization/create')
+  return openWorkspace(first, next)
 }
 
 export function OtpPage() {
@@ -62,7 +62,7 @@ export function OtpPage() {
       const access = answer['access_token']
       const refresh = answer['refresh_token']
       if (typeof access === 'string' && access && typeof refresh === 'string' && refresh) saveTokens(access, refresh)
-      await afterVerified()
+      await afterVerified(params.get('next'))
     } catch {
       setError(t('otp.failed'))
     } finally {

@@ -1,7 +1,9 @@
 import { Button, Group, PasswordInput, SimpleGrid, Stack, Text, TextInput, Tooltip } from '@mantine/core'
 import { IconInfoCircle } from '@tabler/icons-react'
 import { useEffect, useRef, useState, type FormEvent } from 'react'
+import { useSearchParams } from 'react-router'
 import { accountApi, navigate, useT, useTranslate } from '../../core'
+import { nextQuery } from '../sign-in/open-workspace'
 import { AccountCard, answerOf } from './account-card'
 import {
   keepsPrefix,
@@ -23,6 +25,8 @@ export function SignUpPage() {
   const t = useT('directory')
   const label = useTranslate()
   const { countries, failed } = useSignUpCountries()
+  const [params] = useSearchParams()
+  const login = `/login${nextQuery(params.get('next'))}`
   const [form, setForm] = useState(EMPTY)
   const [country, setCountry] = useState<Country | null>(null)
   const [errors, setErrors] = useState<Partial<Record<SignUpField, Message[]>>>({})
@@ -61,7 +65,7 @@ export function SignUpPage() {
         return
       }
       setDone(true)
-      leave.current = setTimeout(() => void navigate('/login'), AFTER_SIGN_UP_MS)
+      leave.current = setTimeout(() => void navigate(login), AFTER_SIGN_UP_MS)
     } catch {
       setServerError(t('signup.unreachable'))
     } finally {
@@ -76,7 +80,7 @@ export function SignUpPage() {
   return (
     <AccountCard
       title={t('signup.title')}
-      back={{ label: t('signup.backToLogin'), onClick: () => void navigate('/login') }}
+      back={{ label: t('signup.backToLogin'), onClick: () => void navigate(login) }}
       error={general.length > 0 ? general.join('\n') : null}
       note={done ? t('signup.success') : null}
       width={560}

@@ -72,8 +72,11 @@ async function loadUser(): Promise<void> {
 export async function completeSignIn(params: URLSearchParams, onProgress: Progress = () => undefined): Promise<void> {
   const error = params.get('error')
   // The right password for an address not yet confirmed: the mailed code signs the person in instead.
-  if (error === 'email_not_verified' && params.get('state') && takePending(flowStore(insideHost()), params.get('state') ?? '')) {
+  const unverified = error === 'email_not_verified' && params.get('state') ? takePending(flowStore(insideHost()), params.get('state') ?? '') : null
+  if (unverified) {
     const query = new URLSearchParams({ email: params.get('email') ?? '', user_id: params.get('user_id') ?? '', type: 'login' })
+    const next = safeNext(typeof unverified.next === 'string' ? unverified.next : null)
+    if (next) query.set('next', next)
     await navigate(`/otp?${query.toString()}`)
     return
   }

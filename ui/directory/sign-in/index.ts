@@ -1,6 +1,6 @@
 export { startSignIn, type StartedSignIn } from './start-sign-in'
 export { completeSignIn, type Progress } from './complete-sign-in'
-export { openWorkspace, safeNext, dashboardPath } from './open-workspace'
+export { openWorkspace, safeNext, nextQuery, dashboardPath } from './open-workspace'
 export { deepLinks, DEEP_LINK_EVENT } from './deep-link-completion'
 export { signInError, useSignInError } from './sign-in-error'
 export { signInRoutes } from './sign-in-routes'

@@ -2,9 +2,16 @@ import { navigate, saveWorkspaceRecord, type WorkspaceRecord } from '../../core'
 
 export const ORGANIZATION_KEY = 'organization'
 
-// Only a path on this site is followed: "//host" and "scheme:" addresses would leave it.
+// Only a path on this site is followed: "//host", "/\\host" (browsers read the backslash as a
+// slash) and "scheme:" addresses would leave it.
 export function safeNext(next: string | null | undefined): string | null {
-  return typeof next === 'string' && next.startsWith('/') && !next.startsWith('//') ? next : null
+  return typeof next === 'string' && /^\/(?![/\\])/.test(next) ? next : null
+}
+
+// The query that hands a return path on to the next page, or nothing when there is none to keep.
+export function nextQuery(next: string | null | undefined): string {
+  const kept = safeNext(next)
+  return kept ? `?${new URLSearchParams({ next: kept }).toString()}` : ''
 }
 
 export function dashboardPath(nickname: string): string {

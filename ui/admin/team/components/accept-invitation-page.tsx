@@ -2,7 +2,7 @@ import { Alert, Button, Paper, Stack, Text, Title } from '@mantine/core'
 import { useState } from 'react'
 import { useLocation, useNavigate, useSearchParams } from 'react-router'
 import { accessToken, accessTokenRequest, authUrl, listWorkspaces, useT } from '../../../core'
-import { openWorkspace } from '../../../directory'
+import { nextQuery, openWorkspace } from '../../../directory'
 
 interface Joined {
   organization_id?: string
@@ -23,11 +23,11 @@ export function AcceptInvitationPage() {
     if (record?.nick_name) await openWorkspace(record)
     else await navigate('/', { replace: true })
   }
+  // Signing in or signing up first both come back here.
+  const back = nextQuery(`${location.pathname}${location.search}`)
+  const signedIn = Boolean(accessToken())
   const accept = async () => {
-    if (!accessToken()) {
-      const back = `${location.pathname}${location.search}`
-      return void navigate(`/login?${new URLSearchParams({ next: back }).toString()}`)
-    }
+    if (!accessToken()) return void navigate(`/login${back}`)
     setBusy(true)
     try {
       const res = await accessTokenRequest(`${authUrl()}/api/invitations/accept`, {
@@ -58,6 +58,11 @@ export function AcceptInvitationPage() {
           <Button disabled={!token || busy} onClick={() => void accept()}>
             {t('invite.accept')}
           </Button>
+          {signedIn ? null : (
+            <Button variant="default" disabled={!token} onClick={() => void navigate(`/signup${back}`)}>
+              {t('invite.signUp')}
+            </Button>
+          )}
         </Stack>
       </Paper>
     </Stack>

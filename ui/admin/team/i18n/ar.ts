@@ -136,5 +136,6 @@ export const ar: Translation<typeof en> = {
   'invite.title': 'الانضمام إلى مساحة عمل',
   'invite.text': 'دُعيت إلى مساحة عمل. اقبل الدعوة وأنت مسجَّل الدخول بالعنوان المدعو.',
   'invite.accept': 'قبول الدعوة',
+  'invite.signUp': 'ليس لديك حساب بعد؟ أنشئ حسابًا',
   'invite.missing': 'لا يحمل هذا الرابط دعوة.',
 }

@@ -134,5 +134,6 @@ export const en = {
   'invite.title': 'Join a workspace',
   'invite.text': 'You were invited to a workspace. Accept while signed in with the invited address.',
   'invite.accept': 'Accept invitation',
+  'invite.signUp': 'No account yet? Sign up',
   'invite.missing': 'This link holds no invitation.',
 } as const
