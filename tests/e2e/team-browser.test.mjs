@@ -5,8 +5,9 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { fillHostedSignIn, launchBrowser, serveUi, signInThroughPages } from '../lib/browser.mjs';
 import { APP_ID, getJson, startServer } from '../lib/server.mjs';
-import { startSmtp } from '../lib/smtp.mjs';
+import { codeIn, startSmtp } from '../lib/smtp.mjs';
 import { workspaceClient } from '../lib/tickets.mjs';
+import { waitFor } from '../lib/wait.mjs';
 
 let ui;
 let server;
@@ -127,6 +128,58 @@ test('an invitation opened signed out comes back after sign-in; accepting lands 
     const joined = (await nora.ok('GET', agents, { query: { limit: '50' } })).items.find((a) => a.email === 'agent1@demo.test');
     assert.deepEqual([joined?.role_name, joined?.participant_type], ['Agent', 1]);
     await nora.ok('DELETE', `${agents}/${joined.id}`);
+  } finally {
+    await context.close();
+  }
+});
+
+// Someone with no account yet: sign-up, the hosted sign-in, the mailed code, and back to the invitation.
+test('an invitation opened by someone without an account comes back after sign-up and the code; accepting joins', async () => {
+  const email = `invited.${Date.now()}@example.test`;
+  const password = 'invited passphrase 1';
+  const nora = await workspaceClient(server, { login: 'owner@northwind.test', nick: 'northwind' });
+  const agents = `/api/organizations/${nora.workspaceId}/agent`;
+  const role = (await nora.ok('GET', `/api/roles/${nora.workspaceId}`)).items.find((r) => r.name === 'Agent');
+  const sent = await nora.post(agents, { email, role_id: role.id, participant_type: 1 });
+  assert.equal(sent.status, 201, JSON.stringify(sent.body));
+  const mail = await smtp.waitForMail(email);
+  const link = mail.raw.replace(/=\r?\n/g, '').match(/(http:\/\/\S+\/invitations\/accept\?token=[A-Za-z0-9_-]+)/)?.[1];
+  assert.ok(link?.startsWith(ui.url), `the mail links to the interface: ${mail.raw}`);
+  const codes = () => smtp.mailTo(email).filter((m) => m.raw.includes('Subject: Your verification code\r\n'));
+
+  const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  try {
+    const page = await context.newPage();
+    await page.goto(link);
+    await page.getByRole('button', { name: 'No account yet? Sign up' }).click();
+    await page.waitForURL((url) => url.pathname === '/signup');
+    await page.getByLabel('First Name').fill('Ivy');
+    await page.getByLabel('Last Name').fill('Invited');
+    await page.getByLabel('Username').fill(`ivy${Date.now() % 100000}`);
+    await page.getByLabel('Email', { exact: true }).fill(email);
+    await page.getByLabel('Password', { exact: true }).fill(password);
+    await page.getByLabel('Confirm Password').fill(password);
+    await page.getByTestId('country-button').click();
+    await page.keyboard.type('United St');
+    await page.getByRole('option', { name: 'United States', exact: true }).click();
+    await page.getByLabel('Phone Number').fill('2025550143');
+    await page.getByRole('button', { name: 'Sign Up' }).click();
+
+    await page.waitForURL((url) => url.origin === server.url && url.pathname === '/oauth/authorize');
+    await fillHostedSignIn(page, { login: email, password });
+    await page.waitForURL((url) => url.origin === ui.url && url.pathname === '/otp');
+    const before = codes().length;
+    await page.getByRole('button', { name: 'Send OTP' }).click();
+    await waitFor(() => codes().length > before, { what: `a code mailed to ${email}` });
+    await page.getByLabel('Digit 1').click();
+    await page.keyboard.type(codeIn(codes()[before]));
+    await page.getByRole('button', { name: 'Verify' }).click();
+
+    await page.waitForURL(link);
+    await page.getByRole('button', { name: 'Accept invitation' }).click();
+    await page.waitForURL(`${ui.url}/northwind/dashboard`);
+    const joined = (await nora.ok('GET', agents, { query: { limit: '50' } })).items.find((a) => a.email === email);
+    assert.deepEqual([joined?.role_name, joined?.participant_type], ['Agent', 1]);
   } finally {
     await context.close();
   }
