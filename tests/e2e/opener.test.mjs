@@ -30,6 +30,9 @@ before(async () => {
   // A stand-in browser and mail client.
   recorder = await recordOpenedUrls(env, ['http', 'https', 'mailto', 'tel']);
   desk = await env.startDesk();
+  // The interface, which routes link clicks, loads after the shell's first frame.
+  await waitFor(() => desk.session.execute("return document.getElementById('root')?.childElementCount > 0"),
+    { what: 'the interface to start' });
 });
 
 after(async () => {
